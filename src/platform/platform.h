@@ -1,0 +1,159 @@
+// Platform layer: the emulated PC the checker runs on. DOS drive and file
+// services, interrupt vectors, video memory and cursor, equipment list,
+// keyboard and speaker ports, all on POSIX, behind one machine table (a real
+// terminal, or a headless machine for tests).
+//
+// Contract shared by every service:
+// - Failures are return values: a failed DOS call returns -1 (find-first
+//   returns a DOS error code), never a question to the user.
+// - File names are bare names resolved in the directory mapped to the current
+//   drive, case-insensitively as DOS does ("MAINDICT.HUF" finds maindict.huf);
+//   a created file takes the name as given. Names holding a path separator,
+//   a drive colon, or naming "." or ".." are refused, so that no name read
+//   from a data file can reach outside its drive's directory.
+// - A drive whose directory is not mapped, missing or unreadable has no disk:
+//   every call on it fails, so the program's own disk prompts appear.
+// - Bytes are raw: no line-end translation and no buffering of our own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// ---- DOS drive services (int 21h) ----
+
+constexpr int dos_drive_count = 26;  // drives A: to Z:
+
+// Get current disk (19h): the current drive's number, 0 for A:.
+int dos_current_disk();
+// Select disk (0Eh): makes the drive current when it is below the drive count
+// (mapped or not: a drive without a disk is still selectable, as on a PC).
+// Returns the number of logical drives, as DOS does.
+int dos_select_disk(int drive);
+
+// ---- DOS file services (int 21h) ----
+
+enum dos_access : int { dos_access_read = 0, dos_access_write = 1, dos_access_read_write = 2 };
+enum dos_origin : int { dos_origin_start = 0, dos_origin_current = 1, dos_origin_end = 2 };
+
+// Open (3Dh) an existing file. Returns a handle (0 and up) or -1.
+int dos_open(const char* name, int access);
+// Create (3Ch) a file with normal attributes, truncating an existing one
+// (found case-insensitively). Open for reading and writing. Handle or -1.
+int dos_create(const char* name);
+// Close (3Eh). 0, or -1 for a handle that is not open or a failed close.
+int dos_close(int handle);
+// Read (3Fh) up to count bytes. Bytes read (0 at end of file) or -1.
+long dos_read(int handle, void* buffer, size_t count);
+// Write (40h) count bytes. Bytes written or -1.
+long dos_write(int handle, const void* buffer, size_t count);
+// Seek (42h). The new position from the file's start, or -1.
+long dos_seek(int handle, long offset, int origin);
+// Commit file (68h): flush the file's data to the disk. 0 or -1.
+int dos_commit(int handle);
+// Delete (41h). 0 or -1.
+int dos_delete(const char* name);
+// Rename (56h). Fails (-1) when the new name already exists, as on DOS.
+int dos_rename(const char* old_name, const char* new_name);
+// Replace: renames old_name over new_name in one atomic step, so that
+// new_name has either its old or its new content at every moment, and makes
+// the change durable. 0 or -1. An extension of ours for safe saving.
+int dos_replace(const char* old_name, const char* new_name);
+// Set disk transfer area (1Ah): where find-first puts what it finds.
+void dos_set_dta(uint8_t* area);
+// Find first file (4Eh) with the given attributes (0 for normal files) and no
+// wildcards. Fills the disk transfer area (attribute at 21, size at 26 as
+// 32-bit little-endian, name at 30) and returns 0; or returns the DOS error
+// code: 18 (no more files) when no such file exists, 3 (path not found) when
+// the drive has no disk.
+int dos_find_first(const char* name, int attributes);
+// Set interrupt vector (25h). Recorded; 23h and 24h are the ones in use.
+using dos_vector_handler = void (*)();
+void dos_set_vector(uint8_t number, dos_vector_handler handler);
+dos_vector_handler dos_get_vector(uint8_t number);
+// Terminate (4Ch): ends the program through the machine (the terminal machine
+// restores the terminal first; the headless machine stops its run).
+[[noreturn]] void dos_terminate(int status);
+
+// ---- Video BIOS (int 10h) and equipment list (int 11h) ----
+
+constexpr int video_cols = 80;
+constexpr int video_rows = 25;
+
+struct video_cell {
+  uint8_t ch;
+  uint8_t attr;
+};
+
+// Set video mode: mode 3 (80 by 25 colour text) and 7 (monochrome) clear the
+// screen to blanks in attribute 0x07 and home the cursor.
+void bios_set_video_mode(uint8_t mode);
+// Set cursor type: high byte start scan line, low byte end scan line.
+void bios_set_cursor_type(uint16_t shape);
+// Set cursor position on page 0. Positions off the screen are kept; output
+// there is dropped.
+void bios_set_cursor_position(int row, int col);
+// Write character and attribute at the cursor, count times, running on along
+// the row and onto the following rows as the PC does; the cursor stays.
+// Cells beyond the screen's last are dropped.
+void bios_write_char_attr(uint8_t ch, uint8_t attr, int count);
+// Equipment list: bits 4 and 5 both set mean an 80 by 25 monochrome display.
+uint16_t bios_equipment_list();
+
+// Read-only view of video memory for renderers and tests.
+const video_cell* video_memory();  // video_rows * video_cols cells, row by row
+int video_cursor_row();
+int video_cursor_col();
+uint16_t video_cursor_shape();
+uint8_t video_mode();
+
+// ---- Keyboard BIOS (int 16h) ----
+
+// Read keystroke: waits for a key; returns the scan code in the high byte and
+// the character in the low byte (0 for keys without a character).
+uint16_t bios_read_keystroke();
+
+// ---- Speaker ports ----
+
+// Ports 0x42 (timer channel 2 data), 0x43 (timer control) and 0x61 (system
+// control: bit 0 timer 2 gate, bit 1 speaker data). Turning both bits of 0x61
+// on rings the machine's bell once.
+void port_out(uint16_t port, uint8_t value);
+uint8_t port_in(uint16_t port);
+// What the timer model holds, for tests: the last control byte and the
+// channel 2 divisor assembled from its low and high bytes.
+uint8_t timer_control();
+uint16_t timer_divisor();
+// How often the speaker has been switched on since the machine started.
+int speaker_rings();
+
+// ---- The machine behind the services ----
+
+struct platform_machine {
+  // Blocks until a keystroke is there and returns it (scan << 8 | char).
+  uint16_t (*read_keystroke)();
+  // Video memory or the cursor changed; a renderer may redraw when it likes.
+  void (*video_changed)();
+  // The speaker was switched on.
+  void (*ring)();
+  // Ends the program (dos_terminate). Should not return; if it does, the
+  // process exits with the status.
+  void (*terminate)(int status);
+};
+
+// Puts a machine behind the services and resets the PC's state: video memory
+// blank, cursor home, ports cleared, vectors cleared, no drive mapped, A:
+// current, every handle closed.
+void platform_start(const platform_machine* machine);
+
+// Machine settings: map a drive to a host directory (null unmaps it).
+void platform_map_drive(int drive, const char* directory);
+const char* platform_drive_directory(int drive);  // null when unmapped
+// A monochrome machine reports it in the equipment list.
+void platform_set_monochrome(bool mono);
+
+// Fault injection for tests: the nth DOS file call from now (1 is the next;
+// opens, creates, closes, reads, writes, seeks, commits, deletes, renames,
+// replaces and find-firsts all count) fails as if the disk had gone. 0 turns
+// it off. platform_file_calls counts the file calls made since start.
+void platform_fail_file_call(long nth);
+long platform_file_calls();

@@ -1,0 +1,61 @@
+// Whole-program runs on the headless machine, for tests. The program runs in
+// a child process (its exits and its global state stay there) with drives
+// mapped to directories and keys from a script; the test gets back the
+// screens at the snapshot points of the script, the screen at the end, and
+// how the run ended.
+#pragma once
+
+#include "platform.h"
+
+#include <string>
+#include <vector>
+
+struct screen_image {
+  std::vector<video_cell> cells;  // video_rows * video_cols
+  int cursor_row = 0;
+  int cursor_col = 0;
+
+  std::string row(int r) const;  // the row's 80 character codes
+  std::string text() const;      // all rows, joined by line feeds, trailing blanks cut
+  uint8_t attr(int r, int c) const;
+  uint8_t ch(int r, int c) const;
+  // True when the row holds text starting at column col.
+  bool has(int r, int col, const std::string& text) const;
+};
+
+struct run_setup {
+  std::vector<std::string> drives;  // index = drive number; empty = no disk
+  int start_drive = 0;
+  bool monochrome = false;
+  std::vector<int> keys;       // key codes and headless_snapshot markers
+  int timeout_seconds = 60;    // the child is killed after this
+  long fail_file_call = 0;     // platform_fail_file_call in the child, 0 for none
+};
+
+struct run_result {
+  std::vector<screen_image> snapshots;  // one per headless_snapshot marker reached
+  screen_image final_screen;            // when the run ended
+  bool ran_out = false;                 // the script ran out (the program still wanted keys)
+  bool terminated = false;              // the program ended through DOS terminate
+  int status = 0;                       // its status when terminated
+  bool crashed = false;                 // killed by a signal or timed out
+  std::string error;                    // what went wrong, for messages
+};
+
+// Runs entry (for the whole program: program_entry) under the setup.
+run_result run_program(void (*entry)(), const run_setup& setup);
+
+// A fresh temporary directory that is removed with the object.
+struct temp_dir {
+  std::string path;
+  temp_dir();
+  ~temp_dir();
+  temp_dir(const temp_dir&) = delete;
+  temp_dir& operator=(const temp_dir&) = delete;
+  std::string file(const std::string& name) const { return path + "/" + name; }
+};
+
+// Small file helpers for fixtures.
+bool write_file(const std::string& path, const std::string& bytes);
+std::string read_file(const std::string& path);  // empty when missing
+bool file_exists(const std::string& path);
