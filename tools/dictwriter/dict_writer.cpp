@@ -1,0 +1,550 @@
+// Dictionary writer: sorting, Huffman coding, block layout, keys and the
+// three file formats described in dict_writer.h.
+#include "dict_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <queue>
+
+namespace {
+
+constexpr uint8_t inner_mark = 0x0B;
+constexpr uint8_t leaf_mark = 0x20;
+constexpr uint8_t leaf_end = '\n';
+constexpr int key_field = 30;
+constexpr int record_size = 34;
+constexpr int max_prefix = 15;
+const char end_key[] = "}}}}}}}}";
+
+bool is_ascii_letter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_word_byte(unsigned char c) { return is_ascii_letter(c) || c == '\'' || c == '-'; }
+unsigned char fold(unsigned char c) { return is_ascii_letter(c) ? (c | 0x20) : c; }
+
+// ---- Huffman tree ----
+
+struct tree_node {
+  uint64_t weight = 0;
+  int leaf = -1;  // index into the leaf table, or -1 for an inner node
+  int zero = -1;
+  int one = -1;
+};
+
+struct huffman {
+  std::vector<std::string> leaves;          // sorted; leaves[end_leaf] == "#"
+  std::vector<std::vector<bool>> codes;     // per leaf
+  std::vector<tree_node> nodes;             // nodes.back() is the root
+  int end_leaf = -1;
+  // Trie over the leaf texts (except "#") for parsing a suffix into leaves.
+  struct trie_node {
+    std::array<int32_t, 128> next;
+    int leaf = -1;
+    trie_node() { next.fill(-1); }
+  };
+  std::vector<trie_node> trie;
+};
+
+void build_trie(huffman& h) {
+  h.trie.assign(1, huffman::trie_node());
+  for (size_t i = 0; i < h.leaves.size(); ++i) {
+    if (static_cast<int>(i) == h.end_leaf) continue;
+    int at = 0;
+    for (unsigned char c : h.leaves[i]) {
+      if (h.trie[at].next[c] < 0) {
+        h.trie[at].next[c] = static_cast<int32_t>(h.trie.size());
+        h.trie.emplace_back();
+      }
+      at = h.trie[at].next[c];
+    }
+    h.trie[at].leaf = static_cast<int>(i);
+  }
+}
+
+// Builds the tree and the codes from one weight per leaf. Ties are broken by
+// creation order, so equal weights always give the same tree.
+void build_tree(huffman& h, const std::vector<uint64_t>& weights) {
+  h.nodes.clear();
+  using item = std::pair<uint64_t, int>;  // weight, node index
+  std::priority_queue<item, std::vector<item>, std::greater<item>> queue;
+  for (size_t i = 0; i < h.leaves.size(); ++i) {
+    tree_node n;
+    n.weight = weights[i];
+    n.leaf = static_cast<int>(i);
+    h.nodes.push_back(n);
+    queue.push({n.weight, static_cast<int>(i)});
+  }
+  while (queue.size() > 1) {
+    item a = queue.top();
+    queue.pop();
+    item b = queue.top();
+    queue.pop();
+    tree_node n;
+    n.weight = a.first + b.first;
+    n.zero = a.second;
+    n.one = b.second;
+    h.nodes.push_back(n);
+    queue.push({n.weight, static_cast<int>(h.nodes.size() - 1)});
+  }
+  h.codes.assign(h.leaves.size(), {});
+  // Walk from the root, depth first, carrying the path.
+  std::vector<std::pair<int, std::vector<bool>>> stack;
+  stack.push_back({static_cast<int>(h.nodes.size() - 1), {}});
+  while (!stack.empty()) {
+    auto [at, path] = stack.back();
+    stack.pop_back();
+    const tree_node& n = h.nodes[at];
+    if (n.leaf >= 0) {
+      h.codes[n.leaf] = path;
+      continue;
+    }
+    std::vector<bool> p0 = path, p1 = path;
+    p0.push_back(false);
+    p1.push_back(true);
+    stack.push_back({n.one, p1});
+    stack.push_back({n.zero, p0});
+  }
+}
+
+// Splits text[from..] into leaves with the fewest bits under the current
+// codes (or, with no codes yet, the fewest leaves). Appends leaf indexes.
+void parse_suffix(const huffman& h, const std::string& text, size_t from, std::vector<int>& out) {
+  const size_t n = text.size();
+  std::array<uint32_t, 32> cost{};
+  std::array<int, 32> choice{};
+  cost[n] = 0;
+  for (size_t i = n; i-- > from;) {
+    cost[i] = UINT32_MAX;
+    choice[i] = -1;
+    int at = 0;
+    for (size_t j = i; j < n; ++j) {
+      at = h.trie[at].next[static_cast<unsigned char>(text[j])];
+      if (at < 0) break;
+      int leaf = h.trie[at].leaf;
+      if (leaf < 0 || cost[j + 1] == UINT32_MAX) continue;
+      uint32_t c = (h.codes.empty() ? 1u : static_cast<uint32_t>(h.codes[leaf].size())) + cost[j + 1];
+      if (c <= cost[i]) {  // on a tie the longer leaf wins
+        cost[i] = c;
+        choice[i] = leaf;
+      }
+    }
+  }
+  for (size_t i = from; i < n;) {
+    int leaf = choice[i];
+    out.push_back(leaf);
+    i += h.leaves[leaf].size();
+  }
+}
+
+size_t common_prefix(const std::string& a, const std::string& b) {
+  size_t n = std::min(a.size(), b.size());
+  size_t i = 0;
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+
+size_t coded_prefix(const std::string& previous, const std::string& word) {
+  return std::min<size_t>(common_prefix(previous, word), max_prefix);
+}
+
+// ---- bit output ----
+
+struct bit_output {
+  std::vector<uint8_t> bytes;
+  int bit = 0;  // bits used in bytes.back(), 0 when a new byte is needed
+  void put(bool b) {
+    if (bit == 0) bytes.push_back(0);
+    if (b) bytes.back() |= static_cast<uint8_t>(0x80 >> bit);
+    bit = (bit + 1) & 7;
+  }
+  void put_bits(unsigned value, int count) {
+    for (int i = count - 1; i >= 0; --i) put((value >> i) & 1);
+  }
+  void put_code(const std::vector<bool>& code) {
+    for (bool b : code) put(b);
+  }
+};
+
+// ---- words ----
+
+std::string folded(const std::string& w) {
+  std::string f = w;
+  for (char& c : f) c = static_cast<char>(fold(static_cast<unsigned char>(c)));
+  return f;
+}
+
+bool check_words(const char* which, const std::vector<std::string>& words, std::string& error) {
+  for (const std::string& w : words) {
+    const char* problem = nullptr;
+    if (w.empty() || w.size() > static_cast<size_t>(dict_max_word_len))
+      problem = "has not 1 to 29 characters";
+    else if (!is_ascii_letter(static_cast<unsigned char>(w[0])))
+      problem = "does not begin with a letter";
+    else if (!std::all_of(w.begin(), w.end(), [](char c) { return is_word_byte(static_cast<unsigned char>(c)); }))
+      problem = "holds a character other than a letter, an apostrophe or a hyphen";
+    if (problem) {
+      error = std::string(which) + " word \"" + w + "\" " + problem;
+      return false;
+    }
+  }
+  return true;
+}
+
+std::vector<std::string> sorted_words(const std::vector<std::string>& words) {
+  std::vector<std::string> s = words;
+  std::sort(s.begin(), s.end(), dict_word_less);
+  s.erase(std::unique(s.begin(), s.end()), s.end());
+  return s;
+}
+
+int letter_of(const std::string& w) { return fold(static_cast<unsigned char>(w[0])) - 'a'; }
+
+// ---- keys ----
+
+// Key characters in the engine's order; a key is made of these only.
+constexpr char key_chars[] = "#'-abcdefghijklmnopqrstuvwxyz";
+
+char key_successor(char c) {
+  const char* p = std::strchr(key_chars, c);
+  return (p && p[1]) ? p[1] : 0;
+}
+
+// The shortest text k with a <= k (folded a), all of whose characters from
+// position from on may change: a itself, or a prefix of a whose last
+// character is raised by one.
+std::string shortest_at_least(const std::string& a, size_t from) {
+  for (size_t q = from; q < a.size(); ++q) {
+    if (q + 1 == a.size()) return a;
+    char s = key_successor(a[q]);
+    if (s) return a.substr(0, q) + s;
+  }
+  return a;
+}
+
+// The shortest key k with last <= k < first (compared ignoring case), where
+// last sorts strictly before first ignoring case.
+std::string separator(const std::string& last, const std::string& first) {
+  const std::string a = folded(last), b = folded(first);
+  size_t p = common_prefix(a, b);
+  if (p == a.size()) return a;                          // a is a prefix of b
+  if (a.size() == p + 1) return a;                      // a itself is as short as any
+  if (b.size() > p + 1) return b.substr(0, p + 1);      // a proper prefix of b
+  char s = key_successor(a[p]);
+  if (s && static_cast<unsigned char>(s) < static_cast<unsigned char>(b[p])) return a.substr(0, p) + s;
+  return shortest_at_least(a, p + 1);
+}
+
+// ---- one dictionary ----
+
+struct block {
+  std::vector<uint8_t> bytes;
+  std::string first, last;  // empty for a block holding only the end word
+};
+
+struct letter_tables {
+  std::vector<block> table[2];
+  std::string first_key;
+};
+
+uint32_t word_bits(const huffman& h, const std::string& previous, const std::string& word, std::vector<int>& scratch) {
+  size_t p = previous.empty() ? 0 : coded_prefix(previous, word);
+  scratch.clear();
+  parse_suffix(h, word, p, scratch);
+  uint32_t bits = 4 + static_cast<uint32_t>(h.codes[h.end_leaf].size());
+  for (int leaf : scratch) bits += static_cast<uint32_t>(h.codes[leaf].size());
+  return bits;
+}
+
+void put_word(const huffman& h, bit_output& out, const std::string& previous, const std::string& word) {
+  size_t p = previous.empty() ? 0 : coded_prefix(previous, word);
+  out.put_bits(static_cast<unsigned>(p), 4);
+  std::vector<int> leaves;
+  parse_suffix(h, word, p, leaves);
+  for (int leaf : leaves) out.put_code(h.codes[leaf]);
+  out.put_code(h.codes[h.end_leaf]);
+}
+
+block make_block(const huffman& h, const std::vector<std::string>& words, size_t from, size_t to) {
+  block b;
+  bit_output out;
+  for (size_t i = from; i < to; ++i) put_word(h, out, i == from ? std::string() : words[i - 1], words[i]);
+  out.put_bits(0, 4);
+  out.put_code(h.codes[h.end_leaf]);
+  b.bytes = std::move(out.bytes);
+  if (from < to) {
+    b.first = words[from];
+    b.last = words[to - 1];
+  }
+  return b;
+}
+
+block empty_block(const huffman& h) { return make_block(h, {}, 0, 0); }
+
+// Cuts one letter's words into blocks of at most block_size bytes (words
+// equal ignoring case stay together) and shares them between the tables.
+letter_tables lay_out_letter(const huffman& h, const std::vector<std::string>& words, uint32_t block_size) {
+  std::vector<block> blocks;
+  const uint32_t end_bits = 4 + static_cast<uint32_t>(h.codes[h.end_leaf].size());
+  const uint64_t limit_bits = static_cast<uint64_t>(block_size) * 8;
+  std::vector<int> scratch;
+  size_t start = 0;
+  uint64_t bits = 0;
+  for (size_t i = 0; i < words.size(); ++i) {
+    bool joined = i > start && dict_word_cmp(words[i - 1], words[i]) == 0;
+    if (i > start && !joined) {
+      uint32_t w = word_bits(h, words[i - 1], words[i], scratch);
+      if (bits + w + end_bits > limit_bits) {
+        blocks.push_back(make_block(h, words, start, i));
+        start = i;
+        bits = 0;
+      }
+    }
+    bits += word_bits(h, i > start ? words[i - 1] : std::string(), words[i], scratch);
+  }
+  if (start < words.size()) blocks.push_back(make_block(h, words, start, words.size()));
+
+  letter_tables t;
+  size_t n1 = (blocks.size() + 1) / 2;
+  for (size_t i = 0; i < blocks.size(); ++i) t.table[i < n1 ? 0 : 1].push_back(std::move(blocks[i]));
+  for (auto& table : t.table)
+    if (table.empty()) table.push_back(empty_block(h));
+  const block& last1 = t.table[0].back();
+  const block& first2 = t.table[1].front();
+  if (last1.last.empty())
+    t.first_key = "";
+  else if (first2.first.empty())
+    t.first_key = shortest_at_least(folded(last1.last), 0);
+  else
+    t.first_key = separator(last1.last, first2.first);
+  return t;
+}
+
+void put_u16(std::vector<uint8_t>& out, uint32_t v) {
+  out.push_back(static_cast<uint8_t>(v >> 8));
+  out.push_back(static_cast<uint8_t>(v));
+}
+
+void put_u32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
+}
+
+void put_record(std::vector<uint8_t>& out, const std::string& key, uint32_t offset) {
+  std::array<uint8_t, key_field> field{};
+  std::memcpy(field.data(), key.data(), std::min<size_t>(key.size(), key_field - 1));
+  out.insert(out.end(), field.begin(), field.end());
+  put_u32(out, offset);
+}
+
+bool write_file(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) {
+    error = "cannot create " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  int saved = errno;
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    saved = errno;
+  }
+  if (!ok) error = "cannot write " + path + ": " + std::strerror(saved);
+  return ok;
+}
+
+// Lays out and writes one dictionary's .HUF and .IDX files.
+bool write_dictionary(const huffman& h, const std::vector<std::string>& words, const dict_options& options,
+                      bool fast, const std::string& dir, dict_table_stats& stats, std::string& error) {
+  const char* name = fast ? "FASTDICT" : "MAINDICT";
+  std::vector<uint8_t> data, index;
+  stats = dict_table_stats();
+  stats.words = static_cast<uint32_t>(words.size());
+  size_t at = 0;
+  for (int letter = 0; letter < 26; ++letter) {
+    size_t end = at;
+    while (end < words.size() && letter_of(words[end]) == letter) ++end;
+    if (end == at && letter != 0) {
+      put_u16(index, 0);
+      continue;
+    }
+    std::vector<std::string> letter_words(words.begin() + at, words.begin() + end);
+    at = end;
+    letter_tables t = lay_out_letter(h, letter_words, options.block_size);
+    for (int k = 0; k < 2; ++k) {
+      const std::vector<block>& table = t.table[k];
+      uint32_t records = static_cast<uint32_t>(table.size()) + 1;
+      if (records > dict_max_table_records) {
+        error = std::string(name) + ": letter " + static_cast<char>('a' + letter) + " needs " + std::to_string(records) +
+                " records in one table (at most " + std::to_string(dict_max_table_records) + "); use larger blocks";
+        return false;
+      }
+      stats.records += records;
+      stats.largest_table = std::max(stats.largest_table, records);
+      put_u16(index, records);
+      for (size_t j = 0; j < table.size(); ++j) {
+        const block& b = table[j];
+        if (b.bytes.size() > dict_max_block_size) {
+          error = std::string(name) + ": a block of " + std::to_string(b.bytes.size()) + " bytes (at most " +
+                  std::to_string(dict_max_block_size) + ")";
+          return false;
+        }
+        std::string key;
+        if (j == 0)
+          key = k == 0 ? t.first_key : std::string();
+        else
+          key = separator(table[j - 1].last, b.first);
+        stats.key_bytes += static_cast<uint32_t>(key.size()) + 1;
+        put_record(index, key, static_cast<uint32_t>(data.size()));
+        data.insert(data.end(), b.bytes.begin(), b.bytes.end());
+        stats.blocks++;
+        stats.largest_block = std::max(stats.largest_block, static_cast<uint32_t>(b.bytes.size()));
+      }
+      put_record(index, end_key, static_cast<uint32_t>(data.size()));
+    }
+  }
+  if (fast && data.size() > dict_max_fast_data) {
+    error = "FASTDICT.HUF would hold " + std::to_string(data.size()) + " bytes (at most " +
+            std::to_string(dict_max_fast_data) + "); use fewer fast words";
+    return false;
+  }
+  stats.data_bytes = static_cast<uint32_t>(data.size());
+  stats.index_bytes = static_cast<uint32_t>(index.size());
+  return write_file(dir + "/" + name + ".HUF", data, error) && write_file(dir + "/" + name + ".IDX", index, error);
+}
+
+void put_tree(const huffman& h, int at, std::vector<uint8_t>& out) {
+  const tree_node& n = h.nodes[at];
+  if (n.leaf >= 0) {
+    out.push_back(leaf_mark);
+    out.insert(out.end(), h.leaves[n.leaf].begin(), h.leaves[n.leaf].end());
+    out.push_back(leaf_end);
+    return;
+  }
+  out.push_back(inner_mark);
+  put_tree(h, n.zero, out);
+  put_tree(h, n.one, out);
+}
+
+// Counts how often each leaf codes the words' suffixes, each word coded
+// against the word before it of the same letter (block starts are ignored:
+// they are few).
+std::vector<uint64_t> leaf_counts(const huffman& h, const std::vector<std::string>* lists[2]) {
+  std::vector<uint64_t> counts(h.leaves.size(), 0);
+  std::vector<int> scratch;
+  for (int k = 0; k < 2; ++k) {
+    const std::vector<std::string>& words = *lists[k];
+    for (size_t i = 0; i < words.size(); ++i) {
+      bool same_letter = i > 0 && letter_of(words[i - 1]) == letter_of(words[i]);
+      size_t p = same_letter ? coded_prefix(words[i - 1], words[i]) : 0;
+      scratch.clear();
+      parse_suffix(h, words[i], p, scratch);
+      for (int leaf : scratch) counts[leaf]++;
+      counts[h.end_leaf]++;
+    }
+    counts[h.end_leaf] += 2 * 26;  // block ends, roughly
+  }
+  return counts;
+}
+
+// Chooses the leaves and their codes: every character of the words, "#",
+// and the offered pieces that the coding uses. A few rounds of parsing with
+// the last round's code lengths let the pieces settle.
+bool build_huffman(huffman& h, const std::vector<std::string>& fast, const std::vector<std::string>& main,
+                   const dict_options& options, std::string& error) {
+  std::vector<bool> seen(128, false);
+  for (const auto* list : {&fast, &main})
+    for (const std::string& w : *list)
+      for (unsigned char c : w) seen[c] = true;
+  std::vector<std::string> singles;
+  for (int c = 0; c < 128; ++c)
+    if (seen[c]) singles.push_back(std::string(1, static_cast<char>(c)));
+  if (singles.empty()) singles.push_back("a");  // a tree needs two leaves
+  singles.push_back("#");
+  std::vector<std::string> pieces;
+  for (const std::string& p : options.pieces) {
+    if (p.empty() || p.size() > static_cast<size_t>(dict_max_word_len) ||
+        !std::all_of(p.begin(), p.end(), [](char c) { return is_word_byte(static_cast<unsigned char>(c)); })) {
+      error = "piece \"" + p + "\" is not 1 to 29 letters, apostrophes or hyphens";
+      return false;
+    }
+    if (p.size() > 1) pieces.push_back(p);
+  }
+  std::sort(pieces.begin(), pieces.end());
+  pieces.erase(std::unique(pieces.begin(), pieces.end()), pieces.end());
+
+  const std::vector<std::string>* lists[2] = {&fast, &main};
+  // Each round parses with the previous round's code lengths (the first
+  // with none: fewest leaves), so the leaf table of a round is the one the
+  // previous round's codes belong to.
+  std::vector<std::string> offered = pieces;
+  h.codes.clear();
+  for (int round = 0; round < 3; ++round) {
+    h.leaves = singles;
+    h.leaves.insert(h.leaves.end(), offered.begin(), offered.end());
+    std::sort(h.leaves.begin(), h.leaves.end());
+    h.end_leaf = static_cast<int>(std::find(h.leaves.begin(), h.leaves.end(), "#") - h.leaves.begin());
+    build_trie(h);
+    std::vector<uint64_t> counts = leaf_counts(h, lists);
+    // Drop the pieces the coding did not use; single characters stay, since
+    // every character of a word must be codable.
+    std::vector<std::string> used;
+    std::vector<uint64_t> weights;
+    std::vector<std::string> leaves;
+    for (size_t i = 0; i < h.leaves.size(); ++i) {
+      if (h.leaves[i].size() > 1 && counts[i] == 0) continue;
+      leaves.push_back(h.leaves[i]);
+      weights.push_back(counts[i]);
+      if (h.leaves[i].size() > 1) used.push_back(h.leaves[i]);
+    }
+    h.leaves = leaves;
+    h.end_leaf = static_cast<int>(std::find(h.leaves.begin(), h.leaves.end(), "#") - h.leaves.begin());
+    build_trie(h);
+    build_tree(h, weights);
+    offered = used;
+  }
+  return true;
+}
+
+}  // namespace
+
+int dict_word_cmp(const std::string& a, const std::string& b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char x = fold(static_cast<unsigned char>(a[i])), y = fold(static_cast<unsigned char>(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+bool dict_word_less(const std::string& a, const std::string& b) {
+  int c = dict_word_cmp(a, b);
+  if (c != 0) return c < 0;
+  return a > b;
+}
+
+bool write_dictionaries(const std::string& dir, const std::vector<std::string>& fast_words,
+                        const std::vector<std::string>& main_words, const dict_options& options, std::string& error,
+                        dict_stats* stats) {
+  if (!check_words("fast", fast_words, error) || !check_words("main", main_words, error)) return false;
+  if (options.block_size == 0 || options.block_size > dict_max_block_size) {
+    error = "block size " + std::to_string(options.block_size) + " is not 1 to " + std::to_string(dict_max_block_size);
+    return false;
+  }
+  std::vector<std::string> fast = sorted_words(fast_words);
+  std::vector<std::string> main = sorted_words(main_words);
+  huffman h;
+  if (!build_huffman(h, fast, main, options, error)) return false;
+
+  dict_stats s;
+  if (!write_dictionary(h, fast, options, true, dir, s.fast, error)) return false;
+  if (!write_dictionary(h, main, options, false, dir, s.main, error)) return false;
+  std::vector<uint8_t> tree;
+  put_tree(h, static_cast<int>(h.nodes.size() - 1), tree);
+  if (!write_file(dir + "/HUFFTREE.BIN", tree, error)) return false;
+  s.leaves = static_cast<uint32_t>(h.leaves.size());
+  for (const std::string& l : h.leaves) s.leaf_text_bytes += static_cast<uint32_t>(l.size()) + 1;
+  s.tree_bytes = static_cast<uint32_t>(tree.size());
+  if (stats) *stats = s;
+  return true;
+}
