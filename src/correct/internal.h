@@ -1,0 +1,16 @@
+// Helpers shared by the files of the correction module; not for other modules.
+#pragma once
+
+#include "screen.h"
+
+#include <cstdint>
+
+inline constexpr char key_help_text[] =
+    "F1: HELP  F2: MENU   F3: LOOK-UP  F4: OK  F5: OK ALL  F6: OK ALL & ADD TO DICT.";
+
+// The attribute of a marked cell (editor cursor, chosen suggestion).
+inline uint8_t mark_attr() { return display_type == display_mono ? attr_mono_mark : attr_red_mark; }
+
+// Copies at most max_chars characters of the word (letters and token
+// joiners) at src into a field of field_size bytes, cleared first.
+void copy_word(char* field, int field_size, const char* src, const char* limit, int max_chars);

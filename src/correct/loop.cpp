@@ -1,0 +1,175 @@
+// The correction loop: the start-of-segment pass, the no-misspellings screen,
+// the correction screen's frame and the dispatch of the editor's keys.
+#include "correct.h"
+#include "internal.h"
+
+#include "screen.h"
+#include "shell.h"
+#include "words.h"
+
+#include <cstring>
+
+bool menu_request;
+pair_record* replace_list;
+list_node* cur_entry;
+char edit_field[edit_field_size];
+
+namespace {
+
+bool is_word_character(uint8_t c) { return is_letter(c) || is_token_joiner(c); }
+
+void show_no_misspellings() {
+  set_window(0, full_right, 0, 23);
+  text_attr = attr_cyan;
+  clear_window();
+  goto_xy(0, 12);
+  print_text("No misspellings", -1);
+  if (document_has_segments()) {
+    print_text(" for segment ", -1);
+    print_text(int_to_text(static_cast<int16_t>(segment_number + 1)), -1);
+    print_text(" of ", -1);
+  } else {
+    print_text(" for ", -1);
+  }
+  print_text(doc_name, -1);
+  print_text(".", -1);
+  goto_xy(0, 22);
+  print_text("Press ENTER to continue.", -1);
+  while (read_key() != key_enter) {
+  }
+}
+
+// F6's dictionary step: the range runs from the field's first character to
+// its terminating zero byte.
+void add_field_to_user_dictionary() {
+  char* last = edit_field + std::strlen(edit_field);
+  list_node* result = spell_cmd(SPELL_ADD_USER, edit_field, last, 0);
+  free_list(result);
+}
+
+}  // namespace
+
+int word_length(const char* p, const char* limit) {
+  int n = 0;
+  while (p + n < limit && is_word_character(static_cast<uint8_t>(p[n]))) ++n;
+  return n;
+}
+
+const char* word_end(const char* p, const char* limit) { return p + word_length(p, limit); }
+
+const char* text_limit() { return text_buf == nullptr ? nullptr : text_buf + text_buf_size; }
+
+int replaced_length(const char* p) {
+  int n = word_length(p, text_limit());
+  return n > edit_max_chars ? edit_max_chars : n;
+}
+
+void copy_word(char* field, int field_size, const char* src, const char* limit, int max_chars) {
+  std::memset(field, 0, static_cast<size_t>(field_size));
+  int n = word_length(src, limit);
+  if (n > max_chars) n = max_chars;
+  if (n > field_size - 1) n = field_size - 1;
+  std::memcpy(field, src, static_cast<size_t>(n));
+}
+
+void take_current_word(char* field, const list_node* entry) {
+  copy_word(field, edit_field_size, entry->value, text_limit(), edit_max_chars);
+}
+
+void show_title_line(const char* text) {
+  int16_t left = win_left, right = win_right, top = win_top, bottom = win_bottom;
+  set_window(0, full_right, 0, 0);
+  text_attr = attr_yellow;
+  clear_window();
+  print_text(text, -1);
+  set_window(left, right, top, bottom);
+}
+
+void show_message_line(const char* text) {
+  set_window(0, full_right, 23, 23);
+  text_attr = attr_yellow;
+  clear_window();
+  print_text(text, -1);
+}
+
+void draw_rule(int16_t row) {
+  text_attr = attr_grey;
+  goto_xy(0, row);
+  for (int i = 0; i < 80; ++i) put_char('=');
+}
+
+void draw_correction_screen() {
+  show_title_line(key_help_text);
+  set_window(0, full_right, 0, 23);
+  draw_rule(1);
+  draw_rule(20);
+  set_window(0, full_right, 2, 19);
+  layout_view(true);
+  set_window(0, full_right, 23, 23);
+}
+
+void correct_segment(list_node** head) {
+  cur_entry = *head;
+  apply_replace_list();
+  *head = cur_entry;
+
+  if (cur_entry == nullptr) {
+    show_no_misspellings();
+    return;
+  }
+
+  view_start = text_start;
+  scroll_to_current();
+  draw_correction_screen();
+  take_current_word(edit_field, cur_entry);
+
+  while (!menu_request && cur_entry != nullptr) {
+    set_window(0, full_right, 22, 22);
+    goto_xy(0, 0);
+    int16_t key = edit_word(edit_field, edit_max_chars);
+    set_window(0, full_right, 23, 23);
+    clear_window();
+
+    bool moves_on = false;
+    switch (key) {
+      case key_f1:
+        check_program_disk(true);
+        show_help();
+        draw_correction_screen();
+        break;
+      case key_f2:
+        menu_request = true;
+        break;
+      case key_f3: {
+        if (check_program_disk(true) != 0) draw_correction_screen();
+        const char* choice = pick_suggestion(edit_field);
+        std::memset(edit_field, 0, sizeof edit_field);
+        for (int i = 0; i < edit_max_chars && choice[i] != '\0'; ++i) edit_field[i] = choice[i];
+        break;
+      }
+      case key_f4:
+        replace_one(edit_field, cur_entry);
+        moves_on = true;
+        break;
+      case key_f5:
+        replace_all(edit_field, cur_entry);
+        moves_on = true;
+        break;
+      case key_f6:
+        replace_all(edit_field, cur_entry);
+        if (check_program_disk(true) != 0) draw_correction_screen();
+        add_field_to_user_dictionary();
+        moves_on = true;
+        break;
+      default:
+        break;
+    }
+    if (!moves_on) continue;
+
+    cur_entry = cur_entry->link;
+    if (cur_entry != nullptr && !current_visible()) scroll_to_current();
+    set_window(0, full_right, 2, 19);
+    layout_view(true);
+    if (cur_entry != nullptr) take_current_word(edit_field, cur_entry);
+  }
+}

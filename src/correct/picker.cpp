@@ -1,0 +1,123 @@
+// LOOK-UP: checks the edit field's word and lets the user pick one of the
+// engine's suggestions, laid out on up to three rows right of the field.
+#include "correct.h"
+#include "internal.h"
+
+#include "screen.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int max_shown = 20;    // also the most suggestions asked for
+constexpr int max_lookup = 16;   // characters of the field that are looked up
+
+struct shown_choice {
+  const char* text;  // owned by the suggestion list
+  int16_t col, row;  // within the suggestion area
+};
+
+// One byte in front of the copy, so that the empty range's last position
+// (just before the first) still lies inside this object.
+char lookup_area[1 + edit_field_size];
+char* const lookup_copy = lookup_area + 1;
+char choice_result[edit_field_size];
+
+shown_choice shown[max_shown];
+int shown_count;
+
+int suggestion_length(const char* text) { return word_length(text, text + std::strlen(text)); }
+
+void copy_result(const char* src, int n) {
+  std::memset(choice_result, 0, sizeof choice_result);
+  if (n > edit_max_chars) n = edit_max_chars;
+  std::memcpy(choice_result, src, static_cast<size_t>(n));
+}
+
+void list_suggestions(const list_node* list, int16_t last_col) {
+  shown_count = 0;
+  for (const list_node* s = list; s != nullptr && shown_count < max_shown; s = s->link) {
+    int w = suggestion_length(s->value);
+    if (cur_col + w - 1 >= last_col) {
+      if (cur_row >= 2) break;
+      put_char('\r');
+    }
+    shown[shown_count++] = {s->value, cur_col, cur_row};
+    text_attr = attr_cyan;
+    print_text(s->value, w);
+    if (cur_col != 0) put_char(' ');
+  }
+}
+
+}  // namespace
+
+void draw_choice(int i, bool mark) {
+  const shown_choice& c = shown[i];
+  goto_xy(c.col, c.row);
+  if (mark) text_attr = mark_attr();
+  print_text(c.text, suggestion_length(c.text));
+  text_attr = attr_cyan;
+}
+
+const char* pick_suggestion(const char* field) {
+  std::memcpy(lookup_copy, field, edit_field_size);
+  lookup_copy[edit_field_size - 1] = '\0';
+  int full_length = word_length(lookup_copy, lookup_copy + edit_field_size);
+  int n = full_length < max_lookup ? full_length : max_lookup;
+  char* first = lookup_copy;
+  char* last = lookup_copy + n - 1;
+
+  list_node* misses = spell_cmd(SPELL_CHECK, first, last, 0);
+  if (misses == nullptr) {
+    show_message_line("Word is spelled correctly.");
+    copy_result(lookup_copy, edit_max_chars);
+    return choice_result;
+  }
+  free_list(misses);
+  list_node* suggestions = spell_cmd(SPELL_SUGGEST, first, last, max_shown);
+
+  int16_t area_left = static_cast<int16_t>(full_length + 2 < 10 ? 10 : full_length + 2);
+  int16_t last_col = static_cast<int16_t>(full_right - area_left);
+  set_window(area_left, full_right, 21, 23);
+  text_attr = attr_cyan;
+  clear_window();
+  list_suggestions(suggestions, last_col);
+  if (shown_count == 0) {
+    goto_xy(0, 0);
+    print_text("No suggestions found.", -1);
+  }
+
+  show_title_line("Use CURSOR keys, then ENTER to select.  F7 to leave word as is.");
+  text_attr = attr_cyan;
+  int current = 0;
+  if (shown_count > 0) draw_choice(current, true);
+
+  bool take = false;
+  for (;;) {
+    int16_t key = read_key();
+    if (key == key_enter) {
+      take = shown_count > 0;
+      break;
+    }
+    if (key == key_esc || key == key_f7) break;
+    if (shown_count == 0 || (key != key_left && key != key_right)) continue;
+    draw_choice(current, false);
+    if (key == key_right)
+      current = current + 1 < shown_count ? current + 1 : 0;
+    else
+      current = current > 0 ? current - 1 : shown_count - 1;
+    draw_choice(current, true);
+  }
+
+  if (take) {
+    const char* text = shown[current].text;
+    copy_result(text, suggestion_length(text));
+  } else {
+    copy_result(lookup_copy, edit_max_chars);
+  }
+  free_list_texts(suggestions);
+  shown_count = 0;
+  clear_window();
+  show_title_line(key_help_text);
+  return choice_result;
+}

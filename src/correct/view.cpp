@@ -1,0 +1,150 @@
+// The text view: rows broken at spaces, misspelled words marked from the
+// current entry on, control and formatting codes shown in green, and the
+// forward-only scrolling that keeps the current word in sight.
+#include "correct.h"
+
+#include "screen.h"
+#include "shell.h"
+#include "words.h"
+
+char* view_start;
+char* line_starts[line_start_count];
+
+namespace {
+
+constexpr uint8_t carriage_return = 13;
+constexpr uint8_t line_feed = 10;
+constexpr uint8_t end_of_file_code = 26;
+
+// The view reads the text up to its first zero byte; the end of text_buf
+// counts as one, so a text without a zero byte is never read past.
+uint8_t text_at(const char* p) {
+  if (p >= text_limit()) return 0;
+  return static_cast<uint8_t>(*p);
+}
+
+bool is_word_character(uint8_t c) { return is_letter(c) || is_token_joiner(c); }
+
+uint8_t current_word_attr() { return display_type == display_mono ? 0xF0 : 0x9F; }
+uint8_t marked_word_attr() { return display_type == display_mono ? attr_mono_mark : attr_blue_word; }
+
+// The characters of the row that starts at p, for a window width.
+int take_row(const char* p, int width) {
+  int n = 0;
+  while (n < width && text_at(p + n) != 0) {
+    ++n;
+    if (text_at(p + n - 1) == carriage_return) break;
+  }
+  uint8_t last = text_at(p + n - 1);
+  if (text_at(p + n) != 0 && last != ' ' && last != carriage_return) {
+    int back = n;
+    while (back > 0 && text_at(p + back - 1) != ' ') --back;
+    if (back > 0) n = back;
+  }
+  return n;
+}
+
+}  // namespace
+
+bool draw_view_line(const char* p, int count) {
+  const list_node* next = cur_entry;
+  while (next != nullptr && next->value < p) next = next->link;
+
+  enum class marking { none, current, other };
+  marking state = marking::none;
+  bool prefix_pending = false;
+  bool full = false;
+
+  for (int i = 0; i < count; ++i) {
+    const char* at = p + i;
+    uint8_t c = text_at(at);
+    if (next != nullptr && next->value == at) {
+      state = next == cur_entry ? marking::current : marking::other;
+      next = next->link;
+    } else if (!is_word_character(c)) {
+      state = marking::none;
+    }
+
+    uint8_t shown = c;
+    uint8_t attr = attr_grey;
+    if (state == marking::current) {
+      attr = current_word_attr();
+    } else if (state == marking::other) {
+      attr = marked_word_attr();
+    } else if (c == carriage_return) {
+      attr = attr_grey;
+    } else if (c == line_feed || c == end_of_file_code) {
+      continue;
+    } else if (c == code_prefix) {
+      prefix_pending = true;
+      continue;
+    } else if (c >= 181 && c <= 206) {
+      shown = static_cast<uint8_t>(c - 116);
+      attr = attr_green;
+    } else if (c >= 2 && c <= 25) {
+      shown = static_cast<uint8_t>(c + 64);
+      attr = attr_green;
+    } else if (prefix_pending || c < 32) {
+      attr = attr_green;
+    }
+    text_attr = attr;
+    full = put_char(shown) != 0;
+    text_attr = attr_grey;
+    prefix_pending = false;
+  }
+  return full;
+}
+
+void layout_view(bool draw) {
+  for (char*& s : line_starts) s = nullptr;
+  goto_xy(0, 0);
+  int width = win_right - win_left + 1;
+  int height = win_bottom - win_top + 1;
+  if (height > line_start_count) height = line_start_count;
+
+  char* p = view_start;
+  int row = 0;
+  while (text_at(p) != 0 && row < height) {
+    int n = take_row(p, width);
+    if (draw) {
+      text_attr = attr_grey;
+      bool full = draw_view_line(p, n);
+      // A window that filled up leaves the cursor on the cell just written;
+      // clearing from there would erase it.
+      if (cur_col != 0 && !full) {
+        if (text_at(p + n) != 0)
+          put_char(carriage_return);
+        else
+          clear_to_eol();
+      }
+    }
+    line_starts[row] = p;
+    p += n;
+    ++row;
+  }
+  // Rows left over from a longer earlier layout (or from a prompt that drew
+  // over the view) would show text that is no longer there.
+  if (draw && row < height) {
+    text_attr = attr_grey;
+    for (int r = row; r < height; ++r) {
+      goto_xy(0, static_cast<int16_t>(r));
+      clear_to_eol();
+    }
+  }
+  text_attr = attr_grey;
+}
+
+void scroll_to_current() {
+  for (;;) {
+    set_window(0, full_right, 20, 23);
+    layout_view(false);
+    if (line_starts[3] == nullptr || cur_entry == nullptr || cur_entry->value < line_starts[3]) break;
+    view_start = line_starts[1];
+  }
+  set_window(0, full_right, 2, 19);
+  clear_window();
+}
+
+bool current_visible() {
+  return line_starts[15] == nullptr || cur_entry == nullptr || cur_entry->value < line_starts[15];
+}
