@@ -5,6 +5,28 @@
 // Files are opened by bare name on the current drive through the platform's
 // DOS file services: FASTDICT.IDX/.HUF, MAINDICT.IDX/.HUF, HUFFTREE.BIN and
 // USERDICT.TXT. No file stays open between two commands.
+//
+// Byte layout (numbers big-endian, bits most significant first):
+// - *.IDX: 26 letter groups, a to z. A group: count1 (u16); 0 means no entries
+//   and the group ends. Else count1 records, count2 (u16), count2 records. A
+//   record is a 30-byte key (zero-terminated, at most 29 characters; ignored
+//   in a table's last, end record) and a u32 offset into the .HUF file.
+//   Block j of a table runs from record j's offset to record j+1's.
+// - *.HUF: the blocks. A block is a bit stream of words: a 4-bit prefix
+//   length (characters shared with the previous word), then Huffman codes
+//   whose leaf texts are appended until the leaf "#". An empty word (prefix
+//   0, "#") ends the block.
+// - HUFFTREE.BIN: the tree in preorder; 0x0B is an inner node (zero branch,
+//   then one branch); any other byte is a leaf mark followed by the leaf's
+//   text (a token of letters, ' - #) and one separator byte.
+// - USERDICT.TXT: words (a letter, then letters and apostrophes) separated by
+//   any other bytes; 0x1A where a word could begin ends the content. A new
+//   file is 20 20 1A; a word added is written over the last byte, followed by
+//   20 20 1A.
+//
+// Commands given before SPELL_INIT or after SPELL_TERM do nothing and return
+// null. After a SPELL_INIT that failed, the commands work with whatever did
+// load (a dictionary that did not load accepts no word).
 #pragma once
 
 #include <cstddef>
@@ -40,16 +62,32 @@ struct pair_record {
   pair_record* link;
 };
 
-// Runs one command over the inclusive range first..last with count (see the
-// command table in engine.cpp). The caller owns the returned list.
+// Runs one command over the inclusive range first..last with count:
+//   SPELL_CHECK       miss_list: positions of the misspelled words' starts
+//   SPELL_SUGGEST     sugg_list: at most count suggestion texts, best first
+//   SPELL_CHECK_FAST  miss_list, fast and user dictionaries only
+//   SPELL_ADD_USER    adds the range's first word to the user dictionary;
+//                     null, or a one-node list when the range holds no word
+//   SPELL_INIT        loads everything; null, or the list of the names of
+//                     the items that failed (constant texts: free_list).
+//                     Success is a null result with spell_error 0.
+//   SPELL_TERM        releases everything; null
+// Other codes return null. The caller owns the returned list: free_list, or
+// free_list_texts for sugg_list.
 list_node* spell_cmd(int16_t code, char* first, char* last, int16_t count);
 
 // The general heap. heap_alloc returns null on failure, with no message.
 void* heap_alloc(size_t n);
 void heap_free(void* p);
 
-// Appends value at the tail; returns the head.
+// Appends value at the tail; returns the head. When no node can be had the
+// list is returned unchanged (the value is not appended).
 list_node* list_append(char* value, list_node* list);
 void free_list(list_node* list);        // nodes only
 void free_list_texts(list_node* list);  // nodes and their texts
 void free_pair_list(pair_record* list); // records and both texts
+
+// Test hook: the nth heap_alloc from now (1 is the next) returns null; 0
+// turns it off. heap_alloc_calls counts the allocations asked for so far.
+void heap_fail_alloc(long nth);
+long heap_alloc_calls();

@@ -1,12 +1,18 @@
-// Word forms and suggestions: what counts as a word, the letter-case classes
-// and comparisons used everywhere, the token reader of the Huffman tree file,
-// suggestion generation and the common-misspelling table.
+// Word forms: what counts as a word, the letter-case classes and comparisons
+// used everywhere, and the token reader of the Huffman tree file. The
+// suggestion generator and the common-misspelling table live beside these in
+// this folder behind their own header (suggest.h).
 //
 // Text is 8-bit bytes; only the 52 ASCII letters are letters. A word of
 // document text is a run of letters and apostrophes of 2 to 29 characters
 // that does not begin right after the formatting-code byte 0x12. Every buffer
 // that receives a word holds 30 bytes. Text ranges are inclusive: a pointer
 // to the first byte and a pointer to the last.
+//
+// Every operation here is a pure function of its arguments, except
+// upcase_word (changes its argument) and read_token (reads an open file).
+// "buffer_start" is the first byte of the buffer under scan (the working
+// text buffer, or a single-word buffer): nothing before it is ever read.
 #pragma once
 
 #include <cstdint>
@@ -20,9 +26,10 @@ bool is_word_joiner(uint8_t c);   // the apostrophe
 bool is_token_joiner(uint8_t c);  // apostrophe, hyphen, number sign
 bool is_vowel(uint8_t c);         // a e i o u in either case; y is not
 bool char_in(uint8_t c, const char* s);
-bool is_all_caps(const char* w);
-bool is_all_lower(const char* w);
-bool is_capitalised(const char* w);
+bool is_all_caps(const char* w);     // no lower-case letter; true for ""
+bool is_all_lower(const char* w);    // no upper-case letter; true for ""
+bool is_capitalised(const char* w);  // upper-case first byte, no later capital
+// Paris, paris, PARIS are regular; McDonald, pARIS, PAris, 'Tis are not.
 bool is_regular_case(const char* w);
 
 // True when the byte at p is a letter or an apostrophe and the byte before it
@@ -30,12 +37,23 @@ bool is_regular_case(const char* w);
 bool is_word_char_at(const char* buffer_start, const char* p);
 
 // The next word of the range start..end (start not after end), copied into
-// word (30 bytes). Sets *word_start and *resume; for no further word both are
-// end and the word is empty (or the one character at end).
+// word (30 bytes, zero-terminated). Sets *word_start and *resume. A word of
+// 2 or more characters is returned with its start and the position where the
+// next scan resumes. With no further word, both are end and the word is
+// empty, or the one character at end when a word reached end (callers stop
+// when the word start is end).
 void next_word(const char* buffer_start, const char* start, const char* end, char* word,
                const char** word_start, const char** resume);
 
+// Reads the next token (letters, apostrophes, hyphens, number signs; at most
+// 29) from the open DOS file into buffer (30 bytes, cleared first). Returns
+// true when the token ended before the end of the file, false when the file
+// ended (or a read failed) first; the buffer then holds what was read.
+bool read_token(int file, char* buffer);
+
 // Makes every lower-case letter upper case in place.
 void upcase_word(char* w);
-// Three-way comparison with letters folded to lower case (bit 0x20 set).
+// Three-way comparison with letters folded to lower case (bit 0x20 set) and
+// other bytes by their code; a word that ends where the other goes on sorts
+// first. Only the sign is meaningful.
 int word_cmp_nocase(const char* a, const char* b);

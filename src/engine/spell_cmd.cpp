@@ -1,0 +1,97 @@
+// spell_cmd: the engine's one entry point, its state, SPELL_INIT and
+// SPELL_TERM.
+#include "dictionary.h"
+#include "suggest.h"
+
+#include "platform.h"
+
+int16_t spell_error = 0;
+letter_index fast_index{};
+letter_index main_index{};
+tree_node* huff_tree = nullptr;
+tree_node* comm_missp = nullptr;
+
+namespace {
+
+// True from SPELL_INIT (whatever its outcome) to SPELL_TERM: only then is
+// there engine state for the other commands to use.
+bool engine_live = false;
+
+// Item names of SPELL_INIT's failure list. Constant: free_list leaves them.
+char item_pool[] = "memory_buf[]";
+char item_fast[] = "FASTDICT.HUF";
+char item_main[] = "MAINDICT.HUF";
+char item_user[] = "USERDICT.TXT";
+char item_tree[] = "HUFFTREE.BIN";
+char item_missp[] = "comm_missp[]";
+
+bool valid_range(const char* first, const char* last) { return first && last; }
+
+list_node* spell_term() {
+  if (!engine_live) return nullptr;
+  heap_free(user_dict);
+  user_dict = nullptr;
+  user_count = 0;
+  free_letter_index(main_index);
+  free_letter_index(fast_index);
+  pool_release();
+  huff_tree = nullptr;
+  comm_missp = nullptr;
+  engine_live = false;
+  return nullptr;
+}
+
+list_node* spell_init() {
+  if (engine_live) spell_term();  // a second SPELL_INIT starts afresh
+  engine_live = true;
+  list_node* failed = nullptr;
+  if (!pool_start()) failed = list_append(item_pool, failed);
+  if (!load_dictionary(kind_memory, fast_index, "FASTDICT.HUF", "FASTDICT.IDX"))
+    failed = list_append(item_fast, failed);
+  if (!load_dictionary(kind_disk, main_index, "MAINDICT.HUF", "MAINDICT.IDX"))
+    failed = list_append(item_main, failed);
+  if (!load_user_dict("USERDICT.TXT")) failed = list_append(item_user, failed);
+  huff_tree = load_huff_tree("HUFFTREE.BIN");
+  if (!huff_tree) failed = list_append(item_tree, failed);
+  comm_missp = build_comm_missp();
+  if (!comm_missp) failed = list_append(item_missp, failed);
+  return failed;
+}
+
+list_node* spell_check(char* first, char* last, bool with_main) {
+  if (!engine_live || !valid_range(first, last)) return nullptr;
+  return check_range(fast_index, with_main ? &main_index : nullptr, "MAINDICT.HUF", huff_tree,
+                     user_dict, first, last);
+}
+
+list_node* spell_suggest(char* first, char* last, int16_t count) {
+  if (!engine_live || !valid_range(first, last) || first > last) return nullptr;
+  return make_suggestions(main_index, "MAINDICT.HUF", huff_tree, comm_missp, first, last, count);
+}
+
+list_node* spell_add_user(char* first, char* last) {
+  if (!engine_live || !valid_range(first, last)) return nullptr;
+  return user_add(user_dict, "USERDICT.TXT", first, last);
+}
+
+}  // namespace
+
+list_node* spell_cmd(int16_t code, char* first, char* last, int16_t count) {
+  spell_error = spell_ok;
+  // The code as an unsigned number: negative codes fall outside the table.
+  switch (static_cast<uint16_t>(code)) {
+    case SPELL_CHECK: return spell_check(first, last, true);
+    case SPELL_SUGGEST: return spell_suggest(first, last, count);
+    case SPELL_CHECK_FAST: return spell_check(first, last, false);
+    case SPELL_ADD_USER: return spell_add_user(first, last);
+    case SPELL_INIT: return spell_init();
+    case SPELL_TERM: return spell_term();
+    default: return nullptr;
+  }
+}
+
+bool engine_close(int file) {
+  if (dos_close(file) == 0) return true;
+  spell_error = spell_close_failed;
+  return false;
+}

@@ -1,0 +1,182 @@
+// The user dictionary: a table of 16-bit tags probed by double hashing, and
+// the file USERDICT.TXT it is loaded from and appended to.
+#include "dictionary.h"
+
+#include "platform.h"
+
+#include <cstring>
+
+uint16_t* user_dict = nullptr;
+int16_t user_count = 0;
+
+namespace {
+
+constexpr uint8_t end_of_text = 0x1A;
+constexpr uint8_t file_tail[] = {0x20, 0x20, end_of_text};
+
+int home_slot(uint32_t h) { return static_cast<int>(h % user_slots); }
+int probe_step(uint32_t h) { return static_cast<int>(h % (user_slots - 2)) + 1; }
+
+bool read_byte(int file, uint8_t* c) { return dos_read(file, c, 1) == 1; }
+
+// Walks the word's probe path to the slot that holds its tag or to the first
+// empty slot. The table never fills (at most 1,500 tags), so the walk ends.
+int probe(const uint16_t* table, uint32_t h, uint16_t tag) {
+  int i = home_slot(h);
+  int step = probe_step(h);
+  while (table[i] != 0 && table[i] != tag) {
+    i -= step;
+    if (i < 0) i += user_slots;
+  }
+  return i;
+}
+
+// Enters word and its case forms. The forms are judged from the first letter
+// on, so that a word beginning with apostrophes ('tis) gets the forms 'Tis and
+// 'TIS like tis gets Tis and TIS.
+void enter_forms(uint16_t* table, const char* word) {
+  if (!table) return;
+  user_insert(table, word);
+  char form[word_buf_size];
+  std::strncpy(form, word, max_word_len);
+  form[max_word_len] = 0;
+  size_t lead = 0;
+  while (form[lead] && !is_letter(static_cast<uint8_t>(form[lead]))) ++lead;
+  char* rest = form + lead;
+  if (*rest == 0) return;
+  if (is_capitalised(rest)) {
+    upcase_word(form);
+    user_insert(table, form);
+  } else if (is_all_lower(rest)) {
+    *rest = static_cast<char>(*rest & ~0x20);
+    user_insert(table, form);
+    upcase_word(form);
+    user_insert(table, form);
+  }
+}
+
+// Writes the bytes; false (spell_error 4) when fewer were written.
+bool write_all(int file, const void* bytes, size_t n) {
+  if (dos_write(file, bytes, n) == static_cast<long>(n)) return true;
+  spell_error = spell_short_write;
+  return false;
+}
+
+// Appends word to the file: over its last byte, followed by 20 20 1A. An
+// empty file has no last byte, and the word is written at its start.
+void append_to_file(const char* name, const char* word) {
+  int file = dos_open(name, dos_access_write);
+  if (file < 0) {
+    spell_error = spell_open_failed;
+    return;
+  }
+  long size = dos_seek(file, 0, dos_origin_end);
+  if (size < 0 || dos_seek(file, size > 0 ? size - 1 : 0, dos_origin_start) < 0) {
+    spell_error = spell_short_write;  // nothing could be written
+  } else if (write_all(file, word, std::strlen(word))) {
+    write_all(file, file_tail, sizeof file_tail);
+  }
+  dos_close(file);
+}
+
+}  // namespace
+
+uint32_t user_hash(const char* word) {
+  uint32_t h = 0;
+  size_t len = std::strlen(word);
+  size_t i = 0;
+  for (; i + 4 <= len; i += 4) {
+    h ^= uint32_t{static_cast<uint8_t>(word[i])} << 24 |
+         uint32_t{static_cast<uint8_t>(word[i + 1])} << 16 |
+         uint32_t{static_cast<uint8_t>(word[i + 2])} << 8 | static_cast<uint8_t>(word[i + 3]);
+  }
+  uint32_t tail = 0;
+  for (; i < len; ++i) tail = tail << 8 | static_cast<uint8_t>(word[i]);
+  return h ^ tail;
+}
+
+uint16_t user_tag(const char* word) {
+  const auto* w = reinterpret_cast<const uint8_t*>(word);
+  int32_t h = w[0];
+  size_t len = 0;
+  for (; w[len]; ++len) {
+    // The product modulo 2^32 as a signed number, then an arithmetic shift.
+    uint32_t product = static_cast<uint32_t>(h) * w[len];
+    h = static_cast<int32_t>(product) >> 4;
+  }
+  h += static_cast<int32_t>(len);
+  return static_cast<uint16_t>(h % 65521);
+}
+
+bool user_find(const uint16_t* table, const char* word) {
+  if (!table) return false;
+  uint32_t h = user_hash(word);
+  uint16_t tag = user_tag(word);
+  return tag != 0 && table[probe(table, h, tag)] == tag;
+}
+
+void user_insert(uint16_t* table, const char* word) {
+  uint32_t h = user_hash(word);
+  uint16_t tag = user_tag(word);
+  if (tag == 0) return;  // 0 marks an empty slot: such a word cannot be held
+  int i = probe(table, h, tag);
+  table[i] = tag;
+}
+
+void add_case_forms(const char* word) {
+  if (user_count >= user_max_words) return;
+  enter_forms(user_dict, word);
+  ++user_count;
+}
+
+bool read_user_word(int file, char* buffer) {
+  std::memset(buffer, 0, word_buf_size);
+  uint8_t c;
+  if (!read_byte(file, &c) || c == end_of_text) return false;
+  while (!is_letter(c))
+    if (!read_byte(file, &c) || c == end_of_text) return false;
+  int n = 0;
+  while ((is_letter(c) || is_word_joiner(c)) && n < max_word_len) {
+    buffer[n++] = static_cast<char>(c);
+    if (!read_byte(file, &c)) return false;
+  }
+  return true;
+}
+
+bool load_user_dict(const char* name) {
+  user_dict = static_cast<uint16_t*>(heap_alloc(user_slots * sizeof(uint16_t)));
+  if (!user_dict) return false;
+  std::memset(user_dict, 0, user_slots * sizeof(uint16_t));
+  user_count = 0;
+  int file = dos_open(name, dos_access_read);
+  if (file >= 0) {
+    char word[word_buf_size];
+    while (read_user_word(file, word)) add_case_forms(word);
+    engine_close(file);
+    return true;
+  }
+  file = dos_create(name);
+  if (file < 0) {
+    spell_error = spell_open_failed;
+    heap_free(user_dict);
+    user_dict = nullptr;
+    return false;
+  }
+  write_all(file, file_tail, sizeof file_tail);
+  dos_close(file);
+  return true;
+}
+
+list_node* user_add(uint16_t* table, const char* name, char* first, char* last) {
+  if (user_count >= user_max_words) return nullptr;
+  if (first > last) return list_append(last, nullptr);
+  char word[word_buf_size];
+  const char* start;
+  const char* resume;
+  next_word(first, first, last, word, &start, &resume);
+  if (std::strlen(word) < 2) return list_append(const_cast<char*>(start), nullptr);
+  append_to_file(name, word);
+  enter_forms(table, word);
+  ++user_count;
+  return nullptr;
+}

@@ -1,0 +1,122 @@
+// Character classes, case classes, the word scanner and the token reader.
+#include "words.h"
+
+#include "platform.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr uint8_t apostrophe = 0x27;
+
+bool is_upper(uint8_t c) { return c >= 'A' && c <= 'Z'; }
+bool is_lower(uint8_t c) { return c >= 'a' && c <= 'z'; }
+uint8_t byte_at(const char* p) { return static_cast<uint8_t>(*p); }
+
+// One byte from the file, or false at its end or on a read error.
+bool read_byte(int file, uint8_t* c) { return dos_read(file, c, 1) == 1; }
+
+}  // namespace
+
+bool is_letter(uint8_t c) { return is_upper(c) || is_lower(c); }
+bool is_word_joiner(uint8_t c) { return c == apostrophe; }
+bool is_token_joiner(uint8_t c) { return c == apostrophe || c == '-' || c == '#'; }
+
+bool is_vowel(uint8_t c) {
+  switch (c | 0x20) {
+    case 'a': case 'e': case 'i': case 'o': case 'u': return true;
+    default: return false;
+  }
+}
+
+bool char_in(uint8_t c, const char* s) {
+  for (; *s; ++s)
+    if (byte_at(s) == c) return true;
+  return false;
+}
+
+bool is_all_caps(const char* w) {
+  for (; *w; ++w)
+    if (is_lower(byte_at(w))) return false;
+  return true;
+}
+
+bool is_all_lower(const char* w) {
+  for (; *w; ++w)
+    if (is_upper(byte_at(w))) return false;
+  return true;
+}
+
+bool is_capitalised(const char* w) { return is_upper(byte_at(w)) && is_all_lower(w + 1); }
+
+bool is_regular_case(const char* w) {
+  if (*w == 0) return true;
+  if (is_upper(byte_at(w))) return is_all_lower(w + 1) || is_all_caps(w + 1);
+  return is_all_lower(w + 1);
+}
+
+bool is_word_char_at(const char* buffer_start, const char* p) {
+  uint8_t c = byte_at(p);
+  if (!is_letter(c) && !is_word_joiner(c)) return false;
+  return p == buffer_start || byte_at(p - 1) != code_prefix;
+}
+
+void next_word(const char* buffer_start, const char* start, const char* end, char* word,
+               const char** word_start, const char** resume) {
+  const char* p = start;
+  for (;;) {
+    while (!is_word_char_at(buffer_start, p)) {
+      if (p == end) {
+        word[0] = 0;
+        *word_start = end;
+        *resume = end;
+        return;
+      }
+      ++p;
+    }
+    const char* found = p;
+    int n = 0;
+    while ((is_letter(byte_at(p)) || is_word_joiner(byte_at(p))) && n < max_word_len) {
+      word[n++] = *p;
+      if (p == end) break;
+      ++p;
+    }
+    word[n] = 0;
+    if (n >= 2 || found == end) {
+      *word_start = found;
+      *resume = p;
+      return;
+    }
+    // A one-character word is never reported; p is past it, so the scan
+    // moves on (a lone character at end was handled above).
+  }
+}
+
+bool read_token(int file, char* buffer) {
+  std::memset(buffer, 0, word_buf_size);
+  uint8_t c;
+  if (!read_byte(file, &c)) return false;
+  while (!is_letter(c) && !is_token_joiner(c))
+    if (!read_byte(file, &c)) return false;
+  int n = 0;
+  do {
+    buffer[n++] = static_cast<char>(c);
+    if (!read_byte(file, &c)) return false;
+  } while ((is_letter(c) || is_token_joiner(c)) && n < max_word_len);
+  return true;
+}
+
+void upcase_word(char* w) {
+  for (; *w; ++w)
+    if (is_lower(byte_at(w))) *w = static_cast<char>(byte_at(w) & ~0x20);
+}
+
+int word_cmp_nocase(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    uint8_t x = byte_at(a), y = byte_at(b);
+    if (x == 0 || y == 0) return x == y ? 0 : (x == 0 ? -1 : 1);
+    if (is_letter(x)) x |= 0x20;
+    if (is_letter(y)) y |= 0x20;
+    if (x != y) return x < y ? -1 : 1;
+  }
+}
