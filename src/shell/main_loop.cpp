@@ -1,0 +1,123 @@
+// The program's spine: start-up, the main loop between the title screen and
+// one document, the document's segment loop, the progress screen and the
+// ending.
+#include "shell.h"
+#include "shell_internal.h"
+
+#include "correct.h"
+#include "engine.h"
+#include "platform.h"
+#include "screen.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int progress_title_size = 40;
+constexpr uint16_t cursor_hidden = 0x0F00;
+constexpr uint16_t cursor_mono = 0x0C0D;
+constexpr uint16_t cursor_colour = 0x0607;
+
+// Bounded append into a zero-terminated field of size bytes.
+void append_text(char* field, size_t size, const char* text) {
+  size_t used = strnlen(field, size - 1);
+  size_t room = size - 1 - used;
+  size_t n = strnlen(text, room);
+  std::memcpy(field + used, text, n);
+  field[used + n] = '\0';
+}
+
+// "\nSpeller initialization failed!" at the cursor, one key, and the end.
+[[noreturn]] void start_failed() {
+  print_text("\nSpeller initialization failed!", -1);
+  read_key();
+  exit_program(exit_status_failed);
+}
+
+// One document, segment by segment; afterwards the document's lists and
+// text_buf are released.
+void check_document() {
+  segment_number = -1;
+  doc_done = false;
+  free_pair_list(replace_list);
+  replace_list = nullptr;
+  text_buf = static_cast<char*>(heap_alloc(static_cast<size_t>(read_size) + text_room));
+  if (text_buf == nullptr) start_failed();
+  text_start = text_buf;
+  text_end = text_buf - 1;
+  menu_request = false;
+  seg_changed = false;
+  while (!doc_done) {
+    load_segment();
+    list_node* miss_list = nullptr;
+    bool checked = false;
+    if (!menu_request) {
+      check_program_disk(true);
+      show_progress_screen();
+      miss_list = spell_cmd(SPELL_CHECK, text_start, text_end, 0);
+      checked = true;
+      correct_segment(&miss_list);
+    }
+    save_segment();
+    if (checked) free_list(miss_list);
+  }
+  free_pair_list(replace_list);
+  replace_list = nullptr;
+  heap_free(text_buf);
+  text_buf = text_start = text_end = nullptr;
+}
+
+}  // namespace
+
+void show_progress_screen() {
+  char title[progress_title_size] = "OF ";
+  char suffix[progress_title_size] = "";
+  if (document_has_segments()) {
+    append_text(suffix, sizeof suffix, ", SEGMENT ");
+    append_text(suffix, sizeof suffix, int_to_text(static_cast<int16_t>(segment_number + 1)));
+  }
+  // A name too long for the field is cut so that the segment number, the
+  // line's news, always shows.
+  size_t room = sizeof title - 1 - std::strlen(title) - std::strlen(suffix);
+  size_t name_length = strnlen(doc_name, sizeof doc_name);
+  if (name_length > room) name_length = room;
+  std::strncat(title, doc_name, name_length);
+  append_text(title, sizeof title, suffix);
+
+  set_window(0, full_right, 0, 23);
+  clear_window();
+  text_attr = attr_cyan;
+  print_centred("CHECKING SPELLING", 4);
+  print_centred(title, 7);
+  print_centred("PERCENT CHECKED:   0", 14);
+}
+
+void exit_program(int status) {
+  select_drive(start_drive);
+  set_window(0, full_right, 0, 23);
+  clear_window();
+  set_cursor_shape(display_type == display_mono ? cursor_mono : cursor_colour);
+  dos_terminate(status);
+}
+
+void program_entry() {
+  dos_set_vector(0x24, critical_error_handler);
+  start_drive = current_drive();
+  screen_init();
+  set_window(0, full_right, 0, 23);
+  set_cursor_shape(cursor_hidden);
+  read_parameters();
+  read_size = read_size_default;
+  text_buf = text_start = text_end = nullptr;
+  menu_request = false;
+  dicts_loaded = false;
+
+  for (;;) {
+    int16_t choice = title_and_menu();
+    if (choice != menu_check_spelling) break;
+    if (find_document() == key_f2) continue;
+    check_document();
+  }
+  spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
+  exit_program(exit_status_ok);
+}

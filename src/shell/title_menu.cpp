@@ -1,0 +1,100 @@
+// The title screen with its main menu; the dictionaries are loaded the first
+// time it is shown.
+#include "shell.h"
+
+#include "engine.h"
+#include "screen.h"
+
+bool dicts_loaded = false;
+
+namespace {
+
+struct title_line {
+  const char* text;
+  int16_t row;
+};
+
+// The eighth line is empty and never shown.
+constexpr title_line title_lines[8] = {
+    {"ORTHOVA WRITING TOOLS (TM)", 1},
+    {"PRESENTS", 3},
+    {"ORTHOVA (TM) VERSION 2.0", 6},
+    {"", 17},
+    {"Developed by the Orthova team", 19},
+    {"with care for every word", 20},
+    {"COPYRIGHT 2026 THE ORTHOVA AUTHORS", 22},
+    {"", -1},
+};
+
+const char* const menu_items[] = {"CHECK SPELLING", "QUIT", ""};
+constexpr const char* menu_hot_keys = "CQ";
+
+void draw_marked(const char* text, int16_t index) {
+  text_attr = display_type == display_mono ? attr_mono_mark : attr_red_mark;
+  draw_menu_item(text, index);
+  text_attr = attr_cyan;
+}
+
+void load_dictionaries() {
+  goto_xy(20, 12);
+  text_attr = attr_yellow;
+  print_text("Loading Dictionaries ...", -1);
+  text_attr = attr_cyan;
+  select_drive(start_drive);
+  list_node* failures = spell_cmd(SPELL_INIT, nullptr, nullptr, 0);
+  if (failures != nullptr || spell_error != spell_ok) {
+    print_text("\nSpeller initialization failed!", -1);
+    free_list(failures);
+    read_key();
+    exit_program(exit_status_failed);
+  }
+  dicts_loaded = true;
+}
+
+}  // namespace
+
+void draw_menu_item(const char* text, int16_t index) {
+  goto_xy(30, static_cast<int16_t>(2 * index));
+  print_text(text, -1);
+}
+
+int16_t main_menu(const char* const* items, const char* hot_keys) {
+  clear_window();
+  int16_t count = 0;
+  for (; items[count][0] != '\0'; ++count) draw_menu_item(items[count], count);
+  if (count == 0) return menu_escape;
+  int16_t selection = 0;
+  draw_marked(items[selection], selection);
+  for (;;) {
+    int16_t key = read_key();
+    if (key == key_enter) return selection;
+    if (key == key_esc || key == key_f2) return menu_escape;
+    if (key == key_up || key == key_down) {
+      draw_menu_item(items[selection], selection);
+      if (key == key_up)
+        selection = selection == 0 ? static_cast<int16_t>(count - 1) : static_cast<int16_t>(selection - 1);
+      else
+        selection = selection == count - 1 ? 0 : static_cast<int16_t>(selection + 1);
+      draw_marked(items[selection], selection);
+      continue;
+    }
+    if (key > 0 && key < 256) {
+      int16_t upper = key >= 'a' && key <= 'z' ? static_cast<int16_t>(key - 32) : key;
+      for (int16_t i = 0; i < count && hot_keys[i] != '\0'; ++i)
+        if (static_cast<uint8_t>(hot_keys[i]) == upper) return i;
+    }
+  }
+}
+
+int16_t title_and_menu() {
+  if (!dicts_loaded) check_program_disk(false);
+  set_window(0, full_right, 0, 23);
+  clear_window();
+  text_attr = attr_cyan;
+  for (int i = 0; i < 7; ++i) print_centred(title_lines[i].text, title_lines[i].row);
+  if (!dicts_loaded) load_dictionaries();
+  set_window(0, full_right, 10, 13);
+  int16_t result = main_menu(menu_items, menu_hot_keys);
+  set_window(0, full_right, 0, 23);
+  return result;
+}

@@ -1,0 +1,254 @@
+// Segment files: names, counting, loads cut at word boundaries, and writing
+// back through the temporary file.
+#include "shell_fixture.h"
+
+#include "words.h"
+
+namespace {
+
+std::string joined(const std::vector<std::string>& parts) {
+  std::string all;
+  for (const std::string& p : parts) all += p;
+  return all;
+}
+
+TEST(segment_names, extensions_by_index) {
+  std::strcpy(doc_name, "essay");
+  const std::pair<int, const char*> cases[] = {
+      {0, "essay.wri"}, {1, "essay.ab"}, {2, "essay.ac"}, {25, "essay.az"}, {26, "essay.ba"}, {29, "essay.bd"}};
+  for (const auto& [index, name] : cases) EXPECT_STREQ(segment_file_name(index), name) << index;
+  std::strcpy(doc_name, "abcdefghijklmnopqrstuvwxyz");  // 26 characters, the longest
+  EXPECT_STREQ(segment_file_name(29), "abcdefghijklmnopqrstuvwxyz.bd");
+}
+
+TEST_F(shell_test, count_stops_at_a_gap_and_at_thirty) {
+  start_document("essay", 0);
+  for (const char* name : {"essay.wri", "ESSAY.AB", "essay.ad"}) write_file(data_dir.file(name), "x");
+  EXPECT_EQ(count_segment_files(), 2);
+  EXPECT_EQ(current_drive(), start_drive);
+
+  start_document("long", 0);
+  for (int k = 0; k < 30; ++k) write_file(data_dir.file(segment_file_name(k)), "x");
+  write_file(data_dir.file("long.be"), "x");
+  EXPECT_EQ(count_segment_files(), 30);
+}
+
+struct load_case {
+  const char* what;
+  std::string content;
+  std::vector<size_t> sizes;  // expected segment sizes; empty: only check nothing is lost
+};
+
+// The shape of a file's loads: every byte up to the end or the 0x1A arrives
+// exactly once, in order, in segments that end at a boundary.
+TEST_F(shell_test, loads_cut_at_boundaries_and_lose_nothing) {
+  std::string ten_k = prose(10000);
+  std::string marker_at_3000 = prose(10000, 2);
+  marker_at_3000[2999] = 0x1A;
+  std::string ends_with_marker = prose(4999, 3) + "\x1A";
+  std::string letters(9000, 'q');
+  std::string exact = prose(8192, 4);  // ends in a space: nothing to cut
+  // 16,383 bytes plan two loads; the cut of the first hands on bytes that
+  // the second cannot take, so a third load must follow.
+  std::string short_plan = prose(8180, 5) + std::string(40, 'w') + " " + prose(8162, 6);
+  // A formatting code across byte 8,192: 0x12 at 8,191, its code byte next.
+  std::string code_split = prose(8191, 7) + "\x12" + "b" + prose(3000, 8);
+  std::string big = prose(70000, 9);
+
+  const load_case cases[] = {
+      {"10,000 bytes", ten_k, {}},
+      {"0x1A at byte 3,000", marker_at_3000, {3000}},
+      {"5,000 bytes ending in 0x1A", ends_with_marker, {5000}},
+      {"no boundary at all", letters, {8192, 808}},
+      {"8,192 bytes, nothing to cut", exact, {8192, 0}},
+      {"remainder beyond the planned loads", short_plan, {}},
+      {"formatting code at the cut", code_split, {8191, 3002}},
+      {"70,000 bytes", big, {}},
+  };
+  for (const load_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(data_dir.file("doc.wri"), c.content);
+    start_document("doc", 1);
+    std::vector<std::string> parts = all_segments();
+    size_t marker = c.content.find('\x1A');
+    std::string expected = marker == std::string::npos ? c.content : c.content.substr(0, marker + 1);
+    EXPECT_EQ(joined(parts), expected);
+    if (!c.sizes.empty()) {
+      std::vector<size_t> sizes;
+      for (const std::string& p : parts) sizes.push_back(p.size());
+      EXPECT_EQ(sizes, c.sizes);
+    }
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+      const std::string& p = parts[i];
+      if (p.size() == static_cast<size_t>(read_size) && p.find_first_not_of('q') == std::string::npos) continue;
+      ASSERT_FALSE(p.empty());
+      EXPECT_FALSE(is_letter(static_cast<uint8_t>(p.back())) || p.back() == '\'') << "segment " << i;
+      EXPECT_NE(static_cast<uint8_t>(p.back()), code_prefix) << "segment " << i;
+    }
+    EXPECT_EQ(read_file(data_dir.file("doc.wri")), c.content) << "an unchanged file is left alone";
+    EXPECT_FALSE(file_exists(data_dir.file("tempxxx.~~~")));
+    EXPECT_EQ(current_drive(), start_drive);
+  }
+}
+
+TEST_F(shell_test, ten_thousand_bytes_cut_at_the_last_word_before_8192) {
+  std::string content = prose(10000);
+  write_file(data_dir.file("doc.wri"), content);
+  start_document("doc", 1);
+  load_segment();
+  size_t boundary = content.find_last_of(" \r\n", 8191);
+  EXPECT_EQ(segment().size(), boundary + 1);
+  EXPECT_EQ(last_load, 1);
+  EXPECT_TRUE(document_has_segments());
+  save_segment();
+  load_segment();
+  EXPECT_EQ(segment(), content.substr(boundary + 1));
+  EXPECT_EQ(segment_number, 1);
+}
+
+TEST_F(shell_test, unchanged_file_is_not_rewritten) {
+  std::string content = prose(12000) + "\x1A";
+  write_file(data_dir.file("doc.wri"), content);
+  ino_t before = inode_of(data_dir.file("doc.wri"));
+  start_document("doc", 1);
+  all_segments();
+  EXPECT_EQ(inode_of(data_dir.file("doc.wri")), before);
+  EXPECT_EQ(read_file(data_dir.file("doc.wri")), content);
+  EXPECT_FALSE(file_exists(data_dir.file("tempxxx.~~~")));
+}
+
+// Changes the first "the" of the segment to "THE" (same length) as a
+// correction would.
+void correct_segment_text() {
+  char* p = static_cast<char*>(memmem(text_start, static_cast<size_t>(text_end - text_start + 1), "the", 3));
+  ASSERT_NE(p, nullptr);
+  std::memcpy(p, "THE", 3);
+  seg_changed = true;
+}
+
+TEST_F(shell_test, changed_file_is_rewritten_with_a_second_end_marker) {
+  std::string first = prose(9000, 11);
+  std::string content = first + prose(3000, 12) + "\x1A";
+  write_file(data_dir.file("Doc.WRI"), content);
+  start_document("doc", 1);
+  load_segment();
+  std::string seg1 = segment();
+  correct_segment_text();
+  std::string new_seg1 = segment();
+  save_segment();
+  load_segment();
+  std::string seg2 = segment();
+  save_segment();
+  EXPECT_TRUE(doc_done);
+  EXPECT_EQ(read_file(data_dir.file("Doc.WRI")), new_seg1 + seg2 + "\x1A") << "the file keeps its name";
+  EXPECT_FALSE(file_exists(data_dir.file("doc.wri")));
+  EXPECT_FALSE(file_exists(data_dir.file("tempxxx.~~~")));
+  EXPECT_EQ(seg1 + seg2, content);
+}
+
+// After F2 in a changed file the user is asked; Y keeps the corrections, N
+// and F2 keep the file as it was, corrections of earlier segments included.
+TEST_F(shell_test, save_question_after_leaving) {
+  const std::pair<int, bool> answers[] = {{'Y', true}, {'y', true}, {'N', false}, {'n', false}, {key_f2, false}};
+  for (const auto& [key, saved] : answers) {
+    SCOPED_TRACE(key);
+    std::string content = prose(9000, 13);
+    write_file(data_dir.file("doc.wri"), content);
+    start_document("doc", 1);
+    menu_request = false;
+    load_segment();
+    correct_segment_text();
+    std::string corrected = segment();
+    save_segment();
+    menu_request = true;  // F2 in the second segment
+    load_segment();
+    std::string rest = segment();
+    headless_push_keys({'x', key_esc, key});
+    save_segment();
+    EXPECT_EQ(headless_keys_left(), 0u);
+    EXPECT_TRUE(headless_row_text(22).starts_with("Save changes? (Y or N)"));
+    EXPECT_EQ(headless_attr(22, 0), attr_cyan);
+    EXPECT_EQ(read_file(data_dir.file("doc.wri")), saved ? corrected + rest : content);
+    EXPECT_FALSE(file_exists(data_dir.file("tempxxx.~~~")));
+  }
+}
+
+TEST_F(shell_test, no_question_unless_changed_after_leaving) {
+  std::string content = prose(3000, 14);
+  write_file(data_dir.file("doc.wri"), content);
+  start_document("doc", 1);
+  menu_request = true;
+  load_segment();
+  save_segment();  // unchanged: no key is read (the script is empty)
+  EXPECT_EQ(read_file(data_dir.file("doc.wri")), content);
+
+  start_document("doc", 1);
+  menu_request = false;
+  load_segment();
+  correct_segment_text();
+  std::string corrected = segment();
+  save_segment();  // changed, not left: saved without asking
+  EXPECT_EQ(read_file(data_dir.file("doc.wri")), corrected);
+}
+
+// Every file call of loading and saving a changed two-load file fails in
+// turn: the file ends with either its old bytes or its new ones, never a
+// mixture, no temporary file stays behind, and a file kept as it was is
+// reported by name.
+TEST_F(shell_test, each_failing_file_call_keeps_the_file_whole) {
+  std::string content = prose(9000, 15) + prose(2000, 16) + "\x1A";
+  auto run = [&](long fail_at) {
+    write_file(data_dir.file("doc.wri"), content);
+    start_document("doc", 1);
+    set_window(0, full_right, 0, 23);
+    clear_window();
+    headless_clear_keys();
+    for (int i = 0; i < 20; ++i) headless_push_key(key_enter);
+    long start = platform_file_calls();
+    platform_fail_file_call(fail_at);
+    load_segment();
+    correct_segment_text();
+    std::string new_content = segment();
+    save_segment();
+    load_segment();
+    new_content += segment() + "\x1A";
+    save_segment();
+    platform_fail_file_call(0);
+    return std::make_pair(platform_file_calls() - start, new_content);
+  };
+  auto [calls, new_content] = run(0);
+  ASSERT_EQ(read_file(data_dir.file("doc.wri")), new_content);
+  int kept = 0;
+  for (long n = 1; n <= calls; ++n) {
+    SCOPED_TRACE("file call " + std::to_string(n) + " of " + std::to_string(calls));
+    run(n);
+    std::string now = read_file(data_dir.file("doc.wri"));
+    bool reported = headless_row_text(22).starts_with("Could not save doc.wri: the file is kept as it was.");
+    EXPECT_TRUE(now == content || now == new_content);
+    EXPECT_EQ(now == content, reported);
+    EXPECT_FALSE(file_exists(data_dir.file("tempxxx.~~~")));
+    if (now == content) ++kept;
+  }
+  EXPECT_GT(kept, 0);
+}
+
+// The data disk is out when a file is started: its size is taken again after
+// the prompt, so the loads are planned from the true size.
+TEST_F(shell_test, size_is_taken_again_after_the_prompt) {
+  static std::string hidden, shown;
+  temp_dir parking;
+  hidden = parking.file("data");
+  shown = data_dir.path;
+  ASSERT_EQ(rename(shown.c_str(), hidden.c_str()), 0);
+  write_file(hidden + "/doc.wri", prose(20000, 17));
+  headless_set_snapshot([] { rename(hidden.c_str(), shown.c_str()); });
+  headless_push_keys({headless_snapshot, key_enter});
+  start_document("doc", 1);
+  load_segment();
+  EXPECT_EQ(headless_keys_left(), 0u);
+  EXPECT_EQ(last_load, 2);
+  EXPECT_TRUE(headless_row_text(9).find("Insert data disk") != std::string::npos);
+  headless_set_snapshot(nullptr);
+}
+
+}  // namespace
