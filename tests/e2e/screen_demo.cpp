@@ -1,0 +1,61 @@
+// A small program on the terminal machine for the end-to-end tests: draws
+// texts through the screen layer in the program's attributes and shows the
+// code of every key it reads. Keys: q ends it, c shows the cursor at column
+// 5 of row 7, b beeps; every key's code is shown on row 10 as "KEY <code>".
+// ORTHOVA_DISPLAY=mono makes a monochrome machine.
+#include "platform.h"
+#include "screen.h"
+#include "terminal.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+int main() {
+  platform_start(terminal_machine());
+  const char* display = std::getenv("ORTHOVA_DISPLAY");
+  platform_set_monochrome(display != nullptr && std::strcmp(display, "mono") == 0);
+  char error[256];
+  if (!terminal_open(error, sizeof error)) {
+    std::fprintf(stderr, "%s\n", error);
+    return 1;
+  }
+  screen_init();
+  set_cursor_shape(0x0F00);
+  set_window(0, full_right, 0, 23);
+  bool mono = display_type == display_mono;
+
+  text_attr = attr_cyan;
+  print_centred("CHECKING SPELLING", 2);
+  text_attr = mono ? attr_mono_mark : attr_red_mark;
+  goto_xy(10, 5);
+  print_text("MARKED", -1);
+  text_attr = static_cast<uint8_t>((mono ? attr_mono_mark : attr_blue_word) | attr_blink);
+  goto_xy(20, 5);
+  print_text("CURRENT", -1);
+  text_attr = attr_grey;
+  goto_xy(30, 5);
+  put_char(3);
+  put_char(1);
+  put_char(0xC9);
+  text_attr = attr_yellow;
+  goto_xy(0, 23);
+  print_text("q ends the demo", -1);
+
+  for (;;) {
+    int16_t key = read_key();
+    if (key == 'q') dos_terminate(0);
+    if (key == 'b') beep();
+    if (key == 'c') {
+      set_cursor_shape(0x0607);
+      goto_xy(5, 7);
+    }
+    int16_t col = cur_col, row = cur_row;
+    text_attr = attr_grey;
+    goto_xy(0, 10);
+    print_text("KEY ", -1);
+    print_text(int_to_text(key), -1);
+    clear_to_eol();
+    goto_xy(col, row);
+  }
+}

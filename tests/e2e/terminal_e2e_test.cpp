@@ -1,0 +1,259 @@
+// The terminal machine in a real terminal: the screen demo under tmux.
+#include "tmux_session.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+#ifdef ORTHOVA_E2E_SCREEN_DEMO
+const char* const demo_path = ORTHOVA_E2E_SCREEN_DEMO;
+#else
+const char* const demo_path = nullptr;
+#endif
+
+std::string trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// The demo, then a shell that reports its status and the terminal's modes.
+std::string demo_command() {
+  return std::string("'") + demo_path + "'; echo \"exit=$?\"; stty -a; exec sleep 600";
+}
+
+class TerminalMachine : public ::testing::Test {
+ protected:
+  tmux_session tmux;
+
+  void SetUp() override {
+    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    if (demo_path == nullptr) GTEST_SKIP() << "the screen demo is not built";
+  }
+
+  void start_demo(const pane_env& env = {}) {
+    ASSERT_TRUE(tmux.start(demo_command(), env)) << tmux.last_error();
+    ASSERT_TRUE(tmux.wait_for_text("q ends the demo")) << screen();
+  }
+
+  std::string screen() {
+    std::string all;
+    for (const std::string& row : tmux.capture_rows()) all += trimmed(row) + "\n";
+    return all;
+  }
+
+  // Waits until the row reads exactly text (trailing blanks aside).
+  bool row_reads(int row, const std::string& text) {
+    return tmux.wait_until([&] {
+      std::vector<std::string> rows = tmux.capture_rows();
+      return row < static_cast<int>(rows.size()) && trimmed(rows[static_cast<size_t>(row)]) == text;
+    });
+  }
+
+  // After the demo's end: the shell ran on with the terminal as it was
+  // before, out of the alternate screen, in canonical mode with echo.
+  void expect_terminal_restored(int status) {
+    std::string marker = "exit=" + std::to_string(status);
+    ASSERT_TRUE(tmux.wait_for_text(marker)) << screen();
+    ASSERT_TRUE(tmux.wait_for_text("speed")) << screen();
+    EXPECT_EQ(tmux.display("#{alternate_on}"), "0");
+    EXPECT_EQ(tmux.display("#{cursor_flag}"), "1") << "the cursor is shown again";
+    std::set<std::string> modes;
+    for (const std::string& row : tmux.capture_rows()) {
+      std::istringstream words(row);
+      std::string w;
+      while (words >> w) modes.insert(w);
+    }
+    for (const char* on : {"icanon", "echo", "isig", "icrnl", "opost"}) {
+      EXPECT_TRUE(modes.count(on)) << on << " is off again:\n" << screen();
+      EXPECT_FALSE(modes.count(std::string("-") + on)) << on;
+    }
+  }
+};
+
+bool bright(const pane_cell& c, int colour) {
+  return c.fg == colour + 8 || (c.fg == colour && c.bold);
+}
+
+TEST_F(TerminalMachine, TextsLandWhereTheScreenRulesPutThemInTheirColours) {
+  start_demo();
+  std::vector<std::string> rows = tmux.capture_rows();
+  ASSERT_EQ(rows.size(), 25u);
+  EXPECT_EQ(rows[2].find("CHECKING SPELLING"), 31u) << "centred: (80 - 17) / 2";
+  EXPECT_EQ(rows[5].find("MARKED"), 10u);
+  EXPECT_EQ(rows[5].find("CURRENT"), 20u);
+  EXPECT_EQ(trimmed(rows[23]), "q ends the demo");
+  EXPECT_EQ(trimmed(rows[24]), "") << "row 24 is never written";
+
+  std::vector<std::vector<pane_cell>> cells = tmux.capture_cells();
+  ASSERT_EQ(cells.size(), 25u);
+  const pane_cell& cyan = cells[2][31];
+  EXPECT_EQ(cyan.glyph, "C");
+  EXPECT_TRUE(bright(cyan, 6)) << "0x0B is light cyan: fg " << cyan.fg;
+  EXPECT_FALSE(cyan.blink);
+  const pane_cell& red = cells[5][10];
+  EXPECT_TRUE(bright(red, 7)) << "0x4F: bright white, fg " << red.fg;
+  EXPECT_EQ(red.bg, 1) << "on red";
+  const pane_cell& blue = cells[5][20];
+  EXPECT_TRUE(bright(blue, 7)) << "0x9F: bright white, fg " << blue.fg;
+  EXPECT_EQ(blue.bg, 4) << "on blue";
+  EXPECT_TRUE(blue.blink) << "the blink bit blinks";
+  EXPECT_EQ(cells[5][30].glyph, "\u2665") << "code 3 is the heart";
+  EXPECT_EQ(cells[5][31].glyph, "\u263A") << "code 1 is the face";
+  EXPECT_EQ(cells[5][32].glyph, "\u2554") << "0xC9 is a double corner";
+  EXPECT_TRUE(bright(cells[23][0], 3)) << "0x0E is yellow";
+  EXPECT_EQ(tmux.display("#{cursor_flag}"), "0") << "cursor shape 0x0F00 hides the cursor";
+}
+
+TEST_F(TerminalMachine, MonochromeMachineShowsMonochromeAttributes) {
+  start_demo({{"ORTHOVA_DISPLAY", "mono"}});
+  std::vector<std::vector<pane_cell>> cells = tmux.capture_cells();
+  ASSERT_EQ(cells.size(), 25u);
+  const pane_cell& marked = cells[5][10];
+  EXPECT_TRUE(marked.reverse) << "0x70 is reverse video";
+  EXPECT_FALSE(marked.blink);
+  const pane_cell& current = cells[5][20];
+  EXPECT_TRUE(current.reverse);
+  EXPECT_TRUE(current.blink) << "0xF0 blinks";
+  const pane_cell& bright_text = cells[2][31];
+  EXPECT_TRUE(bright_text.bold) << "the intensity bit is bold";
+  EXPECT_FALSE(bright_text.reverse);
+  EXPECT_FALSE(bright_text.underline);
+  for (const pane_cell& c : {marked, current, bright_text, cells[23][0]})
+    EXPECT_TRUE(c.fg == -1 || c.fg == 7 || c.fg == 15) << "no colours: fg " << c.fg;
+}
+
+TEST_F(TerminalMachine, KeysArriveAsTheProgramsKeyCodes) {
+  start_demo();
+  struct key_case {
+    std::vector<std::string> keys;  // tmux key names, or
+    std::string text;               // literal text
+    int code;
+  };
+  const key_case cases[] = {
+      {{"F1"}, "", 315},    {{"F3"}, "", 317},    {{"F7"}, "", 321},    {{"F10"}, "", 324},
+      {{"Up"}, "", 328},    {{"Left"}, "", 331},  {{"Right"}, "", 333}, {{"Down"}, "", 336},
+      {{"IC"}, "", 338},    {{"DC"}, "", 339},    {{"Home"}, "", 327},  {{"End"}, "", 335},
+      {{"PPage"}, "", 329}, {{"NPage"}, "", 337}, {{"BSpace"}, "", 8},  {{"Enter"}, "", 13},
+      {{"Tab"}, "", 9},     {{"Escape"}, "", 27}, {{"C-c"}, "", 3},     {{"C-a"}, "", 1},
+      {{}, "\xC3\xA9", 130}, {{}, "\xC2\xA3", 156}, {{}, "z", 'z'},
+  };
+  for (const key_case& c : cases) {
+    bool sent = c.keys.empty() ? tmux.send_text(c.text) : tmux.send_keys(c.keys);
+    ASSERT_TRUE(sent) << tmux.last_error();
+    std::string shown = "KEY " + std::to_string(c.code);
+    EXPECT_TRUE(row_reads(10, shown)) << shown << " expected:\n" << screen();
+  }
+  // Keys typed ahead arrive in order: the last one shows.
+  ASSERT_TRUE(tmux.send_bytes("ab\x1bOQ" "c"));
+  EXPECT_TRUE(row_reads(10, "KEY 99"));
+}
+
+TEST_F(TerminalMachine, CursorShownWhereTheProgramPutsIt) {
+  start_demo();
+  ASSERT_TRUE(tmux.send_keys({"c"}));
+  EXPECT_TRUE(tmux.wait_until([&] { return tmux.display("#{cursor_flag}") == "1"; }));
+  EXPECT_EQ(tmux.display("#{cursor_x},#{cursor_y}"), "5,7");
+}
+
+TEST_F(TerminalMachine, KeyEndsTheProgramAndTheTerminalIsRestored) {
+  start_demo();
+  ASSERT_TRUE(tmux.send_keys({"q"}));
+  expect_terminal_restored(0);
+}
+
+TEST_F(TerminalMachine, SmallTerminalShowsAMessageUntilEnlarged) {
+  start_demo();
+  ASSERT_TRUE(tmux.resize(70, 20)) << tmux.last_error();
+  const std::string message =
+      "Orthova needs a terminal of at least 80 columns and 25 rows; this one has 70 x 20. Please enlarge it.";
+  EXPECT_TRUE(tmux.wait_until([&] {
+    std::string joined;
+    for (const std::string& row : tmux.capture_rows()) {
+      std::string t = trimmed(row);
+      if (t.empty()) continue;
+      joined += (joined.empty() ? "" : " ") + t;
+    }
+    return joined == message;
+  })) << screen();
+  // Keys typed while the screen cannot be seen are not delivered.
+  ASSERT_TRUE(tmux.send_keys({"x"}));
+  ASSERT_TRUE(tmux.resize(80, 25));
+  ASSERT_TRUE(tmux.wait_for_row_text(2, "CHECKING SPELLING")) << screen();
+  EXPECT_EQ(tmux.capture_rows()[2].find("CHECKING SPELLING"), 31u);
+  ASSERT_TRUE(tmux.send_keys({"y"}));
+  EXPECT_TRUE(row_reads(10, "KEY 121"));
+  EXPECT_EQ(screen().find("KEY 120"), std::string::npos);
+}
+
+TEST_F(TerminalMachine, PowerSwitchAsksOnRow24AndSwitchesOffOnYes) {
+  start_demo();
+  const std::string question = "Switch off? Unsaved corrections are lost. (Y or N)";
+  ASSERT_TRUE(tmux.send_bytes("\x1c"));
+  ASSERT_TRUE(row_reads(24, question)) << screen();
+  std::vector<std::string> with_question = tmux.capture_rows();
+
+  // Any other key takes the question away and reaches nobody.
+  ASSERT_TRUE(tmux.send_keys({"n"}));
+  ASSERT_TRUE(row_reads(24, "")) << screen();
+  EXPECT_EQ(trimmed(tmux.capture_rows()[10]), "") << "neither Ctrl-\\ nor the answer reached the program";
+  for (int r = 0; r < 24; ++r) EXPECT_EQ(tmux.capture_rows()[static_cast<size_t>(r)], with_question[static_cast<size_t>(r)]) << r;
+  ASSERT_TRUE(tmux.send_keys({"a"}));
+  EXPECT_TRUE(row_reads(10, "KEY 97")) << "the program runs on";
+
+  ASSERT_TRUE(tmux.send_bytes("\x1c"));
+  ASSERT_TRUE(row_reads(24, question)) << screen();
+  ASSERT_TRUE(tmux.send_keys({"y"}));
+  expect_terminal_restored(3);
+}
+
+TEST_F(TerminalMachine, SignalsFromOutsideRestoreTheTerminal) {
+  tmux.kill();
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT}) {
+    SCOPED_TRACE(sig);
+    tmux_session session;
+    ASSERT_TRUE(session.start(demo_command())) << session.last_error();
+    ASSERT_TRUE(session.wait_for_text("q ends the demo"));
+    std::vector<int> children;
+    ASSERT_TRUE(session.wait_until([&] {
+      children = child_pids(session.pane_pid());
+      return children.size() == 1;
+    }));
+    ASSERT_EQ(::kill(children[0], sig), 0);
+    std::string marker = "exit=" + std::to_string(128 + sig);
+    ASSERT_TRUE(session.wait_for_text(marker));
+    EXPECT_EQ(session.display("#{alternate_on}"), "0");
+    ASSERT_TRUE(session.wait_for_text("speed"));
+    std::string all;
+    for (const std::string& row : session.capture_rows()) all += " " + row + " ";
+    EXPECT_NE(all.find(" icanon "), std::string::npos) << all;
+    EXPECT_NE(all.find(" echo "), std::string::npos) << all;
+  }
+}
+
+TEST(TmuxHarness, ParsesCapturedAttributes) {
+  std::vector<std::vector<pane_cell>> rows = parse_captured_cells(
+      "\x1b[37m\x1b[40mab\x1b[96mC\x1b[0m\n\x1b[5m\x1b[38;5;200m\x1b[44m\xE2\x99\xA5\x1b[39;49;25md", 4);
+  ASSERT_EQ(rows.size(), 2u);
+  ASSERT_EQ(rows[0].size(), 4u);
+  EXPECT_EQ(rows[0][0].fg, 7);
+  EXPECT_EQ(rows[0][0].bg, 0);
+  EXPECT_EQ(rows[0][2].glyph, "C");
+  EXPECT_EQ(rows[0][2].fg, 14);
+  EXPECT_EQ(rows[0][3].fg, -1) << "padding after a reset";
+  EXPECT_EQ(rows[1][0].glyph, "\u2665");
+  EXPECT_EQ(rows[1][0].fg, 200);
+  EXPECT_EQ(rows[1][0].bg, 4);
+  EXPECT_TRUE(rows[1][0].blink);
+  EXPECT_EQ(rows[1][1].fg, -1);
+  EXPECT_EQ(rows[1][1].bg, -1);
+  EXPECT_FALSE(rows[1][1].blink);
+}
+
+}  // namespace
