@@ -4,6 +4,7 @@
 
 #include "dict_writer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -169,11 +170,23 @@ bool read_dictionary(const std::string& dir, const std::string& name, dict_conte
     return false;
   }
   bool has_end = false;
-  for (const node& n : tr.nodes)
-    if (n.zero < 0) {
-      out.leaves.push_back(n.text);
-      has_end = has_end || n.text == "#";
+  std::vector<std::pair<int, std::string>> stack{{root, ""}};
+  while (!stack.empty()) {
+    auto [at, path] = stack.back();
+    stack.pop_back();
+    const node& n = tr.nodes[at];
+    if (n.zero >= 0) {
+      stack.push_back({n.one, path + "1"});
+      stack.push_back({n.zero, path + "0"});
+      continue;
     }
+    out.leaves.push_back(n.text);
+    out.tree_depth = std::max(out.tree_depth, static_cast<int>(path.size()));
+    if (n.text == "#" && !has_end) {
+      has_end = true;
+      out.end_code = path;
+    }
+  }
   if (!has_end || out.leaves.size() < 2) {
     error = "HUFFTREE.BIN: the tree needs two leaves, one of them \"#\"";
     return false;

@@ -28,6 +28,8 @@ struct dict_contents {
   dict_letter_info letters[26];
   uint32_t data_size = 0;            // bytes in the .HUF file
   std::vector<std::string> leaves;   // the tree's leaf texts, in preorder
+  std::string end_code;              // the code of "#", as '0' and '1' characters
+  int tree_depth = 0;                // the longest code
 };
 
 // Reads dir/HUFFTREE.BIN and dir/<name>.IDX and decodes dir/<name>.HUF

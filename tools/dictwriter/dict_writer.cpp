@@ -64,7 +64,7 @@ void build_trie(huffman& h) {
 
 // Builds the tree and the codes from one weight per leaf. Ties are broken by
 // creation order, so equal weights always give the same tree.
-void build_tree(huffman& h, const std::vector<uint64_t>& weights) {
+void build_tree_once(huffman& h, const std::vector<uint64_t>& weights) {
   h.nodes.clear();
   using item = std::pair<uint64_t, int>;  // weight, node index
   std::priority_queue<item, std::vector<item>, std::greater<item>> queue;
@@ -104,6 +104,19 @@ void build_tree(huffman& h, const std::vector<uint64_t>& weights) {
     p1.push_back(true);
     stack.push_back({n.one, p1});
     stack.push_back({n.zero, p0});
+  }
+}
+
+// Builds a tree whose codes are at most dict_max_code_length bits: while
+// the plain tree is deeper, the weights are flattened and it is built again.
+void build_tree(huffman& h, std::vector<uint64_t> weights) {
+  for (uint64_t& w : weights) w = std::max<uint64_t>(w, 1);
+  for (;;) {
+    build_tree_once(h, weights);
+    size_t deepest = 0;
+    for (const auto& code : h.codes) deepest = std::max(deepest, code.size());
+    if (deepest <= static_cast<size_t>(dict_max_code_length)) return;
+    for (uint64_t& w : weights) w = w / 2 + 1;
   }
 }
 

@@ -33,7 +33,8 @@
 //
 // Limits kept, or the write is refused: a block at most 32,767 bytes, a
 // table at most 10,922 records, the fast data below 65,536 bytes, words of
-// 1 to 29 letters, apostrophes and hyphens beginning with a letter.
+// 1 to 29 letters, apostrophes and hyphens beginning with a letter, codes
+// of at most dict_max_code_length bits.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +46,9 @@ constexpr uint32_t dict_max_block_size = 32767;
 constexpr uint32_t dict_max_table_records = 10922;
 constexpr uint32_t dict_max_fast_data = 65535;
 constexpr int dict_max_word_len = 29;
+// Longest Huffman code: the tree nests no deeper, well within what the
+// engine's tree loader accepts.
+constexpr int dict_max_code_length = 32;
 
 struct dict_options {
   // Target size of a block in bytes: words go into a block while it stays

@@ -1,0 +1,204 @@
+// orthova-mkdict: the dictionary compiler. Builds the five dictionary files
+// from plain word lists, verifies a built directory through the engine, or
+// lists a dictionary's words.
+#include "dict_reader.h"
+#include "dict_writer.h"
+#include "pieces.h"
+#include "verify.h"
+#include "word_lists.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Multi-character leaves chosen when no other number is asked for; see
+// bench/README.md for the measurements behind it.
+constexpr int default_pieces = 64;
+
+const char usage_text[] =
+    "usage: orthova-mkdict [options] -o DIR WORDLIST...\n"
+    "       orthova-mkdict --verify DIR [-f LIST]... WORDLIST...\n"
+    "       orthova-mkdict --dump DIR | --dump-fast DIR\n"
+    "\n"
+    "Builds FASTDICT.IDX, FASTDICT.HUF, MAINDICT.IDX, MAINDICT.HUF and HUFFTREE.BIN\n"
+    "in DIR: the main dictionary from the WORDLISTs, the fast dictionary from the\n"
+    "-f lists (plain text, one word a line). Words the checker cannot look up are\n"
+    "dropped and counted; of a word's case forms only the most permissive is kept.\n"
+    "\n"
+    "  -o, --output DIR        directory for the dictionary files (must exist)\n"
+    "  -f, --fast LIST         a word list for the fast dictionary (repeatable)\n"
+    "  -b, --block-size N      target block size in bytes, 1 to 32767 (default 2048)\n"
+    "  -p, --pieces N          multi-character Huffman leaves to choose (default 64)\n"
+    "      --pieces-file FILE  take the multi-character leaves from FILE instead\n"
+    "  -q, --quiet             print nothing but errors\n"
+    "      --verify DIR        load DIR through the engine and check every word\n"
+    "                          of the lists, and near misses of them\n"
+    "      --dump DIR          list the main dictionary's words\n"
+    "      --dump-fast DIR     list the fast dictionary's words\n"
+    "  -h, --help              show this help\n"
+    "\n"
+    "Exit status: 0 done, 1 failed (unwritable or unreadable files, verify\n"
+    "failures), 2 usage error.\n";
+
+int usage_error(const char* message, const char* arg) {
+  std::fprintf(stderr, "orthova-mkdict: %s%s%s\n", message, arg ? " " : "", arg ? arg : "");
+  std::fprintf(stderr, "Try 'orthova-mkdict --help' for more information.\n");
+  return 2;
+}
+
+bool parse_number(const char* s, long low, long high, long& value) {
+  char* end = nullptr;
+  errno = 0;
+  long v = std::strtol(s, &end, 10);
+  if (errno != 0 || end == s || *end != '\0' || v < low || v > high) return false;
+  value = v;
+  return true;
+}
+
+bool load_lists(const std::vector<std::string>& files, const char* which, std::vector<std::string>& words,
+                bool quiet) {
+  std::vector<std::string> lines;
+  for (const std::string& f : files) {
+    std::string error;
+    if (!read_word_file(f, lines, error)) {
+      std::fprintf(stderr, "orthova-mkdict: %s\n", error.c_str());
+      return false;
+    }
+  }
+  word_counts c;
+  words = select_words(lines, c);
+  if (!quiet)
+    std::printf(
+        "%s words: %u lines, %u kept; dropped %u (characters %u, leading apostrophe %u, length %u, "
+        "irregular case %u); %u repeats, %u case forms left for a more permissive one\n",
+        which, c.lines, c.kept,
+        c.dropped[drop_characters] + c.dropped[drop_apostrophe] + c.dropped[drop_length] + c.dropped[drop_case],
+        c.dropped[drop_characters], c.dropped[drop_apostrophe], c.dropped[drop_length], c.dropped[drop_case],
+        c.duplicates, c.case_forms);
+  return true;
+}
+
+void print_stats(const char* which, const dict_table_stats& s) {
+  std::printf("%s dictionary: %u words, %u blocks (largest %u bytes), %u records (largest table %u), "
+              "data %u bytes, index %u bytes, keys %u bytes\n",
+              which, s.words, s.blocks, s.largest_block, s.records, s.largest_table, s.data_bytes, s.index_bytes,
+              s.key_bytes);
+}
+
+int dump(const std::string& dir, bool fast) {
+  dict_contents d;
+  std::string error;
+  if (!read_dictionary(dir, fast ? "FASTDICT" : "MAINDICT", d, error)) {
+    std::fprintf(stderr, "orthova-mkdict: %s: %s\n", dir.c_str(), error.c_str());
+    return 1;
+  }
+  for (const std::string& w : dictionary_words(d)) std::printf("%s\n", w.c_str());
+  if (!check_dictionary(d, fast, error)) {
+    std::fprintf(stderr, "orthova-mkdict: %s: %s\n", dir.c_str(), error.c_str());
+    return 1;
+  }
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string output, verify_dir, dump_dir, pieces_file;
+  std::vector<std::string> fast_files, main_files;
+  long block_size = dict_default_block_size;
+  long piece_count = default_pieces;
+  bool quiet = false, dump_fast = false;
+
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](const char*& v) {
+      if (i + 1 >= argc) return false;
+      v = argv[++i];
+      return true;
+    };
+    const char* v = nullptr;
+    if (a == "-h" || a == "--help") {
+      std::fputs(usage_text, stdout);
+      return 0;
+    } else if (a == "-q" || a == "--quiet") {
+      quiet = true;
+    } else if (a == "-f" || a == "--fast") {
+      if (!value(v)) return usage_error("option needs a value:", argv[i]);
+      fast_files.push_back(v);
+    } else if (a == "-o" || a == "--output") {
+      if (!value(v)) return usage_error("option needs a value:", argv[i]);
+      output = v;
+    } else if (a == "-b" || a == "--block-size") {
+      if (!value(v)) return usage_error("option needs a value:", argv[i]);
+      if (!parse_number(v, 1, dict_max_block_size, block_size))
+        return usage_error("block size must be a number from 1 to 32767:", v);
+    } else if (a == "-p" || a == "--pieces") {
+      if (!value(v)) return usage_error("option needs a value:", argv[i]);
+      if (!parse_number(v, 0, 4096, piece_count)) return usage_error("pieces must be a number from 0 to 4096:", v);
+    } else if (a == "--pieces-file") {
+      if (!value(v)) return usage_error("option needs a value:", argv[i]);
+      pieces_file = v;
+    } else if (a == "--verify") {
+      if (!value(v)) return usage_error("option needs a value:", argv[i]);
+      verify_dir = v;
+    } else if (a == "--dump" || a == "--dump-fast") {
+      if (!value(v)) return usage_error("option needs a value:", argv[i]);
+      dump_dir = v;
+      dump_fast = a == "--dump-fast";
+    } else if (a.size() > 1 && a[0] == '-') {
+      return usage_error("unknown option", argv[i]);
+    } else {
+      main_files.push_back(a);
+    }
+  }
+
+  int modes = !output.empty() + !verify_dir.empty() + !dump_dir.empty();
+  if (modes == 0) return usage_error("nothing to do: give -o DIR, --verify DIR or --dump DIR", nullptr);
+  if (modes > 1) return usage_error("give only one of -o, --verify and --dump", nullptr);
+  if (!dump_dir.empty()) {
+    if (!main_files.empty() || !fast_files.empty()) return usage_error("--dump takes no word lists", nullptr);
+    return dump(dump_dir, dump_fast);
+  }
+  if (main_files.empty()) return usage_error("no main word list given", nullptr);
+
+  std::vector<std::string> fast, main;
+  if (!load_lists(fast_files, "fast", fast, quiet) || !load_lists(main_files, "main", main, quiet)) return 1;
+
+  if (!verify_dir.empty()) return verify_dictionaries(verify_dir, fast, main, stdout);
+
+  if (mkdir(output.c_str(), 0777) != 0 && errno != EEXIST) {
+    std::fprintf(stderr, "orthova-mkdict: cannot create %s: %s\n", output.c_str(), std::strerror(errno));
+    return 1;
+  }
+  dict_options options;
+  options.block_size = static_cast<uint32_t>(block_size);
+  if (!pieces_file.empty()) {
+    std::string error;
+    if (!read_word_file(pieces_file, options.pieces, error)) {
+      std::fprintf(stderr, "orthova-mkdict: %s\n", error.c_str());
+      return 1;
+    }
+  } else {
+    options.pieces = choose_pieces({&fast, &main}, static_cast<int>(piece_count));
+  }
+  std::string error;
+  dict_stats stats;
+  if (!write_dictionaries(output, fast, main, options, error, &stats)) {
+    std::fprintf(stderr, "orthova-mkdict: %s\n", error.c_str());
+    return 1;
+  }
+  if (!quiet) {
+    print_stats("fast", stats.fast);
+    print_stats("main", stats.main);
+    std::printf("tree: %u leaves (%u bytes of leaf text), %u bytes\n", stats.leaves, stats.leaf_text_bytes,
+                stats.tree_bytes);
+  }
+  return 0;
+}

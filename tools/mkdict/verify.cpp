@@ -1,0 +1,291 @@
+// Verify mode: the compiled dictionaries seen through the engine itself.
+//
+// Session 1 runs on copies of the five files: every form of every fast word
+// passes SPELL_CHECK_FAST, and near misses and wrong-case forms, which no
+// kept word accepts, are listed by SPELL_CHECK. Session 2 replaces the fast
+// dictionary by an empty one (same tree), so that SPELL_CHECK can find the
+// main words only in the main dictionary. Each session runs in a child
+// process, since the engine keeps its state in globals.
+#include "verify.h"
+
+#include "dict_reader.h"
+#include "dict_writer.h"
+#include "engine.h"
+#include "headless.h"
+#include "platform.h"
+#include "word_lists.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+
+namespace {
+
+const char* const dict_files[] = {"FASTDICT.IDX", "FASTDICT.HUF", "MAINDICT.IDX", "MAINDICT.HUF", "HUFFTREE.BIN"};
+
+bool copy_file(const std::string& from, const std::string& to) {
+  std::FILE* in = std::fopen(from.c_str(), "rb");
+  if (!in) return false;
+  std::FILE* out = std::fopen(to.c_str(), "wb");
+  if (!out) {
+    std::fclose(in);
+    return false;
+  }
+  char buffer[65536];
+  size_t n;
+  bool ok = true;
+  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) ok = ok && std::fwrite(buffer, 1, n, out) == n;
+  ok = ok && !std::ferror(in);
+  std::fclose(in);
+  return std::fclose(out) == 0 && ok;
+}
+
+bool write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+// An empty fast dictionary for the given end-of-word code: letter a with two
+// tables of one empty block each, no other letter.
+bool write_empty_fast(const std::string& dir, const std::string& end_code) {
+  std::vector<uint8_t> block;
+  int bit = 0;
+  auto put = [&](bool b) {
+    if (bit == 0) block.push_back(0);
+    if (b) block.back() |= static_cast<uint8_t>(0x80 >> bit);
+    bit = (bit + 1) & 7;
+  };
+  for (int i = 0; i < 4; ++i) put(false);
+  for (char c : end_code) put(c == '1');
+  std::vector<uint8_t> data = block;
+  data.insert(data.end(), block.begin(), block.end());
+  std::vector<uint8_t> index;
+  auto u16 = [&](uint32_t v) {
+    index.push_back(static_cast<uint8_t>(v >> 8));
+    index.push_back(static_cast<uint8_t>(v));
+  };
+  auto record = [&](uint32_t offset) {
+    index.insert(index.end(), 30, 0);
+    for (int s = 24; s >= 0; s -= 8) index.push_back(static_cast<uint8_t>(offset >> s));
+  };
+  const uint32_t n = static_cast<uint32_t>(block.size());
+  u16(2);
+  record(0);
+  record(n);
+  u16(2);
+  record(n);
+  record(2 * n);
+  for (int letter = 1; letter < 26; ++letter) u16(0);
+  return write_bytes(dir + "/FASTDICT.HUF", data) && write_bytes(dir + "/FASTDICT.IDX", index);
+}
+
+bool all_caps(const std::string& w) { return std::none_of(w.begin(), w.end(), [](char c) { return c >= 'a' && c <= 'z'; }); }
+bool all_lower(const std::string& w) { return std::none_of(w.begin(), w.end(), [](char c) { return c >= 'A' && c <= 'Z'; }); }
+bool capitalised(const std::string& w) {
+  return !w.empty() && w[0] >= 'A' && w[0] <= 'Z' && all_lower(w.substr(1));
+}
+
+// What the lookup applies after a match ignoring case.
+bool fits(const std::string& dict_word, const std::string& text_word) {
+  if (all_caps(dict_word) && !all_caps(text_word)) return false;
+  if (capitalised(dict_word) && all_lower(text_word)) return false;
+  return true;
+}
+
+std::string folded(std::string w) {
+  for (char& c : w)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c | 0x20);
+  return w;
+}
+
+// The words of the list that one check command lists as misspelled, the
+// words given in chunks of text separated by blanks.
+std::vector<std::string> listed(int16_t code, const std::vector<std::string>& words) {
+  std::vector<std::string> missed;
+  std::string text;
+  std::vector<size_t> starts;
+  auto run = [&] {
+    if (text.empty()) return;
+    std::vector<char> buffer(text.begin(), text.end());
+    list_node* list = spell_cmd(code, buffer.data(), buffer.data() + buffer.size() - 1, 0);
+    for (list_node* n = list; n; n = n->link) {
+      size_t at = static_cast<size_t>(n->value - buffer.data());
+      auto it = std::upper_bound(starts.begin(), starts.end(), at);
+      size_t k = static_cast<size_t>(it - starts.begin()) - 1;
+      missed.push_back(text.substr(starts[k], text.find(' ', starts[k]) - starts[k]));
+    }
+    free_list(list);
+    text.clear();
+    starts.clear();
+  };
+  for (const std::string& w : words) {
+    starts.push_back(text.size());
+    text += w;
+    text += ' ';
+    if (text.size() > 60000) run();
+  }
+  run();
+  return missed;
+}
+
+void report(std::FILE* out, const char* what, const std::vector<std::string>& words, int max_report) {
+  if (words.empty()) return;
+  std::fprintf(out, "orthova-mkdict: %zu %s:", words.size(), what);
+  for (size_t i = 0; i < words.size() && static_cast<int>(i) < max_report; ++i) std::fprintf(out, " %s", words[i].c_str());
+  std::fprintf(out, "%s\n", words.size() > static_cast<size_t>(max_report) ? " ..." : "");
+}
+
+// Starts the engine on the directory; false (with a message) when
+// SPELL_INIT fails.
+bool start_engine(const std::string& dir, std::FILE* out) {
+  headless_start();
+  platform_map_drive(0, dir.c_str());
+  dos_select_disk(0);
+  list_node* failed = spell_cmd(SPELL_INIT, nullptr, nullptr, 0);
+  if (!failed && spell_error == spell_ok) return true;
+  std::fprintf(out, "orthova-mkdict: the engine could not load %s (error %d):", dir.c_str(), spell_error);
+  for (list_node* n = failed; n; n = n->link) std::fprintf(out, " %s", n->value);
+  std::fprintf(out, "\n");
+  free_list(failed);
+  return false;
+}
+
+// Runs session in a child; its result is the child's exit status.
+template <typename F>
+int in_child(F session) {
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid < 0) return 1;
+  if (pid == 0) {
+    int status = session();
+    std::fflush(nullptr);
+    _exit(status);
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) < 0) return 1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+// The near misses and wrong-case forms that no kept word accepts.
+std::vector<std::string> non_words(const std::vector<std::string>& words) {
+  std::map<std::string, std::vector<std::string>> by_fold;
+  for (const std::string& w : words) by_fold[folded(w)].push_back(w);
+  auto accepted = [&](const std::string& t) {
+    auto it = by_fold.find(folded(t));
+    if (it == by_fold.end()) return false;
+    return std::any_of(it->second.begin(), it->second.end(), [&](const std::string& w) { return fits(w, t); });
+  };
+  std::vector<std::string> result;
+  uint32_t seed = 1;
+  for (const std::string& w : words) {
+    // One letter changed, keeping its case.
+    seed = seed * 1103515245 + 12345;
+    size_t at = (seed >> 8) % w.size();
+    while (w[at] == '\'') at = (at + 1) % w.size();
+    for (int step = 1; step < 26; ++step) {
+      std::string v = w;
+      char base = (w[at] >= 'a') ? 'a' : 'A';
+      v[at] = static_cast<char>(base + (w[at] - base + step) % 26);
+      if (by_fold.count(folded(v)) == 0) {
+        result.push_back(v);
+        break;
+      }
+    }
+    // The forms of the same letters that the word's case does not allow.
+    std::string lower = folded(w);
+    std::string cap = lower;
+    if (cap[0] >= 'a' && cap[0] <= 'z') cap[0] = static_cast<char>(cap[0] & ~0x20);
+    for (const std::string& f : {lower, cap})
+      if (f != w && !accepted(f)) result.push_back(f);
+  }
+  std::sort(result.begin(), result.end());
+  result.erase(std::unique(result.begin(), result.end()), result.end());
+  return result;
+}
+
+std::vector<std::string> all_forms(const std::vector<std::string>& words) {
+  std::vector<std::string> forms;
+  for (const std::string& w : words)
+    for (const std::string& f : accepted_forms(w)) forms.push_back(f);
+  return forms;
+}
+
+struct temp_copy {
+  std::string path;
+  bool make(const std::string& from) {
+    char pattern[] = "/tmp/orthova-verify-XXXXXX";
+    if (!mkdtemp(pattern)) return false;
+    path = pattern;
+    for (const char* f : dict_files)
+      if (!copy_file(from + "/" + f, path + "/" + f)) return false;
+    return true;
+  }
+  ~temp_copy() {
+    if (path.empty()) return;
+    for (const char* f : dict_files) std::remove((path + "/" + f).c_str());
+    std::remove((path + "/USERDICT.TXT").c_str());
+    rmdir(path.c_str());
+  }
+};
+
+}  // namespace
+
+int verify_dictionaries(const std::string& dir, const std::vector<std::string>& fast,
+                        const std::vector<std::string>& main, std::FILE* out, int max_report) {
+  // The files as a reader independent of the engine sees them.
+  dict_contents contents[2];
+  const char* names[2] = {"FASTDICT", "MAINDICT"};
+  for (int k = 0; k < 2; ++k) {
+    std::string error;
+    if (!read_dictionary(dir, names[k], contents[k], error) || !check_dictionary(contents[k], k == 0, error)) {
+      std::fprintf(out, "orthova-mkdict: %s: %s\n", dir.c_str(), error.c_str());
+      return 1;
+    }
+  }
+
+  temp_copy first, second;
+  if (!first.make(dir) || !second.make(dir) || !write_empty_fast(second.path, contents[0].end_code)) {
+    std::fprintf(out, "orthova-mkdict: cannot copy the dictionaries of %s to a temporary directory\n", dir.c_str());
+    return 1;
+  }
+  std::vector<std::string> everything = fast;
+  everything.insert(everything.end(), main.begin(), main.end());
+  std::sort(everything.begin(), everything.end());
+  everything.erase(std::unique(everything.begin(), everything.end()), everything.end());
+  const std::vector<std::string> fast_forms = all_forms(fast);
+  const std::vector<std::string> main_forms = all_forms(main);
+  const std::vector<std::string> wrong = non_words(everything);
+
+  int status = in_child([&] {
+    if (!start_engine(first.path, out)) return 1;
+    std::vector<std::string> missed = listed(SPELL_CHECK_FAST, fast_forms);
+    std::vector<std::string> listed_wrong = listed(SPELL_CHECK, wrong);
+    std::set<std::string> listed_set(listed_wrong.begin(), listed_wrong.end());
+    std::vector<std::string> passed;
+    for (const std::string& w : wrong)
+      if (!listed_set.count(w)) passed.push_back(w);
+    spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
+    report(out, "fast-dictionary forms not found", missed, max_report);
+    report(out, "non-words accepted", passed, max_report);
+    return missed.empty() && passed.empty() ? 0 : 1;
+  });
+  status |= in_child([&] {
+    if (!start_engine(second.path, out)) return 1;
+    std::vector<std::string> missed = listed(SPELL_CHECK, main_forms);
+    spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
+    report(out, "main-dictionary forms not found", missed, max_report);
+    return missed.empty() ? 0 : 1;
+  });
+  if (status == 0)
+    std::fprintf(out,
+                 "orthova-mkdict: %s verified: %zu fast and %zu main word forms found, %zu non-words listed\n",
+                 dir.c_str(), fast_forms.size(), main_forms.size(), wrong.size());
+  return status == 0 ? 0 : 1;
+}

@@ -1,0 +1,124 @@
+// Reading, filtering and case-form choice for the dictionary compiler.
+#include "word_lists.h"
+
+#include "dict_writer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
+bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
+bool is_letter(char c) { return is_upper(c) || is_lower(c); }
+bool no_upper(const std::string& w, size_t from) {
+  return std::none_of(w.begin() + static_cast<long>(std::min(from, w.size())), w.end(), is_upper);
+}
+bool no_lower(const std::string& w, size_t from) {
+  return std::none_of(w.begin() + static_cast<long>(std::min(from, w.size())), w.end(), is_lower);
+}
+
+std::string upcase(std::string w) {
+  for (char& c : w)
+    if (is_lower(c)) c = static_cast<char>(c & ~0x20);
+  return w;
+}
+
+}  // namespace
+
+bool regular_case(const std::string& w) {
+  if (!w.empty() && is_upper(w[0])) return no_upper(w, 1) || no_lower(w, 1);
+  return no_upper(w, 1);
+}
+
+case_class case_of(const std::string& w) {
+  if (no_upper(w, 0)) return case_lower;
+  if (no_lower(w, 0)) return case_caps;
+  return case_capitalised;
+}
+
+int drop_reason(const std::string& w) {
+  if (!std::all_of(w.begin(), w.end(), [](char c) { return is_letter(c) || c == '\''; })) return drop_characters;
+  if (!w.empty() && w[0] == '\'') return drop_apostrophe;
+  if (w.size() < 2 || w.size() > static_cast<size_t>(dict_max_word_len)) return drop_length;
+  if (!regular_case(w)) return drop_case;
+  return -1;
+}
+
+bool read_word_file(const std::string& path, std::vector<std::string>& lines, std::string& error) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    error = "cannot open " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  std::string line;
+  int c;
+  auto flush = [&] {
+    size_t b = line.find_first_not_of(" \t\r");
+    size_t e = line.find_last_not_of(" \t\r");
+    if (b != std::string::npos) lines.push_back(line.substr(b, e - b + 1));
+    line.clear();
+  };
+  while ((c = std::fgetc(f)) != EOF) {
+    if (c == '\n')
+      flush();
+    else
+      line.push_back(static_cast<char>(c));
+  }
+  flush();
+  bool ok = !std::ferror(f);
+  std::fclose(f);
+  if (!ok) error = "cannot read " + path;
+  return ok;
+}
+
+std::vector<std::string> select_words(const std::vector<std::string>& lines, word_counts& counts) {
+  counts = word_counts();
+  std::vector<std::string> words;
+  for (const std::string& w : lines) {
+    counts.lines++;
+    int why = drop_reason(w);
+    if (why >= 0)
+      counts.dropped[why]++;
+    else
+      words.push_back(w);
+  }
+  // Sorted in the writer's order, forms equal ignoring case are neighbours.
+  std::sort(words.begin(), words.end(), dict_word_less);
+  std::vector<std::string> kept;
+  for (size_t i = 0; i < words.size();) {
+    size_t j = i;
+    size_t best = i;
+    while (j < words.size() && dict_word_cmp(words[i], words[j]) == 0) {
+      if (case_of(words[j]) < case_of(words[best])) best = j;
+      ++j;
+    }
+    // Of j - i lines, one is kept; the rest are repeats or weaker forms.
+    for (size_t k = i; k < j; ++k) {
+      if (k == best) continue;
+      if (words[k] == words[best] || (k > i && words[k] == words[k - 1]))
+        counts.duplicates++;
+      else
+        counts.case_forms++;
+    }
+    kept.push_back(words[best]);
+    i = j;
+  }
+  counts.kept = static_cast<uint32_t>(kept.size());
+  return kept;
+}
+
+std::vector<std::string> accepted_forms(const std::string& w) {
+  std::vector<std::string> forms{w};
+  case_class c = case_of(w);
+  if (c == case_lower && is_lower(w[0])) {
+    std::string cap = w;
+    cap[0] = static_cast<char>(cap[0] & ~0x20);
+    forms.push_back(cap);
+  }
+  if (c != case_caps) forms.push_back(upcase(w));
+  forms.erase(std::unique(forms.begin(), forms.end()), forms.end());
+  return forms;
+}
