@@ -76,7 +76,8 @@ index_entry* read_table(int file, uint16_t n) {
 // Reads the 26 letter groups into index. On failure releases what it built.
 bool read_index(int file, int16_t kind, letter_index& index) {
   letter_slot* previous = nullptr;
-  for (size_t letter = 0; letter < index.size(); ++letter) {
+  size_t letter = 0;
+  for (; letter < index.size(); ++letter) {
     uint16_t count1;
     if (!read_count(file, &count1)) break;
     if (count1 == 0) {
@@ -100,8 +101,8 @@ bool read_index(int file, int16_t kind, letter_index& index) {
     if (!slot->second_table) break;
     slot->second_count = count2;
     previous = slot;
-    if (letter + 1 == index.size()) return true;
   }
+  if (letter == index.size()) return true;
   free_letter_index(index);
   return false;
 }
@@ -132,8 +133,8 @@ bool load_image(int file, letter_index& index) {
   return true;
 }
 
-// One node (and its subtrees) of the tree file. Null on a short read, a
-// failed allocation, an empty leaf or nesting deeper than max_tree_depth.
+// One node (and its subtrees) of the tree file. Null on a short read or a
+// read error, a failed allocation, an empty leaf or nesting deeper than max_tree_depth.
 tree_node* read_tree(int file, int depth, bool* has_end) {
   if (depth > max_tree_depth) return nullptr;
   uint8_t mark;
@@ -149,7 +150,12 @@ tree_node* read_tree(int file, int depth, bool* has_end) {
     return node;
   }
   char token[word_buf_size];
-  read_token(file, token);  // a text that ends the file still counts
+  bool read_failed = false;
+  read_token(file, token, &read_failed);  // a text that ends the file still counts
+  if (read_failed) {
+    spell_error = spell_short_read;  // a failed read is no end of file
+    return nullptr;
+  }
   size_t len = std::strlen(token);
   if (len == 0) return nullptr;
   char* text = pool_text(len);

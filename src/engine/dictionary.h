@@ -209,9 +209,12 @@ void add_case_forms(const char* word);
 // Next word of the open file into buffer (30 bytes); false at the end of the
 // content (0x1A where a word could begin, or the end of the file).
 bool read_user_word(int file, char* buffer);
-// Allocates and fills user_dict from the file, creating the file when it
-// cannot be opened. False when the table cannot be had (user_dict stays null)
-// or the file can be neither opened nor created (spell_error 1, table freed).
+// Allocates and fills user_dict from the file, creating the file (20 20 1A)
+// when it does not exist. False when the table cannot be had (user_dict stays
+// null) or the file can be neither opened nor created (spell_error 1, table
+// freed); a file that exists but does not open is never recreated. A failed
+// read ends the words and sets spell_error to 3; a short write when creating
+// sets 4, a failed close 5 (the load still succeeds).
 bool load_user_dict(const char* name);
 // SPELL_ADD_USER: null, or a one-node list when the range holds no word.
 list_node* user_add(uint16_t* table, const char* name, char* first, char* last);

@@ -13,11 +13,27 @@ namespace {
 
 constexpr uint8_t end_of_text = 0x1A;
 constexpr uint8_t file_tail[] = {0x20, 0x20, end_of_text};
+constexpr int dos_no_such_file = 18;  // find-first: no more files
 
 int home_slot(uint32_t h) { return static_cast<int>(h % user_slots); }
 int probe_step(uint32_t h) { return static_cast<int>(h % (user_slots - 2)) + 1; }
 
-bool read_byte(int file, uint8_t* c) { return dos_read(file, c, 1) == 1; }
+// One byte, or false at the end of the file. A failed read also ends the
+// content, and sets spell_error to 3 so that SPELL_INIT does not pass off a
+// partly read dictionary as loaded.
+bool read_byte(int file, uint8_t* c) {
+  long n = dos_read(file, c, 1);
+  if (n < 0) spell_error = spell_short_read;
+  return n == 1;
+}
+
+// Whether the file is known to be absent (find-first says no such file), so
+// that creating it loses nothing.
+bool surely_absent(const char* name) {
+  static uint8_t search_area[43];
+  dos_set_dta(search_area);
+  return dos_find_first(name, 0) == dos_no_such_file;
+}
 
 // Walks the word's probe path to the slot that holds its tag or to the first
 // empty slot. The table never fills (at most 1,500 tags), so the walk ends.
@@ -155,7 +171,9 @@ bool load_user_dict(const char* name) {
     engine_close(file);
     return true;
   }
-  file = dos_create(name);
+  // A file that exists but does not open is not recreated: that would wipe
+  // the user's words.
+  file = surely_absent(name) ? dos_create(name) : -1;
   if (file < 0) {
     spell_error = spell_open_failed;
     heap_free(user_dict);

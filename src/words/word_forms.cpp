@@ -13,8 +13,13 @@ bool is_upper(uint8_t c) { return c >= 'A' && c <= 'Z'; }
 bool is_lower(uint8_t c) { return c >= 'a' && c <= 'z'; }
 uint8_t byte_at(const char* p) { return static_cast<uint8_t>(*p); }
 
-// One byte from the file, or false at its end or on a read error.
-bool read_byte(int file, uint8_t* c) { return dos_read(file, c, 1) == 1; }
+// One byte from the file, or false at its end or on a read error (which
+// *failed records).
+bool read_byte(int file, uint8_t* c, bool* failed) {
+  long n = dos_read(file, c, 1);
+  if (n < 0 && failed) *failed = true;
+  return n == 1;
+}
 
 }  // namespace
 
@@ -92,16 +97,17 @@ void next_word(const char* buffer_start, const char* start, const char* end, cha
   }
 }
 
-bool read_token(int file, char* buffer) {
+bool read_token(int file, char* buffer, bool* read_failed) {
   std::memset(buffer, 0, word_buf_size);
+  if (read_failed) *read_failed = false;
   uint8_t c;
-  if (!read_byte(file, &c)) return false;
+  if (!read_byte(file, &c, read_failed)) return false;
   while (!is_letter(c) && !is_token_joiner(c))
-    if (!read_byte(file, &c)) return false;
+    if (!read_byte(file, &c, read_failed)) return false;
   int n = 0;
   do {
     buffer[n++] = static_cast<char>(c);
-    if (!read_byte(file, &c)) return false;
+    if (!read_byte(file, &c, read_failed)) return false;
   } while ((is_letter(c) || is_token_joiner(c)) && n < max_word_len);
   return true;
 }

@@ -48,8 +48,10 @@ void next_word(const char* buffer_start, const char* start, const char* end, cha
 // Reads the next token (letters, apostrophes, hyphens, number signs; at most
 // 29) from the open DOS file into buffer (30 bytes, cleared first). Returns
 // true when the token ended before the end of the file, false when the file
-// ended (or a read failed) first; the buffer then holds what was read.
-bool read_token(int file, char* buffer);
+// ended (or a read failed) first; the buffer then holds what was read. When
+// read_failed is given it is set to whether a read failed (rather than the
+// file ending).
+bool read_token(int file, char* buffer, bool* read_failed = nullptr);
 
 // Makes every lower-case letter upper case in place.
 void upcase_word(char* w);
