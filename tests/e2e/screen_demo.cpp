@@ -1,7 +1,8 @@
 // A small program on the terminal machine for the end-to-end tests: draws
 // texts through the screen layer in the program's attributes and shows the
 // code of every key it reads. Keys: q ends it, c shows the cursor at column
-// 5 of row 7, b beeps; every key's code is shown on row 10 as "KEY <code>".
+// 5 of row 7, b beeps, t draws all 256 cell codes on rows 12 to 19 (32 a
+// row, through the BIOS so that 10 and 13 show as glyphs); every key's code is shown on row 10 as "KEY <code>".
 // ORTHOVA_DISPLAY=mono makes a monochrome machine.
 #include "platform.h"
 #include "screen.h"
@@ -46,6 +47,12 @@ int main() {
     int16_t key = read_key();
     if (key == 'q') dos_terminate(0);
     if (key == 'b') beep();
+    if (key == 't') {
+      for (int code = 0; code < 256; ++code) {
+        bios_set_cursor_position(12 + code / 32, code % 32);
+        bios_write_char_attr(static_cast<uint8_t>(code), attr_grey, 1);
+      }
+    }
     if (key == 'c') {
       set_cursor_shape(0x0607);
       goto_xy(5, 7);

@@ -1,4 +1,5 @@
 // The terminal machine in a real terminal: the screen demo under tmux.
+#include "cp437.h"
 #include "tmux_session.h"
 
 #include <gtest/gtest.h>
@@ -23,9 +24,26 @@ std::string trimmed(std::string s) {
   return s;
 }
 
-// The demo, then a shell that reports its status and the terminal's modes.
-std::string demo_command() {
-  return std::string("'") + demo_path + "'; echo \"exit=$?\"; stty -a; exec sleep 600";
+// The demo (under another terminal type when asked), then a shell that
+// reports its status and the terminal's modes.
+std::string demo_command(const std::string& term = "") {
+  std::string prefix = term.empty() ? "" : "TERM=" + term + " ";
+  return prefix + "'" + demo_path + "'; echo \"exit=$?\"; stty -a; exec sleep 600";
+}
+
+std::string utf8(char32_t c) {
+  std::string s;
+  if (c < 0x80) {
+    s += static_cast<char>(c);
+  } else if (c < 0x800) {
+    s += static_cast<char>(0xC0 | (c >> 6));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    s += static_cast<char>(0xE0 | (c >> 12));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return s;
 }
 
 class TerminalMachine : public ::testing::Test {
@@ -37,9 +55,15 @@ class TerminalMachine : public ::testing::Test {
     if (demo_path == nullptr) GTEST_SKIP() << "the screen demo is not built";
   }
 
-  void start_demo(const pane_env& env = {}) {
-    ASSERT_TRUE(tmux.start(demo_command(), env)) << tmux.last_error();
+  void start_demo(const pane_env& env = {}, const std::string& term = "") {
+    ASSERT_TRUE(tmux.start(demo_command(term), env)) << tmux.last_error();
     ASSERT_TRUE(tmux.wait_for_text("q ends the demo")) << screen();
+  }
+
+  // One row of the pane, empty when there is no such row.
+  std::string row(int r) {
+    std::vector<std::string> rows = tmux.capture_rows();
+    return r < static_cast<int>(rows.size()) ? rows[static_cast<size_t>(r)] : std::string();
   }
 
   std::string screen() {
@@ -129,6 +153,62 @@ TEST_F(TerminalMachine, MonochromeMachineShowsMonochromeAttributes) {
     EXPECT_TRUE(c.fg == -1 || c.fg == 7 || c.fg == 15) << "no colours: fg " << c.fg;
 }
 
+TEST_F(TerminalMachine, TerminalsWithFewerColoursKeepTheAttributesApart) {
+  tmux.kill();
+  {
+    SCOPED_TRACE("8 colours: high intensity is bold");
+    tmux_session session;
+    ASSERT_TRUE(session.start(demo_command("screen")));
+    ASSERT_TRUE(session.wait_for_text("q ends the demo"));
+    std::vector<std::vector<pane_cell>> cells = session.capture_cells();
+    ASSERT_EQ(cells.size(), 25u);
+    EXPECT_EQ(cells[2][31].fg, 6);
+    EXPECT_TRUE(cells[2][31].bold);
+    EXPECT_EQ(cells[5][10].fg, 7);
+    EXPECT_TRUE(cells[5][10].bold);
+    EXPECT_EQ(cells[5][10].bg, 1);
+    EXPECT_EQ(cells[5][20].bg, 4);
+    EXPECT_TRUE(cells[5][20].blink);
+  }
+  {
+    SCOPED_TRACE("no colours: a background is reverse video");
+    tmux_session session;
+    ASSERT_TRUE(session.start(demo_command("vt100")));
+    ASSERT_TRUE(session.wait_for_text("q ends the demo"));
+    std::vector<std::vector<pane_cell>> cells = session.capture_cells();
+    ASSERT_EQ(cells.size(), 25u);
+    EXPECT_TRUE(cells[2][31].bold);
+    EXPECT_FALSE(cells[2][31].reverse);
+    EXPECT_TRUE(cells[5][10].reverse);
+    EXPECT_TRUE(cells[5][20].reverse);
+    EXPECT_TRUE(cells[5][20].blink);
+    EXPECT_FALSE(cells[5][30].reverse);
+  }
+}
+
+TEST_F(TerminalMachine, EveryCellCodeShowsItsGlyph) {
+  start_demo();
+  ASSERT_TRUE(tmux.send_keys({"t"}));
+  ASSERT_TRUE(tmux.wait_for_row_text(13, "!\"#$%&'()*+")) << screen();
+  std::vector<std::vector<pane_cell>> cells = tmux.capture_cells();
+  ASSERT_EQ(cells.size(), 25u);
+  auto glyph = [&](int code) { return cells[static_cast<size_t>(12 + code / 32)][static_cast<size_t>(code % 32)].glyph; };
+  for (int code = 0; code < 256; ++code) EXPECT_EQ(glyph(code), utf8(cp437_glyph(static_cast<uint8_t>(code)))) << code;
+  // The line breaks of put_char are glyphs to the BIOS.
+  EXPECT_EQ(glyph(10), "\u25D9");
+  EXPECT_EQ(glyph(13), "\u266A");
+  EXPECT_EQ(glyph(0x7F), "\u2302");
+  EXPECT_EQ(glyph(0x82), "\u00E9");
+  EXPECT_EQ(glyph(0xB0), "\u2591");
+}
+
+TEST_F(TerminalMachine, SpeakerRingsTheTerminalBell) {
+  start_demo();
+  EXPECT_EQ(tmux.display("#{window_bell_flag}"), "0");
+  ASSERT_TRUE(tmux.send_keys({"b"}));
+  EXPECT_TRUE(tmux.wait_until([&] { return tmux.display("#{window_bell_flag}") == "1"; }));
+}
+
 TEST_F(TerminalMachine, KeysArriveAsTheProgramsKeyCodes) {
   start_demo();
   struct key_case {
@@ -186,7 +266,7 @@ TEST_F(TerminalMachine, SmallTerminalShowsAMessageUntilEnlarged) {
   ASSERT_TRUE(tmux.send_keys({"x"}));
   ASSERT_TRUE(tmux.resize(80, 25));
   ASSERT_TRUE(tmux.wait_for_row_text(2, "CHECKING SPELLING")) << screen();
-  EXPECT_EQ(tmux.capture_rows()[2].find("CHECKING SPELLING"), 31u);
+  EXPECT_EQ(row(2).find("CHECKING SPELLING"), 31u);
   ASSERT_TRUE(tmux.send_keys({"y"}));
   EXPECT_TRUE(row_reads(10, "KEY 121"));
   EXPECT_EQ(screen().find("KEY 120"), std::string::npos);
@@ -202,8 +282,10 @@ TEST_F(TerminalMachine, PowerSwitchAsksOnRow24AndSwitchesOffOnYes) {
   // Any other key takes the question away and reaches nobody.
   ASSERT_TRUE(tmux.send_keys({"n"}));
   ASSERT_TRUE(row_reads(24, "")) << screen();
-  EXPECT_EQ(trimmed(tmux.capture_rows()[10]), "") << "neither Ctrl-\\ nor the answer reached the program";
-  for (int r = 0; r < 24; ++r) EXPECT_EQ(tmux.capture_rows()[static_cast<size_t>(r)], with_question[static_cast<size_t>(r)]) << r;
+  std::vector<std::string> after = tmux.capture_rows();
+  ASSERT_EQ(after.size(), 25u);
+  EXPECT_EQ(trimmed(after[10]), "") << "neither Ctrl-\\ nor the answer reached the program";
+  for (size_t r = 0; r < 24; ++r) EXPECT_EQ(after[r], with_question[r]) << "row " << r << " is as the program left it";
   ASSERT_TRUE(tmux.send_keys({"a"}));
   EXPECT_TRUE(row_reads(10, "KEY 97")) << "the program runs on";
 
