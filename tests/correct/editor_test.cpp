@@ -1,0 +1,115 @@
+// The word editor: its key table, the limits of the field, the beeps and
+// the INS indicator.
+#include "correct_fixture.h"
+
+#include <cstring>
+
+namespace {
+
+class editor_test : public correct_test {
+ protected:
+  char field[edit_field_size] = {};
+
+  // Runs the editor on word in row 22 with the keys; returns the key that
+  // ended it.
+  int16_t edit(const char* word, const std::vector<int>& keys) {
+    std::memset(field, 0, sizeof field);
+    std::strncpy(field, word, edit_max_chars);
+    for (int k : keys) headless_push_key(k);
+    set_window(0, full_right, 22, 22);
+    goto_xy(0, 0);
+    int16_t key = edit_word(field, edit_max_chars);
+    EXPECT_EQ(headless_keys_left(), 0u);
+    return key;
+  }
+  void expect_zeros_behind_word() const {
+    for (size_t i = std::strlen(field); i < sizeof field; ++i) EXPECT_EQ(field[i], '\0') << i;
+  }
+};
+
+TEST_F(editor_test, keys_edit_the_field_as_the_table_says) {
+  const std::string thirty(30, 'w');
+  struct row {
+    const char* name;
+    std::string word;
+    std::vector<int> keys;
+    std::string result;
+    int beeps;
+  };
+  const row rows[] = {
+      {"overwrite inside", "teh", {'x'}, "xeh", 0},
+      {"overwrite appends at the end", "teh", {key_right, key_right, key_right, 's'}, "tehs", 0},
+      {"insert", "teh", {key_right, key_ins, 'x'}, "txeh", 0},
+      {"Right stops after the last character", "teh", {key_right, key_right, key_right, key_right, key_right, 'y'}, "tehy", 0},
+      {"Left stops at the start", "teh", {key_left, key_left, 'a'}, "aeh", 0},
+      {"Backspace removes before the cursor", "teh", {key_right, key_right, key_backspace}, "th", 0},
+      {"Backspace at the start does nothing", "teh", {key_backspace}, "teh", 0},
+      {"Del removes under the cursor", "teh", {key_right, key_del}, "th", 0},
+      {"Del at the end does nothing", "teh", {key_right, key_right, key_right, key_del}, "teh", 0},
+      {"the field may be emptied", "teh", {key_del, key_del, key_del}, "", 0},
+      {"typing into an empty field", "", {'a', ' ', 'b'}, "a b", 0},
+      {"127 is printable", "ab", {127}, "\x7f" "b", 0},
+      {"other keys beep", "teh", {key_enter, key_tab, key_up, key_down, key_f7, key_f8, 200, 3}, "teh", 8},
+      {"a full field at its end beeps", thirty, std::vector<int>(30, key_right), thirty, 0},
+      {"overwrite at the end of a full field", thirty, [] { std::vector<int> k(30, key_right); k.push_back('x'); return k; }(), thirty, 1},
+      {"insert beeps anywhere in a full field", thirty, {key_ins, 'x', key_right, 'y'}, thirty, 2},
+      {"overwrite inside a full field", thirty, {'x'}, "x" + std::string(29, 'w'), 0},
+      {"insert stops at the maximum", std::string(29, 'w'), {key_ins, 'a', 'b'}, "a" + std::string(29, 'w'), 1},
+  };
+  for (const row& r : rows) {
+    int rings = speaker_rings();
+    std::vector<int> keys = r.keys;
+    keys.push_back(key_f4);
+    EXPECT_EQ(edit(r.word.c_str(), keys), key_f4) << r.name;
+    EXPECT_EQ(std::string(field), r.result) << r.name;
+    EXPECT_EQ(speaker_rings() - rings, r.beeps) << r.name;
+    expect_zeros_behind_word();
+  }
+}
+
+TEST_F(editor_test, function_keys_end_editing_and_esc_comes_back_as_f2) {
+  for (int key : {key_f1, key_f2, key_f3, key_f4, key_f5, key_f6}) EXPECT_EQ(edit("abc", {key}), key);
+  EXPECT_EQ(edit("abc", {'x', key_esc}), key_f2);
+  EXPECT_STREQ(field, "xbc");
+}
+
+TEST_F(editor_test, the_cursor_is_a_marked_cell_and_the_rest_is_cyan) {
+  for (bool mono : {false, true}) {
+    if (mono) load_engine(true);
+    uint8_t marked = mono ? attr_mono_mark : attr_red_mark;
+    edit("word", {snap, key_right, key_right, snap, key_right, key_right, snap, key_backspace, snap, key_f4});
+    const std::vector<screen_image>& s = snapshots();
+    size_t n = s.size();
+    EXPECT_EQ(row_text(s[n - 4], 22), "word");
+    EXPECT_EQ(s[n - 4].attr(22, 0), marked);
+    EXPECT_EQ(s[n - 4].attr(22, 1), attr_cyan);
+    EXPECT_EQ(s[n - 3].attr(22, 0), attr_cyan);
+    EXPECT_EQ(s[n - 3].attr(22, 2), marked);
+    EXPECT_EQ(s[n - 2].attr(22, 4), marked);  // a blank at the end of the word
+    EXPECT_EQ(s[n - 2].ch(22, 4), ' ');
+    EXPECT_EQ(row_text(s[n - 1], 22), "wor");
+    EXPECT_EQ(s[n - 1].attr(22, 3), marked);
+    EXPECT_EQ(s[n - 1].attr(22, 2), attr_cyan);
+  }
+}
+
+TEST_F(editor_test, ins_shows_and_hides_the_indicator) {
+  edit("word", {key_ins, snap, key_ins, snap, 'x', snap, key_f4});
+  const std::vector<screen_image>& s = snapshots();
+  EXPECT_EQ(s[0].row(23).substr(74), "INS   ");
+  EXPECT_EQ(s[0].attr(23, 74), attr_cyan);
+  EXPECT_EQ(s[1].row(23).substr(74), "      ");
+  EXPECT_STREQ(field, "xord");  // overwrite again after the second Ins
+  // The indicator does not move the editor's cursor.
+  EXPECT_EQ(s[2].attr(22, 1), attr_red_mark);
+}
+
+TEST_F(editor_test, insert_mode_redraws_the_rest_of_the_word) {
+  edit("wrd", {key_right, key_ins, 'o', snap, key_backspace, key_backspace, snap, key_f4});
+  EXPECT_EQ(row_text(snapshots()[0], 22), "word");
+  EXPECT_EQ(snapshots()[0].attr(22, 2), attr_red_mark);
+  EXPECT_EQ(row_text(snapshots()[1], 22), "rd");
+  EXPECT_STREQ(field, "rd");
+}
+
+}  // namespace
