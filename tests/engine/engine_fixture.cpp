@@ -61,7 +61,7 @@ std::vector<std::string> EngineTest::check(const std::string& text, int16_t code
   for (list_node* n = misses; n; n = n->link) {
     const char* p = n->value;
     const char* e = p;
-    while (e <= last && (std::isalpha(static_cast<unsigned char>(*e)) || *e == '\'')) ++e;
+    while (e <= last && e - p < max_word_len && (std::isalpha(static_cast<unsigned char>(*e)) || *e == '\'')) ++e;
     out.emplace_back(p, e);
   }
   free_list(misses);
