@@ -251,4 +251,50 @@ TEST_F(shell_test, size_is_taken_again_after_the_prompt) {
   headless_set_snapshot(nullptr);
 }
 
+
+// The progress screen's title line counts segments across the document.
+TEST_F(shell_test, progress_screen_numbers_segments_across_the_document) {
+  write_file(data_dir.file("essay.wri"), prose(9000, 21));
+  write_file(data_dir.file("essay.ab"), prose(12000, 22));
+  start_document("essay", 2);
+  std::vector<std::string> titles;
+  while (!doc_done) {
+    load_segment();
+    show_progress_screen();
+    titles.push_back(headless_row_text(7));
+    save_segment();
+  }
+  ASSERT_EQ(titles.size(), 4u);
+  for (int i = 0; i < 4; ++i) {
+    std::string line = "OF essay, SEGMENT " + std::to_string(i + 1);
+    EXPECT_EQ(titles[i].substr((80 - line.size()) / 2, line.size()), line);
+  }
+  EXPECT_EQ(headless_row_text(4).find("CHECKING SPELLING"), 31u);
+  EXPECT_EQ(headless_row_text(14).find("PERCENT CHECKED:   0"), 30u);
+  EXPECT_EQ(headless_attr(4, 31), attr_cyan);
+}
+
+TEST_F(shell_test, progress_title_line_fits_its_field) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"essay", "OF essay"},                                            // one file, one load
+      {"abcdefghijklmnopqrstuvwxyz", "OF abcdefghijklmnopqrstuvwxyz"},  // 29 characters
+  };
+  for (const auto& [name, line] : cases) {
+    start_document(name, 1);
+    last_load = 0;
+    show_progress_screen();
+    std::string row = headless_row_text(7);
+    EXPECT_EQ(row.substr((80 - std::strlen(line)) / 2, std::strlen(line)), line);
+  }
+  // With a segment number the longest name is cut, the number kept whole,
+  // and the line stays within 39 characters.
+  start_document("abcdefghijklmnopqrstuvwxyz", 30);
+  segment_number = 29999;
+  show_progress_screen();
+  std::string row = headless_row_text(7);
+  std::string expected = "OF abcdefghijklmnopqrstu, SEGMENT 30000";
+  EXPECT_EQ(expected.size(), 39u);
+  EXPECT_EQ(row.substr((80 - expected.size()) / 2, expected.size()), expected);
+}
+
 }  // namespace
