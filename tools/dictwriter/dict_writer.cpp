@@ -382,7 +382,8 @@ bool write_dictionary(const huffman& h, const std::vector<std::string>& words, c
     }
     std::vector<std::string> letter_words(words.begin() + at, words.begin() + end);
     at = end;
-    letter_tables t = lay_out_letter(h, letter_words, options.block_size);
+    uint32_t block_size = fast && options.fast_block_size ? options.fast_block_size : options.block_size;
+    letter_tables t = lay_out_letter(h, letter_words, block_size);
     for (int k = 0; k < 2; ++k) {
       const std::vector<block>& table = t.table[k];
       uint32_t records = static_cast<uint32_t>(table.size()) + 1;
@@ -540,10 +541,11 @@ bool write_dictionaries(const std::string& dir, const std::vector<std::string>& 
                         const std::vector<std::string>& main_words, const dict_options& options, std::string& error,
                         dict_stats* stats) {
   if (!check_words("fast", fast_words, error) || !check_words("main", main_words, error)) return false;
-  if (options.block_size == 0 || options.block_size > dict_max_block_size) {
-    error = "block size " + std::to_string(options.block_size) + " is not 1 to " + std::to_string(dict_max_block_size);
-    return false;
-  }
+  for (uint32_t size : {options.block_size, options.fast_block_size ? options.fast_block_size : 1u})
+    if (size == 0 || size > dict_max_block_size) {
+      error = "block size " + std::to_string(size) + " is not 1 to " + std::to_string(dict_max_block_size);
+      return false;
+    }
   std::vector<std::string> fast = sorted_words(fast_words);
   std::vector<std::string> main = sorted_words(main_words);
   huffman h;

@@ -56,6 +56,8 @@ struct dict_options {
   // ignoring case are never split, so a block may exceed a tiny target (but
   // never dict_max_block_size).
   uint32_t block_size = dict_default_block_size;
+  // The fast dictionary's target block size; 0 means block_size.
+  uint32_t fast_block_size = 0;
   // Multi-character Huffman leaves (1 to 29 letters, apostrophes or
   // hyphens) offered besides the single characters; pieces that the words
   // never use are left out of the tree.

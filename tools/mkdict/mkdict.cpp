@@ -35,6 +35,7 @@ const char usage_text[] =
     "  -o, --output DIR        directory for the dictionary files (must exist)\n"
     "  -f, --fast LIST         a word list for the fast dictionary (repeatable)\n"
     "  -b, --block-size N      target block size in bytes, 1 to 32767 (default 2048)\n"
+    "      --fast-block-size N the fast dictionary's block size (default: as -b)\n"
     "  -p, --pieces N          multi-character Huffman leaves to choose (default 64)\n"
     "      --pieces-file FILE  take the multi-character leaves from FILE instead\n"
     "  -q, --quiet             print nothing but errors\n"
@@ -113,6 +114,7 @@ int main(int argc, char** argv) {
   std::string output, verify_dir, dump_dir, pieces_file;
   std::vector<std::string> fast_files, main_files;
   long block_size = dict_default_block_size;
+  long fast_block_size = 0;
   long piece_count = default_pieces;
   bool quiet = false, dump_fast = false;
 
@@ -138,6 +140,10 @@ int main(int argc, char** argv) {
     } else if (a == "-b" || a == "--block-size") {
       if (!value(v)) return usage_error("option needs a value:", argv[i]);
       if (!parse_number(v, 1, dict_max_block_size, block_size))
+        return usage_error("block size must be a number from 1 to 32767:", v);
+    } else if (a == "--fast-block-size") {
+      if (!value(v)) return usage_error("option needs a value:", argv[i]);
+      if (!parse_number(v, 1, dict_max_block_size, fast_block_size))
         return usage_error("block size must be a number from 1 to 32767:", v);
     } else if (a == "-p" || a == "--pieces") {
       if (!value(v)) return usage_error("option needs a value:", argv[i]);
@@ -179,6 +185,7 @@ int main(int argc, char** argv) {
   }
   dict_options options;
   options.block_size = static_cast<uint32_t>(block_size);
+  options.fast_block_size = static_cast<uint32_t>(fast_block_size);
   if (!pieces_file.empty()) {
     std::string error;
     if (!read_word_file(pieces_file, options.pieces, error)) {
