@@ -6,7 +6,7 @@
 
 namespace {
 
-class commands_test : public correct_test {
+class correct_commands_test : public correct_test {
  protected:
   std::vector<std::string> entry_words() const {
     std::vector<std::string> out;
@@ -27,7 +27,7 @@ class commands_test : public correct_test {
 
 // OK ALL replaces a later occurrence only when it has no more capitals than
 // the word it was given for.
-TEST_F(commands_test, replace_all_follows_the_case_table) {
+TEST_F(correct_commands_test, replace_all_follows_the_case_table) {
   struct row {
     const char* old_word;
     const char* result;
@@ -55,7 +55,7 @@ TEST_F(commands_test, replace_all_follows_the_case_table) {
   }
 }
 
-TEST_F(commands_test, ok_all_on_an_unchanged_word_passes_over_the_later_ones) {
+TEST_F(correct_commands_test, ok_all_on_an_unchanged_word_passes_over_the_later_ones) {
   set_text("zorp and zorp and Zorp");
   check();
   run({key_f5, snap, key_f4});
@@ -65,7 +65,7 @@ TEST_F(commands_test, ok_all_on_an_unchanged_word_passes_over_the_later_ones) {
   EXPECT_FALSE(seg_changed);
 }
 
-TEST_F(commands_test, pairs_from_earlier_segments_apply_before_the_screen_is_shown) {
+TEST_F(correct_commands_test, pairs_from_earlier_segments_apply_before_the_screen_is_shown) {
   set_text("teh cat");
   check();
   run({'t', 'h', 'e', key_f5});
@@ -90,7 +90,7 @@ TEST_F(commands_test, pairs_from_earlier_segments_apply_before_the_screen_is_sho
   EXPECT_EQ(head, nullptr);
 }
 
-TEST_F(commands_test, a_text_of_8703_characters_grows_no_further) {
+TEST_F(correct_commands_test, a_text_of_8703_characters_grows_no_further) {
   struct row {
     std::vector<int> keys;  // typed into the field "teh"
     bool refused;
@@ -122,7 +122,7 @@ TEST_F(commands_test, a_text_of_8703_characters_grows_no_further) {
   }
 }
 
-TEST_F(commands_test, a_word_at_the_very_end_of_the_buffer_is_replaced_in_place) {
+TEST_F(correct_commands_test, a_word_at_the_very_end_of_the_buffer_is_replaced_in_place) {
   std::string t;
   while (t.size() < static_cast<size_t>(text_buf_size - 4)) t += "the ";
   t.resize(text_buf_size - 4);
@@ -144,7 +144,7 @@ TEST_F(commands_test, a_word_at_the_very_end_of_the_buffer_is_replaced_in_place)
 // One word of 8,192 letters: the check pass lists a piece every 29
 // characters. Accepting the field (its first 30 letters) must not cut the
 // word, and no entry may end up outside the text.
-TEST_F(commands_test, an_8192_letter_word_keeps_its_text_and_entries_in_the_buffer) {
+TEST_F(correct_commands_test, an_8192_letter_word_keeps_its_text_and_entries_in_the_buffer) {
   set_text(std::string(8192, 'x'));
   check();
   ASSERT_GT(entry_offsets().size(), 200u);
@@ -166,7 +166,7 @@ TEST_F(commands_test, an_8192_letter_word_keeps_its_text_and_entries_in_the_buff
   expect_entries_inside_text();
 }
 
-TEST_F(commands_test, the_loop_shows_and_leaves_a_huge_word_without_harm) {
+TEST_F(correct_commands_test, the_loop_shows_and_leaves_a_huge_word_without_harm) {
   set_text(std::string(8192, 'x'));
   check();
   run({snap, key_f4, key_f4, key_f2});
@@ -179,7 +179,7 @@ TEST_F(commands_test, the_loop_shows_and_leaves_a_huge_word_without_harm) {
 
 // A word joined by a hyphen holds two check-pass words; replacing the whole
 // token removes the entry of its second part.
-TEST_F(commands_test, an_entry_inside_the_replaced_word_is_removed) {
+TEST_F(correct_commands_test, an_entry_inside_the_replaced_word_is_removed) {
   struct row {
     const char* word;
     const char* result;
@@ -196,7 +196,7 @@ TEST_F(commands_test, an_entry_inside_the_replaced_word_is_removed) {
   }
 }
 
-TEST_F(commands_test, shortening_leaves_zero_bytes_behind_the_text) {
+TEST_F(correct_commands_test, shortening_leaves_zero_bytes_behind_the_text) {
   set_text("alpha teh omega");
   set_entries({6});
   cur_entry = head;
@@ -205,7 +205,7 @@ TEST_F(commands_test, shortening_leaves_zero_bytes_behind_the_text) {
   EXPECT_EQ(std::string(text_end + 1, 4), std::string(4, '\0'));
 }
 
-TEST_F(commands_test, a_pair_that_cannot_be_stored_still_replaces_in_this_segment) {
+TEST_F(correct_commands_test, a_pair_that_cannot_be_stored_still_replaces_in_this_segment) {
   set_text("teh and teh");
   check();
   cur_entry = head;
@@ -219,7 +219,7 @@ TEST_F(commands_test, a_pair_that_cannot_be_stored_still_replaces_in_this_segmen
   EXPECT_EQ(entry_offsets(), (std::vector<int>{0}));
 }
 
-TEST_F(commands_test, same_word_case_compares_letters_then_capitals) {
+TEST_F(correct_commands_test, same_word_case_compares_letters_then_capitals) {
   struct row {
     const char* old_word;
     const char* later;

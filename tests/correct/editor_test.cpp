@@ -6,7 +6,7 @@
 
 namespace {
 
-class editor_test : public correct_test {
+class correct_editor_test : public correct_test {
  protected:
   char field[edit_field_size] = {};
 
@@ -27,7 +27,7 @@ class editor_test : public correct_test {
   }
 };
 
-TEST_F(editor_test, keys_edit_the_field_as_the_table_says) {
+TEST_F(correct_editor_test, keys_edit_the_field_as_the_table_says) {
   const std::string thirty(30, 'w');
   struct row {
     const char* name;
@@ -67,13 +67,13 @@ TEST_F(editor_test, keys_edit_the_field_as_the_table_says) {
   }
 }
 
-TEST_F(editor_test, function_keys_end_editing_and_esc_comes_back_as_f2) {
+TEST_F(correct_editor_test, function_keys_end_editing_and_esc_comes_back_as_f2) {
   for (int key : {key_f1, key_f2, key_f3, key_f4, key_f5, key_f6}) EXPECT_EQ(edit("abc", {key}), key);
   EXPECT_EQ(edit("abc", {'x', key_esc}), key_f2);
   EXPECT_STREQ(field, "xbc");
 }
 
-TEST_F(editor_test, the_cursor_is_a_marked_cell_and_the_rest_is_cyan) {
+TEST_F(correct_editor_test, the_cursor_is_a_marked_cell_and_the_rest_is_cyan) {
   for (bool mono : {false, true}) {
     if (mono) load_engine(true);
     uint8_t marked = mono ? attr_mono_mark : attr_red_mark;
@@ -93,7 +93,7 @@ TEST_F(editor_test, the_cursor_is_a_marked_cell_and_the_rest_is_cyan) {
   }
 }
 
-TEST_F(editor_test, ins_shows_and_hides_the_indicator) {
+TEST_F(correct_editor_test, ins_shows_and_hides_the_indicator) {
   edit("word", {key_ins, snap, key_ins, snap, 'x', snap, key_f4});
   const std::vector<screen_image>& s = snapshots();
   EXPECT_EQ(s[0].row(23).substr(74), "INS   ");
@@ -104,7 +104,7 @@ TEST_F(editor_test, ins_shows_and_hides_the_indicator) {
   EXPECT_EQ(s[2].attr(22, 1), attr_red_mark);
 }
 
-TEST_F(editor_test, insert_mode_redraws_the_rest_of_the_word) {
+TEST_F(correct_editor_test, insert_mode_redraws_the_rest_of_the_word) {
   edit("wrd", {key_right, key_ins, 'o', snap, key_backspace, key_backspace, snap, key_f4});
   EXPECT_EQ(row_text(snapshots()[0], 22), "word");
   EXPECT_EQ(snapshots()[0].attr(22, 2), attr_red_mark);

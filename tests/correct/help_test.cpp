@@ -6,7 +6,7 @@
 
 namespace {
 
-class help_test : public correct_test {
+class correct_help_test : public correct_test {
  protected:
   // Shows the help page with the keys; returns the screen at the key wait.
   screen_image show(std::initializer_list<int> keys = {key_enter}) {
@@ -19,7 +19,7 @@ class help_test : public correct_test {
   }
 };
 
-TEST_F(help_test, the_page_ends_at_the_at_sign_and_skips_line_feeds) {
+TEST_F(correct_help_test, the_page_ends_at_the_at_sign_and_skips_line_feeds) {
   ASSERT_TRUE(write_file(disk.file("HELP.TXT"), "First line\r\n\r\nThird line\nsame row@Never shown\r\n"));
   screen_image s = show({key_f5});  // a function key closes it too
   EXPECT_EQ(row_text(s, 0), "First line");
@@ -30,7 +30,7 @@ TEST_F(help_test, the_page_ends_at_the_at_sign_and_skips_line_feeds) {
   for (int r = 0; r < 24; ++r) EXPECT_EQ(row_text(screen(), r), "") << r;  // left cleared
 }
 
-TEST_F(help_test, only_the_first_1024_bytes_are_read) {
+TEST_F(correct_help_test, only_the_first_1024_bytes_are_read) {
   std::string page;
   for (int i = 0; i < 20; ++i) page += std::string(49, 'a' + i) + "\r\n";  // 51 bytes a line
   page += "@";
@@ -47,7 +47,7 @@ TEST_F(help_test, only_the_first_1024_bytes_are_read) {
   EXPECT_EQ(row_text(s, 20), std::string(4, 'a' + 20));  // 1024 - 20 * 51 bytes
 }
 
-TEST_F(help_test, a_missing_file_is_reported_on_the_page) {
+TEST_F(correct_help_test, a_missing_file_is_reported_on_the_page) {
   screen_image s = show({'x'});
   EXPECT_NE(s.text().find("The help file help.txt could not be read from the program disk."), std::string::npos);
   EXPECT_NE(s.text().find("Press any key to continue."), std::string::npos);
@@ -56,7 +56,7 @@ TEST_F(help_test, a_missing_file_is_reported_on_the_page) {
   EXPECT_NE(s.text().find("could not be read"), std::string::npos);
 }
 
-TEST_F(help_test, no_memory_for_the_page_ends_the_program) {
+TEST_F(correct_help_test, no_memory_for_the_page_ends_the_program) {
   EXPECT_EXIT(
       {
         headless_push_key('x');
@@ -68,7 +68,7 @@ TEST_F(help_test, no_memory_for_the_page_ends_the_program) {
 
 // The help file of the program disk: the keys it must explain, and the
 // limits of the page (1,024 bytes read, 24 rows of 80 columns).
-TEST(shipped_help_file, fits_the_page_and_names_every_key) {
+TEST(correct_shipped_help_file, fits_the_page_and_names_every_key) {
   std::string page = read_file(std::string(ORTHOVA_SOURCE_DIR) + "/disk/help.txt");
   ASSERT_FALSE(page.empty());
   size_t at = page.find('@');

@@ -6,9 +6,9 @@
 
 namespace {
 
-class loop_test : public correct_test {};
+class correct_loop_test : public correct_test {};
 
-TEST_F(loop_test, correction_screen_marks_the_word_and_offers_it_in_the_field) {
+TEST_F(correct_loop_test, correction_screen_marks_the_word_and_offers_it_in_the_field) {
   set_text("The cat sat on teh mat.");
   check();
   run({snap, key_f4});
@@ -33,7 +33,7 @@ TEST_F(loop_test, correction_screen_marks_the_word_and_offers_it_in_the_field) {
   EXPECT_EQ(after.attr(2, 15), attr_grey);
 }
 
-TEST_F(loop_test, ok_with_the_word_unchanged_leaves_text_and_flag) {
+TEST_F(correct_loop_test, ok_with_the_word_unchanged_leaves_text_and_flag) {
   set_text("The cat sat on teh mat.");
   check();
   run({key_f4});
@@ -42,7 +42,7 @@ TEST_F(loop_test, ok_with_the_word_unchanged_leaves_text_and_flag) {
   EXPECT_EQ(cur_entry, nullptr);
 }
 
-TEST_F(loop_test, ok_with_an_edited_word_replaces_it) {
+TEST_F(correct_loop_test, ok_with_an_edited_word_replaces_it) {
   set_text("The cat sat on teh mat.");
   check();
   run({'t', 'h', 'e', key_f4});
@@ -50,7 +50,7 @@ TEST_F(loop_test, ok_with_an_edited_word_replaces_it) {
   EXPECT_TRUE(seg_changed);
 }
 
-TEST_F(loop_test, ok_with_an_empty_field_removes_the_word) {
+TEST_F(correct_loop_test, ok_with_an_empty_field_removes_the_word) {
   set_text("The cat sat on teh mat.");
   check();
   run({key_del, key_del, key_del, key_f4});
@@ -59,7 +59,7 @@ TEST_F(loop_test, ok_with_an_empty_field_removes_the_word) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(text_end[1 + i], '\0');
 }
 
-TEST_F(loop_test, a_lot_shifts_the_later_entries) {
+TEST_F(correct_loop_test, a_lot_shifts_the_later_entries) {
   set_text("We like alot of cats and alot of dogs.");
   check();
   ASSERT_EQ(entry_offsets(), (std::vector<int>{8, 25}));
@@ -77,7 +77,7 @@ TEST_F(loop_test, a_lot_shifts_the_later_entries) {
   EXPECT_EQ(entry_offsets(), (std::vector<int>{8, 26}));
 }
 
-TEST_F(loop_test, f2_and_esc_leave_the_document_at_once) {
+TEST_F(correct_loop_test, f2_and_esc_leave_the_document_at_once) {
   for (int key : {static_cast<int>(key_f2), static_cast<int>(key_esc)}) {
     set_text("teh cat teh dog");
     check();
@@ -90,7 +90,7 @@ TEST_F(loop_test, f2_and_esc_leave_the_document_at_once) {
   }
 }
 
-TEST_F(loop_test, help_and_back_keep_the_field_edits) {
+TEST_F(correct_loop_test, help_and_back_keep_the_field_edits) {
   ASSERT_TRUE(write_file(disk.file("help.txt"), "Help line one\r\nline two\r\n@not shown"));
   set_text("The cat sat on teh mat.");
   check();
@@ -107,7 +107,7 @@ TEST_F(loop_test, help_and_back_keep_the_field_edits) {
   EXPECT_EQ(text(), "The cat sat on txh mat.");
 }
 
-TEST_F(loop_test, a_word_longer_than_the_field_is_cut_to_thirty_characters) {
+TEST_F(correct_loop_test, a_word_longer_than_the_field_is_cut_to_thirty_characters) {
   std::string longword = "abcdefghijklmnopqrstuvwxyzabcdefgh";  // 34 letters
   set_text("The " + longword + " end");
   set_entries({4});
@@ -121,7 +121,7 @@ TEST_F(loop_test, a_word_longer_than_the_field_is_cut_to_thirty_characters) {
 
 // The current word moves up to the view's third row once it would start on
 // view row 15 or lower.
-TEST_F(loop_test, view_scrolls_when_the_next_word_reaches_row_fifteen) {
+TEST_F(correct_loop_test, view_scrolls_when_the_next_word_reaches_row_fifteen) {
   struct expectation {
     int line;        // line of the second misspelling
     int shown_row;   // screen row where it is then shown
@@ -140,7 +140,7 @@ TEST_F(loop_test, view_scrolls_when_the_next_word_reaches_row_fifteen) {
   }
 }
 
-TEST_F(loop_test, no_misspellings_screen_names_segment_and_document) {
+TEST_F(correct_loop_test, no_misspellings_screen_names_segment_and_document) {
   struct expectation {
     int16_t files;
     uint16_t last;

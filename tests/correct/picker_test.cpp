@@ -6,7 +6,7 @@
 
 namespace {
 
-class picker_test : public correct_test {
+class correct_picker_test : public correct_test {
  protected:
   // What the engine suggests for word, as the picker asks for it.
   std::vector<std::string> engine_suggestions(const char* word) {
@@ -22,7 +22,7 @@ class picker_test : public correct_test {
   }
 };
 
-TEST_F(picker_test, enter_takes_the_marked_suggestion) {
+TEST_F(correct_picker_test, enter_takes_the_marked_suggestion) {
   std::vector<std::string> expected = engine_suggestions("wrod");
   ASSERT_GE(expected.size(), 2u);
   set_text("A wrod is it.");
@@ -47,7 +47,7 @@ TEST_F(picker_test, enter_takes_the_marked_suggestion) {
   EXPECT_EQ(text(), "A " + expected[1] + " is it.");
 }
 
-TEST_F(picker_test, f7_and_esc_keep_the_field_and_the_text_waits_for_ok) {
+TEST_F(correct_picker_test, f7_and_esc_keep_the_field_and_the_text_waits_for_ok) {
   for (int key : {static_cast<int>(key_f7), static_cast<int>(key_esc)}) {
     set_text("A wrod is it.");
     check();
@@ -60,7 +60,7 @@ TEST_F(picker_test, f7_and_esc_keep_the_field_and_the_text_waits_for_ok) {
   }
 }
 
-TEST_F(picker_test, arrows_wrap_and_other_keys_do_nothing) {
+TEST_F(correct_picker_test, arrows_wrap_and_other_keys_do_nothing) {
   std::vector<std::string> expected = engine_suggestions("wrod");
   ASSERT_GE(expected.size(), 2u);
   int last_col = 10;
@@ -78,7 +78,7 @@ TEST_F(picker_test, arrows_wrap_and_other_keys_do_nothing) {
   EXPECT_EQ(text(), "A wrod is it.");
 }
 
-TEST_F(picker_test, a_correct_or_empty_field_is_reported_spelled_correctly) {
+TEST_F(correct_picker_test, a_correct_or_empty_field_is_reported_spelled_correctly) {
   struct row {
     std::vector<int> keys;  // typed into the field "wrod" before F3
     const char* field;
@@ -101,7 +101,7 @@ TEST_F(picker_test, a_correct_or_empty_field_is_reported_spelled_correctly) {
   }
 }
 
-TEST_F(picker_test, only_sixteen_characters_are_looked_up_and_f7_gives_back_all) {
+TEST_F(correct_picker_test, only_sixteen_characters_are_looked_up_and_f7_gives_back_all) {
   set_text("A characterizationxxxx is it.");
   check();
   ASSERT_EQ(entry_offsets(), (std::vector<int>{2}));
@@ -110,7 +110,7 @@ TEST_F(picker_test, only_sixteen_characters_are_looked_up_and_f7_gives_back_all)
   EXPECT_EQ(row_text(snapshots().at(0), 22), "characterizationxxxx");
 }
 
-TEST_F(picker_test, the_area_starts_two_columns_after_the_word_but_not_before_ten) {
+TEST_F(correct_picker_test, the_area_starts_two_columns_after_the_word_but_not_before_ten) {
   struct row {
     const char* word;
     int col;
@@ -132,7 +132,7 @@ TEST_F(picker_test, the_area_starts_two_columns_after_the_word_but_not_before_te
 
 // Fifteen-letter suggestions in an area from column 17: three to a row,
 // three rows, and the rest can be neither seen nor reached.
-TEST_F(picker_test, suggestions_fill_three_rows_and_the_rest_stay_out_of_reach) {
+TEST_F(correct_picker_test, suggestions_fill_three_rows_and_the_rest_stay_out_of_reach) {
   for (char c = 'a'; c <= 'y'; ++c) extra_words.push_back("q" + std::string(14, c));
   load_engine();
   std::vector<std::string> expected = engine_suggestions("qzzzzzzzzzzzzzz");
@@ -162,7 +162,7 @@ TEST_F(picker_test, suggestions_fill_three_rows_and_the_rest_stay_out_of_reach) 
   EXPECT_EQ(row_text(snapshots().at(3), 22), expected[8]);        // Left from the first
 }
 
-TEST_F(picker_test, without_suggestions_enter_gives_the_word_back) {
+TEST_F(correct_picker_test, without_suggestions_enter_gives_the_word_back) {
   set_text("A xqzv is it.");
   check();
   ASSERT_TRUE(engine_suggestions("xqzv").empty());
@@ -178,7 +178,7 @@ TEST_F(picker_test, without_suggestions_enter_gives_the_word_back) {
   EXPECT_FALSE(seg_changed);
 }
 
-TEST_F(picker_test, a_monochrome_display_marks_in_black_on_grey) {
+TEST_F(correct_picker_test, a_monochrome_display_marks_in_black_on_grey) {
   load_engine(true);
   set_text("A wrod is it.");
   check();

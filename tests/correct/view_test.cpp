@@ -6,7 +6,7 @@
 
 namespace {
 
-class view_test : public correct_test {
+class correct_view_test : public correct_test {
  protected:
   // Lays the text out from its start in the view's window and draws it.
   void draw_view() {
@@ -23,7 +23,7 @@ class view_test : public correct_test {
   }
 };
 
-TEST_F(view_test, rows_break_at_spaces_carriage_returns_and_hard_at_the_width) {
+TEST_F(correct_view_test, rows_break_at_spaces_carriage_returns_and_hard_at_the_width) {
   std::string eighty(80, 'x');
   std::string words;
   for (int i = 0; i < 20; ++i) words += "word ";  // 100 characters
@@ -43,7 +43,7 @@ TEST_F(view_test, rows_break_at_spaces_carriage_returns_and_hard_at_the_width) {
   EXPECT_EQ(line_starts[6], nullptr);
 }
 
-TEST_F(view_test, later_words_are_marked_and_the_current_one_blinks) {
+TEST_F(correct_view_test, later_words_are_marked_and_the_current_one_blinks) {
   for (bool mono : {false, true}) {
     if (mono) load_engine(true);
     set_text("aaa bbb ccc ddd");
@@ -61,7 +61,7 @@ TEST_F(view_test, later_words_are_marked_and_the_current_one_blinks) {
   }
 }
 
-TEST_F(view_test, a_marked_word_cut_by_a_hard_break_is_marked_on_its_first_row_only) {
+TEST_F(correct_view_test, a_marked_word_cut_by_a_hard_break_is_marked_on_its_first_row_only) {
   set_text(std::string(78, 'x') + " " + std::string(100, 'q'));
   mark({79}, 0);
   draw_view();
@@ -76,7 +76,7 @@ TEST_F(view_test, a_marked_word_cut_by_a_hard_break_is_marked_on_its_first_row_o
   EXPECT_EQ(row_text(s, 4), std::string(20, 'q'));
 }
 
-TEST_F(view_test, codes_show_as_their_table_says) {
+TEST_F(correct_view_test, codes_show_as_their_table_says) {
   // Shown: A, E for 0x05, nothing for 0x12, x green, A for 0xB5, Z for
   // 0xCE, nothing for 0x1A and 0x0A, 0x1B and 0x01 green as they are, 0x80
   // grey, the code byte after 0x12 green even past a hidden 0x1A, and the
@@ -98,7 +98,7 @@ TEST_F(view_test, codes_show_as_their_table_says) {
   }
 }
 
-TEST_F(view_test, the_view_stops_at_the_first_zero_byte) {
+TEST_F(correct_view_test, the_view_stops_at_the_first_zero_byte) {
   const char raw[] = "abc def\0ghi jkl";
   set_text(std::string(raw, sizeof raw - 1));
   cur_entry = nullptr;
@@ -108,7 +108,7 @@ TEST_F(view_test, the_view_stops_at_the_first_zero_byte) {
   EXPECT_EQ(line_starts[1], nullptr);
 }
 
-TEST_F(view_test, rows_left_over_from_an_earlier_drawing_are_cleared) {
+TEST_F(correct_view_test, rows_left_over_from_an_earlier_drawing_are_cleared) {
   std::string t;
   for (int i = 0; i < 5; ++i) t += "line\r\n";
   set_text(t);
@@ -121,7 +121,7 @@ TEST_F(view_test, rows_left_over_from_an_earlier_drawing_are_cleared) {
   for (int r = 3; r <= 19; ++r) EXPECT_EQ(row_text(screen(), r), "") << r;
 }
 
-TEST_F(view_test, a_full_last_row_keeps_its_last_character) {
+TEST_F(correct_view_test, a_full_last_row_keeps_its_last_character) {
   std::string t(18 * 80, 'x');
   t += "more";
   set_text(t);
@@ -131,7 +131,7 @@ TEST_F(view_test, a_full_last_row_keeps_its_last_character) {
   EXPECT_EQ(row_text(screen(), 20), "");  // nothing outside the window
 }
 
-TEST_F(view_test, scrolling_puts_the_word_on_the_third_row_unless_the_text_ends_first) {
+TEST_F(correct_view_test, scrolling_puts_the_word_on_the_third_row_unless_the_text_ends_first) {
   struct expectation {
     int lines;
     int word_line;
@@ -158,7 +158,7 @@ TEST_F(view_test, scrolling_puts_the_word_on_the_third_row_unless_the_text_ends_
   }
 }
 
-TEST_F(view_test, current_visible_reads_the_sixteenth_row_start) {
+TEST_F(correct_view_test, current_visible_reads_the_sixteenth_row_start) {
   std::string t;
   for (int i = 0; i < 20; ++i) t += "row\r";
   set_text(t);
@@ -169,7 +169,7 @@ TEST_F(view_test, current_visible_reads_the_sixteenth_row_start) {
   EXPECT_FALSE(current_visible());
 }
 
-TEST_F(view_test, a_text_that_fills_the_buffer_is_laid_out_without_reading_past_it) {
+TEST_F(correct_view_test, a_text_that_fills_the_buffer_is_laid_out_without_reading_past_it) {
   // 8,703 characters and the one zero byte behind them; under the
   // sanitizer any read past text_buf fails the test.
   std::string t;

@@ -1,0 +1,110 @@
+// Whole-program runs on the headless machine: documents of real segment
+// files on a data disk, corrected with scripted keys, and the files that
+// the run leaves behind.
+#include "correct_fixture.h"
+
+#include <initializer_list>
+
+namespace {
+
+class correct_program_test : public ::testing::Test {
+ protected:
+  temp_dir program_disk;
+  temp_dir data_disk;
+
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(write_fixture_dictionaries(program_disk.path, error)) << error;
+    std::string parameters(28, '\0');
+    parameters[2] = 'B';
+    ASSERT_TRUE(write_file(program_disk.file("parameters"), parameters));
+    ASSERT_TRUE(write_file(program_disk.file("help.txt"),
+                           read_file(std::string(ORTHOVA_SOURCE_DIR) + "/disk/help.txt")));
+  }
+
+  // A document of the given segment files ("doc.wri", "doc.ab" ...).
+  void write_document(std::initializer_list<std::string> files) {
+    std::string av = std::string(2, '\0') + "doc";
+    av.resize(33, '\0');
+    ASSERT_TRUE(write_file(data_disk.file("avdisk"), av));
+    const char* extensions[] = {".wri", ".ab", ".ac", ".ad"};
+    int i = 0;
+    for (const std::string& f : files) ASSERT_TRUE(write_file(data_disk.file(std::string("doc") + extensions[i++]), f));
+  }
+
+  run_result run(const std::vector<int>& keys) {
+    run_setup setup;
+    setup.drives = {program_disk.path, data_disk.path};
+    setup.keys = keys;
+    run_result r = run_program(program_entry, setup);
+    EXPECT_TRUE(r.terminated) << r.error << (r.ran_out ? " (the keys ran out)" : "") << "\n"
+                              << r.final_screen.text();
+    return r;
+  }
+};
+
+// OK ALL in the first segment file carries into the second, following the
+// case table: a later occurrence is replaced only when it has no more
+// capitals than the word OK ALL was given for.
+TEST_F(correct_program_test, ok_all_reaches_the_next_segment_file_by_the_case_table) {
+  struct row {
+    const char* old_word;
+    std::vector<std::string> offered;  // in doc.ab, in order
+    const char* ab_after;
+  };
+  for (const row& r : {row{"teh", {"Teh", "TEH"}, "the Teh TEH."}, row{"Teh", {"TEH"}, "the the TEH."},
+                       row{"TEH", {}, "the the the."}}) {
+    write_document({std::string(r.old_word) + " one.", "teh Teh TEH."});
+    std::vector<int> keys = {'c', 't', 'h', 'e', key_f5};
+    for (size_t i = 0; i < r.offered.size(); ++i) {
+      keys.push_back(snap);
+      keys.push_back(key_f4);
+    }
+    if (r.offered.empty()) {
+      keys.push_back(snap);
+      keys.push_back(key_enter);
+    }
+    keys.push_back('q');
+    run_result result = run(keys);
+    ASSERT_EQ(result.snapshots.size(), r.offered.empty() ? 1u : r.offered.size()) << r.old_word;
+    for (size_t i = 0; i < r.offered.size(); ++i)
+      EXPECT_EQ(row_text(result.snapshots[i], 22), r.offered[i]) << r.old_word;
+    if (r.offered.empty()) {
+      EXPECT_EQ(row_text(result.snapshots[0], 12), "No misspellings for segment 2 of doc.");
+    }
+    EXPECT_EQ(read_file(data_disk.file("doc.wri")), "the one.") << r.old_word;
+    EXPECT_EQ(read_file(data_disk.file("doc.ab")), r.ab_after) << r.old_word;
+  }
+}
+
+// OK ALL & ADD TO DICT. appends the word to USERDICT.TXT, and the word is
+// accepted when the next document of the same run is checked.
+TEST_F(correct_program_test, a_word_added_to_the_user_dictionary_counts_for_the_next_document) {
+  write_document({"A zorbly cat."});
+  run_result result = run({'c', key_f6, 'c', snap, key_enter, 'q'});
+  ASSERT_EQ(result.snapshots.size(), 1u);
+  EXPECT_EQ(row_text(result.snapshots[0], 12), "No misspellings for doc.");
+  EXPECT_EQ(read_file(program_disk.file("USERDICT.TXT")), std::string("  zorbly  \x1a"));
+  EXPECT_EQ(read_file(data_disk.file("doc.wri")), "A zorbly cat.");
+}
+
+TEST_F(correct_program_test, corrections_are_written_back_and_an_untouched_file_is_kept) {
+  write_document({"The cat sat on teh mat.\r\nA dgo and a cat.\r\n\x1a", "This is one."});
+  // F3 and ENTER take the first suggestion for "teh"; "dgo" is typed over.
+  run_result result = run({'c', key_f3, key_enter, key_f4, 'd', 'o', 'g', key_f4, key_enter, 'q'});
+  EXPECT_EQ(read_file(data_disk.file("doc.wri")), "The cat sat on the mat.\r\nA dog and a cat.\r\n\x1a\x1a");
+  EXPECT_EQ(read_file(data_disk.file("doc.ab")), "This is one.");
+  (void)result;
+}
+
+TEST_F(correct_program_test, esc_leaves_the_document_and_the_rest_is_not_checked) {
+  write_document({"teh one.", "teh two."});
+  run_result result = run({'c', key_esc, snap, 'q'});
+  ASSERT_EQ(result.snapshots.size(), 1u);
+  // Back at the menu, with both files as they were.
+  EXPECT_NE(result.snapshots[0].text().find("CHECK SPELLING"), std::string::npos);
+  EXPECT_EQ(read_file(data_disk.file("doc.wri")), "teh one.");
+  EXPECT_EQ(read_file(data_disk.file("doc.ab")), "teh two.");
+}
+
+}  // namespace
