@@ -37,8 +37,6 @@ struct termios saved_termios;    // the terminal as we found it
 struct termios program_termios;  // raw mode, to take back after a stop
 char restore_sequence[256];      // sgr0, cnorm, rmcup
 size_t restore_length = 0;
-char resume_sequence[128];  // smcup, for coming back after a stop
-size_t resume_length = 0;
 int wake_pipe[2] = {-1, -1};  // handlers write a byte here to wake the key wait
 volatile sig_atomic_t resize_pending = 0;
 volatile sig_atomic_t resume_pending = 0;
@@ -123,8 +121,9 @@ void install(int sig, void (*handler)(int), int flags) {
   sigaction(sig, &sa, nullptr);
 }
 
-// Stopped from outside (kill -TSTP): give the terminal back while stopped,
-// take it again when continued.
+// Stopped from outside (kill -TSTP): the terminal is given back while the
+// process is stopped. When it is continued, raw mode comes back at once (so
+// that nothing typed is echoed) and the key wait redraws everything.
 void on_stop(int) {
   int saved_errno = errno;
   bool was_open = terminal_is_open;
@@ -139,8 +138,6 @@ void on_stop(int) {
   install(SIGTSTP, on_stop, 0);
   if (was_open) {
     tcsetattr(STDIN_FILENO, TCSANOW, &program_termios);
-    ssize_t ignored = write(STDOUT_FILENO, resume_sequence, resume_length);
-    (void)ignored;
     terminal_is_open = 1;
     resume_pending = 1;
     wake();
@@ -328,9 +325,10 @@ void handle_signal_flags() {
   }
   if (resume_pending) {
     resume_pending = 0;
-    // curses believes its modes are still in force: make it send them again.
-    curs_set(1);
-    curs_set(0);
+    // curses still believes in the modes, attributes and screen it last
+    // sent: a round of endwin and refresh makes it send them all again.
+    endwin();
+    refresh();
     take_window_size();
   }
 }
@@ -463,16 +461,16 @@ const platform_machine* terminal_machine() { return &machine; }
 bool terminal_open(char* error, size_t error_size) {
   if (terminal_is_open) return true;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    std::snprintf(error, error_size, "orthova: the checker needs a terminal (80 by 25 or larger)");
+    std::snprintf(error, error_size, "the checker needs a terminal (80 by 25 or larger)");
     return false;
   }
   if (tcgetattr(STDIN_FILENO, &saved_termios) != 0) {
-    std::snprintf(error, error_size, "orthova: cannot read the terminal's settings: %s", std::strerror(errno));
+    std::snprintf(error, error_size, "cannot read the terminal's settings: %s", std::strerror(errno));
     return false;
   }
   if (wake_pipe[0] < 0) {
     if (pipe(wake_pipe) != 0) {
-      std::snprintf(error, error_size, "orthova: cannot make a pipe: %s", std::strerror(errno));
+      std::snprintf(error, error_size, "cannot make a pipe: %s", std::strerror(errno));
       return false;
     }
     for (int fd : wake_pipe) {
@@ -484,7 +482,7 @@ bool terminal_open(char* error, size_t error_size) {
   const char* term = std::getenv("TERM");
   curses_screen = newterm(nullptr, stdout, stdin);
   if (curses_screen == nullptr) {
-    std::snprintf(error, error_size, "orthova: the terminal type \"%s\" is unknown", term ? term : "");
+    std::snprintf(error, error_size, "the terminal type \"%s\" is unknown", term ? term : "");
     return false;
   }
   raw();
@@ -495,11 +493,10 @@ bool terminal_open(char* error, size_t error_size) {
   intrflush(stdscr, FALSE);
   scrollok(stdscr, FALSE);
   init_colours();
-  restore_length = resume_length = 0;
+  restore_length = 0;
   append_capability(restore_sequence, sizeof restore_sequence, restore_length, "sgr0");
   append_capability(restore_sequence, sizeof restore_sequence, restore_length, "cnorm");
   append_capability(restore_sequence, sizeof restore_sequence, restore_length, "rmcup");
-  append_capability(resume_sequence, sizeof resume_sequence, resume_length, "smcup");
   tcgetattr(STDIN_FILENO, &program_termios);
   decoder = key_decoder{};
   queue_head = queue_count = 0;

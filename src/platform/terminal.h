@@ -32,6 +32,7 @@ const platform_machine* terminal_machine();
 
 // Takes over the terminal: UTF-8 locale for the character type, curses in raw
 // mode without echo, the restoring signal handlers. Returns true, or false
-// with a message in error when standard input and output are not a terminal
+// with a message in error (no program name in front) when standard input
+// and output are not a terminal
 // or the terminal type is unknown; the terminal is then left as it was.
 bool terminal_open(char* error, size_t error_size);

@@ -221,7 +221,7 @@ TEST_F(TerminalMachine, KeysArriveAsTheProgramsKeyCodes) {
       {{"Up"}, "", 328},    {{"Left"}, "", 331},  {{"Right"}, "", 333}, {{"Down"}, "", 336},
       {{"IC"}, "", 338},    {{"DC"}, "", 339},    {{"Home"}, "", 327},  {{"End"}, "", 335},
       {{"PPage"}, "", 329}, {{"NPage"}, "", 337}, {{"BSpace"}, "", 8},  {{"Enter"}, "", 13},
-      {{"Tab"}, "", 9},     {{"Escape"}, "", 27}, {{"C-c"}, "", 3},     {{"C-a"}, "", 1},
+      {{"Tab"}, "", 9},     {{"Escape"}, "", 27}, {{"C-c"}, "", 3},     {{"C-a"}, "", 1},     {{"C-z"}, "", 26},
       {{}, "\xC3\xA9", 130}, {{}, "\xC2\xA3", 156}, {{}, "z", 'z'},
   };
   for (const key_case& c : cases) {
@@ -317,6 +317,40 @@ TEST_F(TerminalMachine, SignalsFromOutsideRestoreTheTerminal) {
     EXPECT_NE(all.find(" icanon "), std::string::npos) << all;
     EXPECT_NE(all.find(" echo "), std::string::npos) << all;
   }
+}
+
+// Stopped by job control, the program gives the terminal back; brought back
+// with fg, it takes it again and draws the whole screen anew. The shell runs
+// with job control (set -m) so that the stop is not ignored, and shows the
+// modes it got back, then waits for a line before fg.
+TEST_F(TerminalMachine, StopFromOutsideGivesTheTerminalBackUntilContinued) {
+  std::string command = std::string("set -m; '") + demo_path +
+                        "'; echo \"stopped=$?\"; stty -a | tr -s ' ;' '\\n\\n' | grep -x -e '-*icanon' -e '-*echo'"
+                        " | tr '\\n' ' '; echo; read line; fg; echo \"exit=$?\"; stty -a; exec sleep 600";
+  ASSERT_TRUE(tmux.start(command)) << tmux.last_error();
+  ASSERT_TRUE(tmux.wait_for_text("q ends the demo")) << screen();
+  std::vector<int> children;
+  ASSERT_TRUE(tmux.wait_until([&] {
+    children = child_pids(tmux.pane_pid());
+    return children.size() == 1;
+  }));
+  ASSERT_EQ(::kill(children[0], SIGTSTP), 0);
+  ASSERT_TRUE(tmux.wait_for_text("stopped=148")) << screen();
+  EXPECT_EQ(tmux.display("#{alternate_on}"), "0");
+  EXPECT_TRUE(tmux.wait_for_text("icanon echo")) << screen();
+
+  ASSERT_TRUE(tmux.send_keys({"Enter"}));
+  ASSERT_TRUE(tmux.wait_for_row_text(2, "CHECKING SPELLING")) << screen();
+  EXPECT_EQ(tmux.display("#{alternate_on}"), "1");
+  std::vector<std::vector<pane_cell>> cells = tmux.capture_cells();
+  ASSERT_EQ(cells.size(), 25u);
+  EXPECT_TRUE(bright(cells[2][31], 6)) << "colours are sent again";
+  EXPECT_EQ(cells[5][10].bg, 1);
+  EXPECT_EQ(cells[23][0].glyph, "q");
+  ASSERT_TRUE(tmux.send_keys({"x"}));
+  EXPECT_TRUE(row_reads(10, "KEY 120"));
+  ASSERT_TRUE(tmux.send_keys({"q"}));
+  expect_terminal_restored(0);
 }
 
 TEST(TmuxHarness, ParsesCapturedAttributes) {
