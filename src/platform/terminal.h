@@ -7,6 +7,8 @@
 // (key_decoder.h). The terminal is restored on every way out: the program's
 // end, a terminating signal from outside (SIGTERM, SIGHUP, SIGINT, SIGQUIT)
 // and a crash (the crash signal is then raised again with its default action).
+// A job-control stop (SIGTSTP) gives the terminal back until the process is
+// continued, when the whole screen is drawn again.
 //
 // A terminal smaller than 80 by 25 shows a message instead of the screen and
 // delivers no keys until it is enlarged.
@@ -32,7 +34,7 @@ const platform_machine* terminal_machine();
 
 // Takes over the terminal: UTF-8 locale for the character type, curses in raw
 // mode without echo, the restoring signal handlers. Returns true, or false
-// with a message in error (no program name in front) when standard input
-// and output are not a terminal
-// or the terminal type is unknown; the terminal is then left as it was.
+// with a message in error (no program name in front) when standard input and
+// output are not a terminal or the terminal type is unknown; the terminal is
+// then left as it was.
 bool terminal_open(char* error, size_t error_size);

@@ -73,6 +73,37 @@ TEST(ScreenInit, SetsDisplayTypeAttributeModeWindowAndBreakVector) {
   }
 }
 
+// What the screen looked like to the machine at each change of video state.
+struct video_event {
+  uint8_t mode;
+  int16_t display;
+  uint8_t attr;
+  bool break_vector_set;
+};
+std::vector<video_event> video_events;
+void record_video_event() {
+  video_events.push_back({video_mode(), display_type, text_attr, dos_get_vector(0x23) != nullptr});
+}
+const platform_machine recording_machine = {nullptr, record_video_event, nullptr, nullptr};
+
+TEST(ScreenInit, DisplayTypeAndAttributeComeBeforeTheModeAndTheVectorLast) {
+  platform_start(&recording_machine);
+  platform_set_monochrome(true);
+  bios_set_video_mode(7);
+  display_type = 3;
+  text_attr = 0x4F;
+  video_events.clear();
+  screen_init();
+  ASSERT_FALSE(video_events.empty());
+  const video_event& first = video_events.front();
+  EXPECT_EQ(first.mode, 3) << "the first change is the mode";
+  EXPECT_EQ(first.display, 2) << "the display type is read before the mode is set";
+  EXPECT_EQ(first.attr, 0x07);
+  for (const video_event& e : video_events) EXPECT_FALSE(e.break_vector_set) << "the vector is set last";
+  EXPECT_NE(dos_get_vector(0x23), nullptr);
+  platform_set_monochrome(false);
+}
+
 TEST_F(Screen, HardwareCursorFollowsTheWindowCursorAfterEveryOperation) {
   const std::pair<const char*, std::function<void()>> steps[] = {
       {"set_window", [] { set_window(5, 24, 2, 6); }},
