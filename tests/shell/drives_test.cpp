@@ -3,6 +3,7 @@
 #include "shell_fixture.h"
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -182,6 +183,21 @@ TEST_F(shell_test, program_disk_prompt_until_the_dictionary_opens) {
   EXPECT_EQ(current_drive(), start_drive);
   EXPECT_EQ(check_program_disk(false), 0);  // no key is read
   headless_set_snapshot(nullptr);
+}
+
+// A document of 64 MiB or more in all would overflow the segment counters:
+// it is refused before anything is loaded.
+TEST_F(shell_test, oversized_document_is_refused) {
+  write_file(data_dir.file("avdisk"), avdisk_bytes("essay"));
+  write_file(data_dir.file("essay.wri"), "text");
+  write_file(data_dir.file("essay.ab"), "");
+  ASSERT_EQ(truncate(data_dir.file("essay.ab").c_str(), 64L * 1024 * 1024 - 4), 0);  // sparse
+  headless_push_key(key_enter);
+  EXPECT_EQ(find_document(), key_f2);
+  EXPECT_EQ(centred(9), "The document is too large to check:");
+  EXPECT_EQ(current_drive(), start_drive);
+  ASSERT_EQ(truncate(data_dir.file("essay.ab").c_str(), 64L * 1024 * 1024 - 5), 0);
+  EXPECT_EQ(find_document(), 1);
 }
 
 TEST_F(shell_test, file_size_reports_size_absence_and_no_disk) {

@@ -232,6 +232,36 @@ TEST_F(shell_test, each_failing_file_call_keeps_the_file_whole) {
   EXPECT_GT(kept, 0);
 }
 
+// The same for a file that was not changed: it is never touched, and a
+// temporary file that cannot be deleted is reported by name.
+TEST_F(shell_test, each_failing_file_call_leaves_an_unchanged_file_alone) {
+  std::string content = prose(9000, 18) + "\x1A";
+  write_file(data_dir.file("doc.wri"), content);
+  ino_t before = inode_of(data_dir.file("doc.wri"));
+  auto run = [&](long fail_at) {
+    start_document("doc", 1);
+    set_window(0, full_right, 0, 23);
+    clear_window();
+    headless_clear_keys();
+    for (int i = 0; i < 20; ++i) headless_push_key(key_enter);
+    long start = platform_file_calls();
+    platform_fail_file_call(fail_at);
+    all_segments();
+    platform_fail_file_call(0);
+    return platform_file_calls() - start;
+  };
+  long calls = run(0);
+  for (long n = 1; n <= calls; ++n) {
+    SCOPED_TRACE("file call " + std::to_string(n) + " of " + std::to_string(calls));
+    run(n);
+    EXPECT_EQ(read_file(data_dir.file("doc.wri")), content);
+    EXPECT_EQ(inode_of(data_dir.file("doc.wri")), before);
+    bool left = file_exists(data_dir.file("tempxxx.~~~"));
+    EXPECT_EQ(left, headless_row_text(22).starts_with("Could not delete tempxxx.~~~ from the data disk."));
+    std::remove(data_dir.file("tempxxx.~~~").c_str());
+  }
+}
+
 // The data disk is out when a file is started: its size is taken again after
 // the prompt, so the loads are planned from the true size.
 TEST_F(shell_test, size_is_taken_again_after_the_prompt) {
