@@ -262,6 +262,28 @@ TEST_F(shell_test, each_failing_file_call_leaves_an_unchanged_file_alone) {
   }
 }
 
+// The demo document's second file spans two loads with a word across byte
+// 8,192: the word goes whole into the second segment.
+TEST_F(shell_test, demo_document_loads_whole) {
+  std::string demo = std::string(ORTHOVA_BINARY_DIR) + "/demo/";
+  std::string ab = read_file(demo + "gardens.ab");
+  ASSERT_GT(ab.size(), 8193u) << "the demo disk is built into " << demo;
+  ASSERT_TRUE(is_letter(static_cast<uint8_t>(ab[8191])) && is_letter(static_cast<uint8_t>(ab[8192])));
+  for (const char* name : {"avdisk", "gardens.wri", "gardens.ab"}) write_file(data_dir.file(name), read_file(demo + name));
+  ASSERT_EQ(find_document(), 1);
+  EXPECT_STREQ(doc_name, "gardens");
+  EXPECT_EQ(seg_file_count, 2);
+  segment_number = -1;
+  doc_done = false;
+  std::vector<std::string> parts = all_segments();
+  ASSERT_EQ(parts.size(), 3u);
+  EXPECT_EQ(parts[0], read_file(demo + "gardens.wri"));
+  EXPECT_EQ(parts[1] + parts[2], ab);
+  EXPECT_LT(parts[1].size(), 8192u);
+  EXPECT_FALSE(is_letter(static_cast<uint8_t>(parts[1].back())));
+  EXPECT_EQ(parts[2].back(), '\x1A');
+}
+
 // The data disk is out when a file is started: its size is taken again after
 // the prompt, so the loads are planned from the true size.
 TEST_F(shell_test, size_is_taken_again_after_the_prompt) {
