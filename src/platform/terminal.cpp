@@ -45,7 +45,8 @@ volatile sig_atomic_t resume_pending = 0;
 
 SCREEN* curses_screen = nullptr;
 key_decoder decoder;
-uint16_t key_queue[64];  // keys typed ahead, in order
+constexpr int key_queue_size = 64;
+uint16_t key_queue[key_queue_size];  // keys typed ahead, in order
 int queue_head = 0;
 int queue_count = 0;
 bool too_small = false;
@@ -145,11 +146,24 @@ void on_stop(int) {
   errno = saved_errno;
 }
 
+// Continued after a stop we could not see (SIGSTOP): whatever the shell did
+// to the terminal meanwhile is undone and the screen drawn again.
+void on_continue(int) {
+  int saved_errno = errno;
+  if (terminal_is_open) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &program_termios);
+    resume_pending = 1;
+    wake();
+  }
+  errno = saved_errno;
+}
+
 void install_handlers() {
   for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
     install(sig, on_fatal_signal, SA_RESETHAND);
   install(SIGWINCH, on_window_change, SA_RESTART);
   install(SIGTSTP, on_stop, 0);
+  install(SIGCONT, on_continue, SA_RESTART);
 }
 
 // ---- Drawing ----
@@ -314,6 +328,8 @@ void take_window_size() {
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
     resize_term(ws.ws_row, ws.ws_col);
   too_small = LINES < video_rows || COLS < video_cols;
+  // Nothing of an earlier message may stay beside the screen.
+  erase();
   clearok(curscr, TRUE);
   frame_valid = false;
 }
@@ -358,8 +374,8 @@ void handle_keystroke(uint16_t k) {
     return;
   }
   if (too_small) return;  // the user cannot see what the keys would do
-  if (queue_count == static_cast<int>(sizeof key_queue / sizeof key_queue[0])) return;  // full, as the BIOS's
-  key_queue[(queue_head + queue_count) % 64] = k;
+  if (queue_count == key_queue_size) return;  // a full type-ahead buffer drops the key, as the BIOS's does
+  key_queue[(queue_head + queue_count) % key_queue_size] = k;
   ++queue_count;
 }
 
@@ -417,7 +433,7 @@ uint16_t terminal_read_keystroke() {
     if (!power_question && !too_small && queue_count > 0) {
       draw_frame();
       uint16_t k = key_queue[queue_head];
-      queue_head = (queue_head + 1) % 64;
+      queue_head = (queue_head + 1) % key_queue_size;
       --queue_count;
       return k;
     }
