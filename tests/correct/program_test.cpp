@@ -97,6 +97,26 @@ TEST_F(correct_program_test, corrections_are_written_back_and_an_untouched_file_
   (void)result;
 }
 
+// Control codes, bytes from 0x80 up, formatting codes, carriage returns
+// without line feeds and a zero byte: the file comes back byte for byte
+// with only the corrections made.
+TEST_F(correct_program_test, odd_bytes_come_back_exactly_with_the_corrections) {
+  const std::string before("A\x01\x02 \x12" "bteh \x80\xfe\xb5 teh\rone teh\0 cat teh \x7f\x1b.", 40);
+  std::string after = before;
+  for (size_t at = after.find("teh"); at != std::string::npos; at = after.find("teh", at)) after.replace(at, 3, "the");
+  write_document({before});
+  run_result result = run({'c', snap, 't', 'h', 'e', key_f5, 'q'});
+  ASSERT_EQ(result.snapshots.size(), 1u);
+  const screen_image& s = result.snapshots[0];
+  EXPECT_EQ(row_text(s, 22), "teh");
+  EXPECT_EQ(s.ch(2, 2), 'B');   // 0x02 in green
+  EXPECT_EQ(s.attr(2, 2), attr_green);
+  EXPECT_EQ(s.ch(2, 4), 'b');   // 0x12 hidden, its code byte in green
+  EXPECT_EQ(s.attr(2, 4), attr_green);
+  EXPECT_EQ(s.attr(2, 5), 0x9F);
+  EXPECT_EQ(read_file(data_disk.file("doc.wri")), after);
+}
+
 TEST_F(correct_program_test, esc_leaves_the_document_and_the_rest_is_not_checked) {
   write_document({"teh one.", "teh two."});
   run_result result = run({'c', key_esc, snap, 'q'});
