@@ -9,22 +9,30 @@
 namespace {
 
 constexpr int key_field = 30;
-constexpr int record_size = key_field + 4;
 constexpr uint16_t max_table_records = 10922;
 constexpr uint32_t max_block_bytes = 32767;
 constexpr uint32_t max_image_bytes = 65535;
 constexpr uint8_t inner_mark = 0x0B;
 constexpr char empty_text[] = "";
 
-uint16_t be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
-uint32_t be32(const uint8_t* p) {
-  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+// A big-endian number of width bytes, read one byte at a time (numbers are
+// never read together with their neighbours, so a file that ends inside one
+// stops the load right there).
+bool read_number(int file, int width, uint32_t* value) {
+  uint32_t v = 0;
+  for (int i = 0; i < width; ++i) {
+    uint8_t b;
+    if (!read_exact(file, &b, 1)) return false;
+    v = v << 8 | b;
+  }
+  *value = v;
+  return true;
 }
 
 bool read_count(int file, uint16_t* count) {
-  uint8_t b[2];
-  if (!read_exact(file, b, 2)) return false;
-  *count = be16(b);
+  uint32_t v;
+  if (!read_number(file, 2, &v)) return false;
+  *count = static_cast<uint16_t>(v);
   return true;
 }
 
@@ -32,10 +40,12 @@ bool read_count(int file, uint16_t* count) {
 // are dropped and its key is end_key. False on a short read, a key without
 // its zero byte, or a key that cannot be had from the pool.
 bool read_block_table(int file, index_entry* table, uint16_t n) {
-  uint8_t record[record_size];
+  uint8_t record[key_field];
   for (uint16_t j = 0; j < n; ++j) {
-    if (!read_exact(file, record, record_size)) return false;
-    table[j].offset = be32(record + key_field);
+    if (!read_exact(file, record, key_field)) return false;
+    uint32_t offset;
+    if (!read_number(file, 4, &offset)) return false;
+    table[j].offset = offset;
     if (j + 1 == n) {
       table[j].key = end_key;
       continue;
