@@ -200,6 +200,18 @@ TEST_F(shell_test, oversized_document_is_refused) {
   EXPECT_EQ(find_document(), 1);
 }
 
+// Every prompt puts its drive's letter in; drives beyond "ABCD" are named
+// by their own letter, not by a byte read past the table.
+TEST_F(shell_test, prompts_name_their_drive) {
+  const std::pair<int16_t, const char*> cases[] = {{5, "in drive F."}, {1, "in drive B."}, {3, "in drive D."}};
+  for (const auto& [drive, line] : cases) {
+    headless_push_key(key_enter);
+    disk_prompt(prompt_data_disk, drive);
+    EXPECT_EQ(centred(11), line);
+    EXPECT_FALSE(prompt_cancelled);
+  }
+}
+
 TEST_F(shell_test, file_size_reports_size_absence_and_no_disk) {
   write_file(data_dir.file("Essay.WRI"), std::string(70000, 'x'));
   dos_select_disk(1);
