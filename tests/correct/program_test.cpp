@@ -101,7 +101,8 @@ TEST_F(correct_program_test, corrections_are_written_back_and_an_untouched_file_
 // without line feeds and a zero byte: the file comes back byte for byte
 // with only the corrections made.
 TEST_F(correct_program_test, odd_bytes_come_back_exactly_with_the_corrections) {
-  const std::string before("A\x01\x02 \x12" "bteh \x80\xfe\xb5 teh\rone teh\0 cat teh \x7f\x1b.", 40);
+  const char raw[] = "A\x01\x02 \x12" "bteh \x80\xfe\xb5 teh\rone teh\0 cat teh \x7f\x1b.";
+  const std::string before(raw, sizeof raw - 1);
   std::string after = before;
   for (size_t at = after.find("teh"); at != std::string::npos; at = after.find("teh", at)) after.replace(at, 3, "the");
   write_document({before});
