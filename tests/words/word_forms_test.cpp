@@ -159,6 +159,16 @@ TEST(ReadToken, TokensSeparatorsAndTheFileEnd) {
   EXPECT_FALSE(read_token(f, buf));
   EXPECT_STREQ(buf, "x-y");
   dos_close(f);
+  // A failed read ends the token like the end of the file, and says so.
+  f = dos_open("t1", dos_access_read);
+  bool failed = false;
+  platform_fail_file_call(2);
+  EXPECT_FALSE(read_token(f, buf, &failed));
+  EXPECT_STREQ(buf, "a");
+  EXPECT_TRUE(failed);
+  EXPECT_TRUE(read_token(f, buf, &failed));
+  EXPECT_FALSE(failed);
+  dos_close(f);
 }
 
 }  // namespace
