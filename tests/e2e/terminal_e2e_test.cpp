@@ -238,8 +238,8 @@ TEST_F(TerminalMachine, KeysArriveAsTheProgramsKeyCodes) {
 TEST_F(TerminalMachine, CursorShownWhereTheProgramPutsIt) {
   start_demo();
   ASSERT_TRUE(tmux.send_keys({"c"}));
-  EXPECT_TRUE(tmux.wait_until([&] { return tmux.display("#{cursor_flag}") == "1"; }));
-  EXPECT_EQ(tmux.display("#{cursor_x},#{cursor_y}"), "5,7");
+  EXPECT_TRUE(tmux.wait_until([&] { return tmux.display("#{cursor_flag} #{cursor_x},#{cursor_y}") == "1 5,7"; }))
+      << tmux.display("#{cursor_flag} #{cursor_x},#{cursor_y}");
 }
 
 TEST_F(TerminalMachine, KeyEndsTheProgramAndTheTerminalIsRestored) {

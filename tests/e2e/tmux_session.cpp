@@ -14,8 +14,6 @@
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace {
@@ -200,8 +198,15 @@ std::vector<int> child_pids(int pid) {
   while (dirent* entry = readdir(proc)) {
     int candidate = std::atoi(entry->d_name);
     if (candidate <= 0) continue;
-    std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
-    std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // Plain reads: a process may end while we look, and a stream would throw.
+    std::string stat_path = "/proc/" + std::string(entry->d_name) + "/stat";
+    int fd = open(stat_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    char buffer[512];
+    ssize_t n = read(fd, buffer, sizeof buffer - 1);
+    close(fd);
+    if (n <= 0) continue;
+    std::string content(buffer, static_cast<size_t>(n));
     size_t close_paren = content.rfind(')');
     if (close_paren == std::string::npos) continue;
     std::istringstream fields(content.substr(close_paren + 1));
