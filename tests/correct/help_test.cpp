@@ -2,7 +2,7 @@
 // be read, and the shipped program disk's help file.
 #include "correct_fixture.h"
 
-#include <sstream>
+#include <string>
 
 namespace {
 
@@ -76,8 +76,6 @@ TEST(correct_shipped_help_file, fits_the_page_and_names_every_key) {
   EXPECT_LE(at + 1, 1024u) << "the at sign must lie within the bytes read";
   std::string text = page.substr(0, at);
   int rows = 0;
-  std::istringstream lines(text);
-  std::string line;
   size_t pos = 0;
   while (pos < text.size()) {
     size_t end = text.find("\r\n", pos);
