@@ -14,7 +14,7 @@ if [ ! -f build/CMakeCache.txt ]; then
 fi
 cmake --build build -j "$(nproc 2>/dev/null || echo 2)" --target orthova orthova_disk orthova_demo >/dev/null
 rm -rf build/demo-data
-cp -r build/demo build/demo-data
+cp -r build/demo-disk build/demo-data
 if [ ! -t 0 ] || [ ! -t 1 ]; then
   echo "orthova: the checker needs a terminal (80 by 25 or larger)" >&2
   exit 1

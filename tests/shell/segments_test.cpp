@@ -265,7 +265,7 @@ TEST_F(shell_test, each_failing_file_call_leaves_an_unchanged_file_alone) {
 // The demo document's second file spans two loads with a word across byte
 // 8,192: the word goes whole into the second segment.
 TEST_F(shell_test, demo_document_loads_whole) {
-  std::string demo = std::string(ORTHOVA_BINARY_DIR) + "/demo/";
+  std::string demo = std::string(ORTHOVA_BINARY_DIR) + "/demo-disk/";
   std::string ab = read_file(demo + "gardens.ab");
   ASSERT_GT(ab.size(), 8193u) << "the demo disk is built into " << demo;
   ASSERT_TRUE(is_letter(static_cast<uint8_t>(ab[8191])) && is_letter(static_cast<uint8_t>(ab[8192])));
