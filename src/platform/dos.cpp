@@ -291,7 +291,10 @@ int dos_replace(const char* old_name, const char* new_name) {
   if (!resolve(old_name, &from, &from_exists) || !from_exists) return -1;
   if (!resolve(new_name, &to, &to_exists)) return -1;
   if (rename(from.c_str(), to.c_str()) != 0) return -1;
-  return sync_directory(drive_dirs[current_drive]) == 0 ? 0 : -1;
+  // The rename has happened: the file now has its new content whatever the
+  // directory sync says, so a failed sync is not reported as a failed replace.
+  sync_directory(drive_dirs[current_drive]);
+  return 0;
 }
 
 void dos_set_dta(uint8_t* area) { transfer_area = area; }

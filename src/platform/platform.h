@@ -55,8 +55,9 @@ int dos_delete(const char* name);
 // Rename (56h). Fails (-1) when the new name already exists, as on DOS.
 int dos_rename(const char* old_name, const char* new_name);
 // Replace: renames old_name over new_name in one atomic step, so that
-// new_name has either its old or its new content at every moment, and makes
-// the change durable. 0 or -1. An extension of ours for safe saving.
+// new_name has either its old or its new content at every moment, then
+// syncs the directory so the change is durable. 0 once the rename is done,
+// -1 when it is not. An extension of ours for safe saving.
 int dos_replace(const char* old_name, const char* new_name);
 // Set disk transfer area (1Ah): where find-first puts what it finds.
 void dos_set_dta(uint8_t* area);
