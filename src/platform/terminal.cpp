@@ -309,10 +309,9 @@ void draw_frame() {
     }
     frame_valid = true;
     if (power_question) {
-      // Over the screen only: row 24 of video memory is drawn again when the
-      // question goes.
+      // Over the screen only: video memory's row 24 comes back with the
+      // full frame drawn when the question goes.
       draw_text_row(video_rows - 1, power_question_text, A_REVERSE);
-      for (int c = 0; c < video_cols; ++c) shadow[(video_rows - 1) * video_cols + c] = video_cell{0, 0xFF};
       move(video_rows - 1, static_cast<int>(sizeof power_question_text) - 1);
       curs_set(1);
     } else {
@@ -365,6 +364,7 @@ void handle_signal_flags() {
 void handle_keystroke(uint16_t k) {
   if (power_question) {
     power_question = false;
+    frame_valid = false;
     uint8_t ch = k & 0xFF;
     if (k != key_decoder_power_switch && (ch == 'y' || ch == 'Y')) power_off();
     return;
