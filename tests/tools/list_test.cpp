@@ -1,0 +1,157 @@
+// orthova-list on small files over a small dictionary: what it lists, the
+// offsets, the program's load boundaries and end-of-file byte, and how it
+// fails.
+#include "dict_writer.h"
+#include "program_run.h"
+#include "tool_run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::vector<std::string> words = {"the", "cat", "sat", "on", "mat", "and", "dog", "Paris", "NASA", "don't"};
+
+struct list_fixture : ::testing::Test {
+  temp_dir disk;
+  temp_dir data;
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(write_dictionaries(disk.path, {"the", "and", "on"}, words, {}, error)) << error;
+  }
+  tool_result list(const std::vector<std::string>& args, const std::string& input = "") {
+    std::vector<std::string> all{"-d", disk.path};
+    all.insert(all.end(), args.begin(), args.end());
+    return run_tool(ORTHOVA_LIST, all, input);
+  }
+  std::string file(const std::string& name, const std::string& bytes) {
+    write_file(data.file(name), bytes);
+    return data.file(name);
+  }
+};
+
+// Correct words to fill n bytes exactly (n >= 4).
+std::string filler(size_t n) {
+  std::string s;
+  while (s.size() + 4 <= n) s += "cat ";
+  while (s.size() < n) s += ' ';
+  return s;
+}
+
+TEST_F(list_fixture, ListsEachMisspelledOccurrenceInTextOrderWithOffsets) {
+  const std::string text = "The cat sat on teh mat.\nparis and Paris, NASA and Nasa; don't\x12xteh teh2teh";
+  tool_result r = list({}, text);
+  EXPECT_EQ(r.status, 0) << r.err;
+  // paris and Nasa break their dictionary case; 0x12 makes x a code byte.
+  EXPECT_EQ(r.out, "teh\nparis\nNasa\nteh\nteh\nteh\n");
+  r = list({"--offsets"}, text);
+  EXPECT_EQ(r.out, "15 teh\n24 paris\n50 Nasa\n63 teh\n67 teh\n71 teh\n");
+}
+
+TEST_F(list_fixture, ChecksEveryFileAndNamesThemWithOffsets) {
+  std::string a = file("a.txt", "teh cat");
+  std::string b = file("b.txt", "dgo");
+  tool_result r = list({a, b});
+  EXPECT_EQ(r.out, "teh\ndgo\n");
+  r = list({"--offsets", a, "-", b}, "the zzz");
+  EXPECT_EQ(r.out, a + ":0 teh\n(standard input):4 zzz\n" + b + ":0 dgo\n");
+  r = list({a, data.file("missing.txt"), b});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "teh\ndgo\n");
+  EXPECT_NE(r.err.find("missing.txt"), std::string::npos) << r.err;
+}
+
+TEST_F(list_fixture, LoadBoundariesNeverSplitOrLoseAWord) {
+  struct fixture {
+    const char* what;
+    std::string text;
+    std::string expected;
+  };
+  const fixture cases[] = {
+      // A word across byte 8,192 moves whole into the next load.
+      {"word across the load end", filler(8189) + "xyzzy cat teh", "8189 xyzzy\n8199 teh\n"},
+      // The code prefix at the load's last byte goes with its code byte, so
+      // b stays a code byte and not the start of a word.
+      {"formatting code at the load end", filler(8191) + "\x12" "bxqold cat", "8193 xqold\n"},
+      // A load of word characters only has no boundary: it is kept whole
+      // and nothing after it is lost.
+      {"load without a boundary", std::string(8200, 'q') + " teh", "8201 teh\n"},
+      // Text after the end-of-file byte is never checked, in any load.
+      {"end-of-file byte", "teh cat\x1A" "dgo", "0 teh\n"},
+      {"end-of-file byte in a later load", filler(9000) + "teh\x1A teh", "9000 teh\n"},
+      // A zero byte ends the search for the end-of-file byte in its load.
+      {"end-of-file byte after a zero byte", std::string("teh\0\x1A" "dgo", 8), "0 teh\n5 dgo\n"},
+      // More loads than the size promised: the cuts hand bytes on.
+      // 16,383 bytes plan two loads; the first cut hands two bytes on, so a
+      // third load takes the file's last byte.
+      {"loads beyond the planned count", filler(8190) + "xyzzy " + filler(8180) + "abcdefg",
+       "8190 xyzzy\n16376 abcdefg\n"},
+  };
+  for (const fixture& c : cases) {
+    SCOPED_TRACE(c.what);
+    tool_result r = list({"--offsets", file("doc.wri", c.text)});
+    EXPECT_EQ(r.status, 0) << r.err;
+    if (std::string(c.what) == "load without a boundary") {
+      // The q-run itself is listed in 29-letter words; only its tail matters.
+      ASSERT_GE(r.out.size(), c.expected.size());
+      EXPECT_EQ(r.out.substr(r.out.size() - c.expected.size()), c.expected);
+    } else {
+      EXPECT_EQ(r.out, c.expected);
+    }
+  }
+}
+
+TEST_F(list_fixture, MissingDictionaryIsNamedAndFails) {
+  struct fixture {
+    const char* remove;
+    const char* named;
+  };
+  const fixture cases[] = {
+      {"MAINDICT.IDX", "MAINDICT.IDX"},
+      {"FASTDICT.HUF", "FASTDICT.HUF"},
+      {"HUFFTREE.BIN", "HUFFTREE.BIN"},
+  };
+  for (const fixture& c : cases) {
+    SCOPED_TRACE(c.remove);
+    temp_dir copy;
+    for (const char* f : {"FASTDICT.IDX", "FASTDICT.HUF", "MAINDICT.IDX", "MAINDICT.HUF", "HUFFTREE.BIN"})
+      if (std::string(f) != c.remove) write_file(copy.file(f), read_file(disk.file(f)));
+    tool_result r = run_tool(ORTHOVA_LIST, {"-d", copy.path}, "teh");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(copy.path + "/" + c.named + ": missing"), std::string::npos) << r.err;
+  }
+  // A damaged file is named as well.
+  write_file(disk.file("MAINDICT.IDX"), std::string("\x00\x05", 2));
+  tool_result r = list({}, "teh");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("MAINDICT.HUF or MAINDICT.IDX: unreadable"), std::string::npos) << r.err;
+  r = run_tool(ORTHOVA_LIST, {"-d", data.file("nowhere")}, "teh");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("nowhere"), std::string::npos) << r.err;
+}
+
+TEST_F(list_fixture, UsageErrorsGoToStandardErrorWithStatusTwo) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-x"}, {"--bogus"}, {"-d"}}) {
+    tool_result r = run_tool(ORTHOVA_LIST, args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("--help"), std::string::npos) << r.err;
+  }
+  tool_result r = run_tool(ORTHOVA_LIST, {"--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("usage: orthova-list"), std::string::npos);
+}
+
+TEST_F(list_fixture, DefaultProgramDiskIsTheUsersCopyOrDriveA) {
+  temp_dir home;
+  // ORTHOVA_DRIVE_A names the program disk.
+  tool_result r = run_tool(ORTHOVA_LIST, {}, "teh cat", {"ORTHOVA_DRIVE_A=" + disk.path, "XDG_DATA_HOME=" + home.path});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "teh\n");
+}
+
+}  // namespace

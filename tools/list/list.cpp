@@ -1,0 +1,225 @@
+// orthova-list: the batch checker. Checks files (or standard input) the way
+// the program checks a document, load by load, over the same engine, and
+// prints each misspelled occurrence on a line of its own.
+#include "engine.h"
+#include "headless.h"
+#include "loads.h"
+#include "platform.h"
+#include "settings.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char usage_text[] =
+    "usage: orthova-list [-d DIR] [--offsets] [FILE ...]\n"
+    "\n"
+    "Checks each FILE (standard input when there is none, or for '-') as the\n"
+    "checker checks a document and prints every misspelled word, one a line, in\n"
+    "text order. Text after an end-of-file byte (0x1A) is not checked.\n"
+    "\n"
+    "  -d, --dict-dir DIR  the program disk holding the dictionaries (default: your\n"
+    "                      program disk, or ORTHOVA_DRIVE_A when it is set)\n"
+    "      --offsets       put the word's byte offset in its file before it; with\n"
+    "                      several files, the file's name before that\n"
+    "  -h, --help          show this help\n"
+    "\n"
+    "Exit status: 0 when every file was checked, 1 when a file or the\n"
+    "dictionaries could not be read, 2 for a usage error.\n";
+
+constexpr int exit_ok = 0;
+constexpr int exit_failed = 1;
+constexpr int exit_usage = 2;
+
+int usage_error(const char* message, const char* arg) {
+  std::fprintf(stderr, "orthova-list: %s%s%s\n", message, arg ? " " : "", arg ? arg : "");
+  std::fprintf(stderr, "Try 'orthova-list --help' for more information.\n");
+  return exit_usage;
+}
+
+bool is_word_char(char c) {
+  unsigned char u = static_cast<unsigned char>(c) | 0x20;
+  return (u >= 'a' && u <= 'z') || c == '\'';
+}
+
+// Whole file (or standard input for "-") into bytes.
+bool read_input(const std::string& name, std::vector<char>& bytes) {
+  std::FILE* f = name == "-" ? stdin : std::fopen(name.c_str(), "rb");
+  if (!f) return false;
+  bytes.clear();
+  char buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+  bool ok = !std::ferror(f);
+  if (f != stdin) std::fclose(f);
+  return ok;
+}
+
+const char* const dictionary_files[] = {"FASTDICT.HUF", "FASTDICT.IDX", "MAINDICT.HUF",
+                                        "MAINDICT.IDX", "HUFFTREE.BIN", "USERDICT.TXT"};
+
+// Names the files behind a failed SPELL_INIT: the item names are the data
+// files, so the index files are looked for as well.
+void report_init_failure(const std::string& dir, list_node* failed) {
+  std::fprintf(stderr, "orthova-list: cannot load the dictionaries of %s\n", dir.c_str());
+  for (list_node* n = failed; n; n = n->link) {
+    std::string item = n->value;
+    std::vector<std::string> names{item};
+    if (item.size() > 4 && item.compare(item.size() - 4, 4, ".HUF") == 0) names.push_back(item.substr(0, item.size() - 4) + ".IDX");
+    bool named = false;
+    for (const std::string& name : names) {
+      uint8_t dta[128];
+      dos_set_dta(dta);
+      if (dos_find_first(name.c_str(), 0) != 0) {
+        std::fprintf(stderr, "orthova-list: %s/%s: missing%s\n", dir.c_str(), name.c_str(),
+                     name == "USERDICT.TXT" ? " and cannot be created" : "");
+        named = true;
+      }
+    }
+    if (!named) {
+      if (item == "memory_buf[]" || item == "comm_missp[]")
+        std::fprintf(stderr, "orthova-list: out of memory (%s)\n", item.c_str());
+      else if (names.size() > 1)
+        std::fprintf(stderr, "orthova-list: %s/%s or %s: unreadable or not a dictionary file\n", dir.c_str(),
+                     item.c_str(), names[1].c_str());
+      else
+        std::fprintf(stderr, "orthova-list: %s/%s: unreadable or not a dictionary file\n", dir.c_str(), item.c_str());
+    }
+  }
+}
+
+// Maps drive A to the program disk and loads the engine. False with a
+// message when that fails.
+bool start_engine(const char* dict_dir, std::string& dir) {
+  headless_start();
+  if (dict_dir) {
+    struct stat st;
+    if (stat(dict_dir, &st) != 0) {
+      std::fprintf(stderr, "orthova-list: %s: %s\n", dict_dir, std::strerror(errno));
+      return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+      std::fprintf(stderr, "orthova-list: %s: not a directory\n", dict_dir);
+      return false;
+    }
+    platform_map_drive(0, dict_dir);
+  } else {
+    char error[512];
+    if (!platform_configure_from_environment(ORTHOVA_DISK_DIR, error, sizeof error)) {
+      std::fprintf(stderr, "orthova-list: %s\n", error);
+      return false;
+    }
+  }
+  const char* mapped = platform_drive_directory(0);
+  if (!mapped) {
+    std::fprintf(stderr, "orthova-list: no program disk: set ORTHOVA_DRIVE_A or give -d DIR\n");
+    return false;
+  }
+  dir = mapped;
+  dos_select_disk(0);
+  list_node* failed = spell_cmd(SPELL_INIT, nullptr, nullptr, 0);
+  if (!failed && spell_error == spell_ok) return true;
+  if (failed) {
+    report_init_failure(dir, failed);
+  } else {
+    const char* why = spell_error == spell_short_read    ? "a dictionary file is shorter than its index says"
+                      : spell_error == spell_short_write ? "USERDICT.TXT could not be written"
+                      : spell_error == spell_close_failed ? "a dictionary file could not be closed"
+                                                          : "a file could not be opened";
+    std::fprintf(stderr, "orthova-list: cannot load the dictionaries of %s: %s\n", dir.c_str(), why);
+  }
+  free_list(failed);
+  return false;
+}
+
+struct list_options {
+  bool offsets = false;
+  bool show_names = false;
+};
+
+// Checks one file's bytes load by load and prints its misspelled words.
+void check_file(const std::string& name, const std::vector<char>& bytes, const list_options& options) {
+  static char text_buf[load_buffer_size];
+  load_cursor cursor;
+  size_t start, length;
+  char word[32];
+  while (next_load(bytes, cursor, start, length)) {
+    if (length == 0) continue;
+    std::memset(text_buf, 0, sizeof text_buf);
+    std::memcpy(text_buf, bytes.data() + start, length);
+    char* last = text_buf + length - 1;
+    list_node* misses = spell_cmd(SPELL_CHECK, text_buf, last, 0);
+    for (list_node* n = misses; n; n = n->link) {
+      const char* p = n->value;
+      size_t len = 0;
+      while (len < 29 && p + len <= last && is_word_char(p[len])) {
+        word[len] = p[len];
+        ++len;
+      }
+      word[len] = '\0';
+      if (options.show_names) std::printf("%s:", name.c_str());
+      if (options.offsets) std::printf("%zu ", start + static_cast<size_t>(p - text_buf));
+      std::printf("%s\n", word);
+    }
+    free_list(misses);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* dict_dir = nullptr;
+  list_options options;
+  std::vector<std::string> files;
+  bool only_files = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (only_files || a == "-" || a.empty() || a[0] != '-') {
+      files.push_back(a);
+    } else if (a == "--") {
+      only_files = true;
+    } else if (a == "-h" || a == "--help") {
+      std::fputs(usage_text, stdout);
+      return exit_ok;
+    } else if (a == "--offsets") {
+      options.offsets = true;
+    } else if (a == "-d" || a == "--dict-dir") {
+      if (i + 1 >= argc) return usage_error("option needs a directory:", argv[i]);
+      dict_dir = argv[++i];
+    } else if (a.rfind("--dict-dir=", 0) == 0) {
+      dict_dir = argv[i] + std::strlen("--dict-dir=");
+    } else {
+      return usage_error("unknown option", argv[i]);
+    }
+  }
+  if (files.empty()) files.push_back("-");
+  options.show_names = options.offsets && files.size() > 1;
+
+  std::string dir;
+  if (!start_engine(dict_dir, dir)) return exit_failed;
+  static char out_buffer[1 << 16];
+  std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
+
+  int status = exit_ok;
+  std::vector<char> bytes;
+  for (const std::string& f : files) {
+    if (!read_input(f, bytes)) {
+      std::fprintf(stderr, "orthova-list: %s: %s\n", f == "-" ? "standard input" : f.c_str(), std::strerror(errno));
+      status = exit_failed;
+      continue;
+    }
+    check_file(f == "-" ? "(standard input)" : f, bytes, options);
+  }
+  spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
+  if (std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "orthova-list: cannot write the list: %s\n", std::strerror(errno));
+    status = exit_failed;
+  }
+  return status;
+}
