@@ -265,6 +265,13 @@ bool tmux_session::start(const std::string& command, const pane_env& env, int co
   }
   args.push_back(command);
   running_ = tmux(args);
+  if (running_) {
+    std::string path;
+    if (tmux({"display-message", "-p", "#{socket_path}"}, &path)) {
+      while (!path.empty() && path.back() == '\n') path.pop_back();
+      socket_path_ = path;
+    }
+  }
   return running_;
 }
 
@@ -347,4 +354,6 @@ void tmux_session::kill() {
   running_ = false;
   std::string out;
   run({"tmux", "-L", socket_, "kill-server"}, &out);
+  // The server leaves its socket behind; many test runs would pile them up.
+  if (!socket_path_.empty()) unlink(socket_path_.c_str());
 }

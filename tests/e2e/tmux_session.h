@@ -77,6 +77,7 @@ class tmux_session {
  private:
   bool tmux(const std::vector<std::string>& args, std::string* output = nullptr);
   std::string socket_;
+  std::string socket_path_;
   std::string config_;
   bool running_ = false;
   std::string error_;
