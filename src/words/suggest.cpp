@@ -96,18 +96,20 @@ const char* after(const char* s, size_t k) { return s[k] == 0 ? s + k : s + k + 
 // Scans one block: every word of the right initial and a length within one
 // of the word's becomes a candidate. Stops at the block's end or at the
 // first word of a later initial.
-void scan_block(candidate** list, const tree_node* tree, bit_reader* reader, const char* word) {
+void scan_block(candidate** list, candidate** hint, const tree_node* tree, bit_reader* reader,
+                const char* word) {
   size_t len = std::strlen(word);
   uint8_t initial = byte_at(word, 0) | 0x20;
   char d[word_buf_size];
   char skeleton[word_buf_size];
   for (;;) {
-    if (decode_word(tree, reader, d) <= 0) return;
-    size_t dlen = std::strlen(d);
+    int n = decode_word(tree, reader, d);
+    if (n <= 0) return;
+    size_t dlen = static_cast<size_t>(n);
     uint8_t first = byte_at(d, 0) | 0x20;
     if (dlen + 1 >= len && dlen <= len + 1 && first == initial) {
       word_skeleton(d, skeleton);
-      insert_candidate(list, d, skeleton);
+      insert_candidate(list, d, skeleton, hint);
     }
     if (first > initial) return;
   }
@@ -119,22 +121,29 @@ void word_skeleton(const char* word, char* buffer) {
   std::memset(buffer, 0, word_buf_size);
   if (word[0] == 0) return;
   buffer[0] = static_cast<char>(byte_at(word, 0) | 0x20);
+  // taken[c]: c is in the skeleton from its second character on (the first
+  // character takes no part in the duplicate test).
+  uint64_t taken[4] = {};
   size_t n = 1;
+  auto append = [&](uint8_t c) {
+    c |= 0x20;
+    uint64_t bit = uint64_t{1} << (c & 63);
+    if (taken[c >> 6] & bit) return;
+    taken[c >> 6] |= bit;
+    buffer[n++] = static_cast<char>(c);
+  };
   for (size_t i = 1; word[i] != 0; ++i) {
     uint8_t c = byte_at(word, i);
-    if (is_vowel(c) || is_token_joiner(c)) continue;
-    c |= 0x20;
-    if (!char_in(c, buffer + 1)) buffer[n++] = static_cast<char>(c);
+    if (!is_vowel(c) && !is_token_joiner(c)) append(c);
   }
   for (size_t i = 1; word[i] != 0; ++i) {
     uint8_t c = byte_at(word, i);
-    if (!is_vowel(c)) continue;
-    c |= 0x20;
-    if (!char_in(c, buffer + 1)) buffer[n++] = static_cast<char>(c);
+    if (is_vowel(c)) append(c);
   }
 }
 
-bool insert_candidate(candidate** list, const char* word, const char* skeleton) {
+bool insert_candidate(candidate** list, const char* word, const char* skeleton,
+                      candidate** hint) {
   candidate* c = new_candidate(word, skeleton);
   if (c == nullptr) return false;
   if (*list == nullptr) {
@@ -144,9 +153,20 @@ bool insert_candidate(candidate** list, const char* word, const char* skeleton) 
       return false;
     }
   }
-  candidate* node = *list;
-  while (!is_end_node(node) && std::strcmp(skeleton, node->skeleton) > 0) node = node->next;
+  // The place is in front of the first node whose skeleton is not below the
+  // new one. Words of a block come in alphabetical order, so their skeletons
+  // lie close together: the walk starts at the node inserted last, forward or
+  // back, and ends where a walk from the head would.
+  candidate* node = hint != nullptr && *hint != nullptr ? *hint : *list;
+  if (!is_end_node(node) && std::strcmp(skeleton, node->skeleton) > 0) {
+    do node = node->next;
+    while (!is_end_node(node) && std::strcmp(skeleton, node->skeleton) > 0);
+  } else {
+    while (node->prev != nullptr && std::strcmp(skeleton, node->prev->skeleton) <= 0)
+      node = node->prev;
+  }
   link_before(list, node, c);
+  if (hint != nullptr) *hint = c;
   return true;
 }
 
@@ -183,13 +203,14 @@ candidate* gather_candidates(const letter_index& index, const char* data_name, c
   bool in_first = entry < first_end && entry >= slot->first_table;
 
   candidate* list = nullptr;
+  candidate* hint = nullptr;
   int attempts = 0;
   for (;;) {
     while (entry->key != end_key && attempts < pick_window_blocks) {
       ++attempts;
       bit_reader* reader = open_block(slot, entry);
       if (reader == nullptr) continue;  // the next attempt reads this block again
-      scan_block(&list, tree, reader, word);
+      scan_block(&list, &hint, tree, reader, word);
       close_block(slot, reader);
       ++entry;
     }

@@ -71,9 +71,13 @@ candidate* pick_candidates(candidate** list, const char* word, int16_t count);
 int8_t score_candidate(const char* word, const candidate* c);
 
 // Links a new candidate with copies of word and skeleton into *list (making
-// the list with its end node when it is empty). False, and the list
-// unchanged, when the node, a copy or the end node cannot be had.
-bool insert_candidate(candidate** list, const char* word, const char* skeleton);
+// the list with its end node when it is empty), in front of the first node
+// whose skeleton is not below skeleton. False, and the list unchanged, when
+// the node, a copy or the end node cannot be had. hint, when given, holds a
+// node of the list (or null) where the search starts, and receives the new
+// node: the place found is the same from anywhere.
+bool insert_candidate(candidate** list, const char* word, const char* skeleton,
+                      candidate** hint = nullptr);
 // Releases a candidate or result list: every node and the copies it owns.
 void free_candidates(candidate* list);
 

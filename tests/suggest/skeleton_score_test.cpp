@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,25 @@ TEST(CandidateList, AscendingSkeletonsNewcomerInFrontOfEquals) {
   EXPECT_STREQ(c->word, end_key);
   EXPECT_EQ(c->skeleton, end_key);
   free_candidates(list);
+}
+
+TEST(CandidateList, AWalkFromTheLastInsertedFindsTheSamePlaces) {
+  // Skeletons in an order that sends the walk forward, back, to both ends
+  // and onto equal skeletons.
+  const char* skels[] = {"m", "c", "x", "c", "m", "a", "z", "d", "m", "b", "y", "a", "n", "z"};
+  std::vector<std::string> names;
+  for (size_t i = 0; i < std::size(skels); ++i) names.push_back(std::string(skels[i]) + std::to_string(i));
+  candidate* plain = nullptr;
+  candidate* hinted = nullptr;
+  candidate* hint = nullptr;
+  for (size_t i = 0; i < std::size(skels); ++i) {
+    ASSERT_TRUE(insert_candidate(&plain, names[i].c_str(), skels[i]));
+    ASSERT_TRUE(insert_candidate(&hinted, names[i].c_str(), skels[i], &hint));
+    ASSERT_STREQ(hint->word, names[i].c_str());
+    ASSERT_EQ(candidate_words(hinted), candidate_words(plain)) << "after " << names[i];
+  }
+  free_candidates(plain);
+  free_candidates(hinted);
 }
 
 std::vector<std::pair<const char*, const char*>> five_around_bell() {
