@@ -32,6 +32,10 @@ uint16_t read_keystroke() {
       if (snapshot_fn != nullptr) snapshot_fn();
       continue;
     }
+    if (code == headless_power_switch) {
+      platform_power_off();
+      stop(headless_power_off_status, false);
+    }
     if (code >= 256) return static_cast<uint16_t>((code - 256) << 8);
     return static_cast<uint16_t>(code & 0xFF);
   }

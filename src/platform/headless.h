@@ -10,6 +10,10 @@
 // A script entry that is no key: when the program next asks for a key, the
 // snapshot hook sees the screen as it stands at that key wait.
 constexpr int headless_snapshot = -1;
+// A script entry that presses the power switch and answers yes: the power-off
+// hook runs and the run stops as terminated with headless_power_off_status.
+constexpr int headless_power_switch = -2;
+constexpr int headless_power_off_status = 3;
 
 // Called when the program terminates (ran_out false) or asks for a key the
 // script does not have (ran_out true). It should not return; when it does,

@@ -26,6 +26,7 @@ int rings = 0;
 dos_vector_handler vectors[256];
 
 const platform_machine* machine = nullptr;
+void (*power_off_hook)() = nullptr;
 
 void notify_video() {
   if (machine != nullptr && machine->video_changed != nullptr) machine->video_changed();
@@ -48,6 +49,7 @@ void pc_reset_state() {
   system_control = 0;
   rings = 0;
   for (dos_vector_handler& v : vectors) v = nullptr;
+  power_off_hook = nullptr;
 }
 
 const platform_machine* current_machine() { return machine; }
@@ -145,4 +147,12 @@ dos_vector_handler dos_get_vector(uint8_t number) { return vectors[number]; }
 void dos_terminate(int status) {
   if (machine != nullptr && machine->terminate != nullptr) machine->terminate(status);
   std::exit(status);
+}
+
+void platform_set_power_off_hook(void (*hook)()) { power_off_hook = hook; }
+
+void platform_power_off() {
+  void (*hook)() = power_off_hook;
+  power_off_hook = nullptr;
+  if (hook != nullptr) hook();
 }

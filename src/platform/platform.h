@@ -146,6 +146,13 @@ struct platform_machine {
 // current, every handle closed.
 void platform_start(const platform_machine* machine);
 
+// The power switch: the machine calls platform_power_off just before it
+// ends the process on the user's say-so. The hook the program set (null for
+// none) runs once, so that work in progress can be discarded cleanly (the
+// shell removes its half-written temporary file).
+void platform_set_power_off_hook(void (*hook)());
+void platform_power_off();
+
 // Machine settings: map a drive to a host directory (null unmaps it).
 void platform_map_drive(int drive, const char* directory);
 const char* platform_drive_directory(int drive);  // null when unmapped

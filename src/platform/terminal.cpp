@@ -351,6 +351,7 @@ void handle_signal_flags() {
 // ---- Keys ----
 
 [[noreturn]] void power_off() {
+  platform_power_off();
   close_terminal();
   std::exit(terminal_power_off_status);
 }

@@ -102,6 +102,7 @@ void exit_program(int status) {
 
 void program_entry() {
   dos_set_vector(0x24, critical_error_handler);
+  platform_set_power_off_hook(discard_unsaved_file);
   start_drive = current_drive();
   screen_init();
   set_window(0, full_right, 0, 23);

@@ -156,6 +156,13 @@ bool append_segment(bool last) {
 
 }  // namespace
 
+void discard_unsaved_file() {
+  if (text_buf == nullptr) return;
+  select_drive(data_drive);
+  dos_delete(temp_file_name);
+  select_drive(start_drive);
+}
+
 bool document_has_segments() { return last_load > 0 || seg_file_count > 1; }
 
 const char* segment_file_name(int index) {

@@ -270,3 +270,25 @@ TEST_F(program_test, leaving_with_f2_asks_once_for_the_changed_file) {
 }
 
 }  // namespace
+
+namespace {
+
+// The power switch in the middle of a segment file: the corrections made in
+// it are lost and the data disk holds exactly what it held before that file
+// was started, with no temporary file left behind; a file finished earlier
+// keeps its corrections.
+TEST_F(program_test, power_switch_leaves_the_unsaved_file_as_it_was) {
+  write_file(data_disk.file("avdisk"), avdisk("essay"));
+  write_file(data_disk.file("essay.wri"), "the teh garden");
+  const std::string second = "teh onion " + prose(9000) + "wrk ";
+  write_file(data_disk.file("essay.ab"), second);
+  run_result r = run({'c', 't', 'h', 'e', key_f4, 't', 'h', 'e', key_f4, headless_power_switch});
+  ASSERT_FALSE(r.crashed) << r.error;
+  EXPECT_TRUE(r.terminated);
+  EXPECT_EQ(r.status, headless_power_off_status);
+  EXPECT_EQ(read_file(data_disk.file("essay.wri")), "the the garden");
+  EXPECT_EQ(read_file(data_disk.file("essay.ab")), second);
+  EXPECT_FALSE(file_exists(data_disk.file("tempxxx.~~~")));
+}
+
+}  // namespace
