@@ -6,6 +6,7 @@
 #include "loads.h"
 #include "platform.h"
 #include "settings.h"
+#include "words.h"
 
 #include <sys/stat.h>
 
@@ -48,17 +49,8 @@ bool is_word_char(char c) {
   return (u >= 'a' && u <= 'z') || c == '\'';
 }
 
-// Whole file (or standard input for "-") into bytes.
-bool read_input(const std::string& name, std::vector<char>& bytes) {
-  std::FILE* f = name == "-" ? stdin : std::fopen(name.c_str(), "rb");
-  if (!f) return false;
-  bytes.clear();
-  char buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-  bool ok = !std::ferror(f);
-  if (f != stdin) std::fclose(f);
-  return ok;
+size_t read_stdio(void* context, char* buffer, size_t count) {
+  return std::fread(buffer, 1, count, static_cast<std::FILE*>(context));
 }
 
 const char* const dictionary_files[] = {"FASTDICT.HUF", "FASTDICT.IDX", "MAINDICT.HUF",
@@ -143,32 +135,34 @@ struct list_options {
   bool show_names = false;
 };
 
-// Checks one file's bytes load by load and prints its misspelled words.
-void check_file(const std::string& name, const std::vector<char>& bytes, const list_options& options) {
+// Checks one file load by load and prints its misspelled words. False
+// when the file could not be read to its end.
+bool check_file(const std::string& name, std::FILE* file, const list_options& options) {
   static char text_buf[load_buffer_size];
-  load_cursor cursor;
-  size_t start, length;
-  char word[32];
-  while (next_load(bytes, cursor, start, length)) {
+  static load_reader reader;
+  load_reader_start(reader, read_stdio, file);
+  size_t length;
+  uint64_t offset;
+  char word[word_buf_size];
+  while (next_load(reader, text_buf, length, offset)) {
     if (length == 0) continue;
-    std::memset(text_buf, 0, sizeof text_buf);
-    std::memcpy(text_buf, bytes.data() + start, length);
     char* last = text_buf + length - 1;
     list_node* misses = spell_cmd(SPELL_CHECK, text_buf, last, 0);
     for (list_node* n = misses; n; n = n->link) {
       const char* p = n->value;
       size_t len = 0;
-      while (len < 29 && p + len <= last && is_word_char(p[len])) {
+      while (len < max_word_len && p + len <= last && is_word_char(p[len])) {
         word[len] = p[len];
         ++len;
       }
       word[len] = '\0';
       if (options.show_names) std::printf("%s:", name.c_str());
-      if (options.offsets) std::printf("%zu ", start + static_cast<size_t>(p - text_buf));
+      if (options.offsets) std::printf("%llu ", static_cast<unsigned long long>(offset + static_cast<uint64_t>(p - text_buf)));
       std::printf("%s\n", word);
     }
     free_list(misses);
   }
+  return !std::ferror(file);
 }
 
 }  // namespace
@@ -207,14 +201,15 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
 
   int status = exit_ok;
-  std::vector<char> bytes;
   for (const std::string& f : files) {
-    if (!read_input(f, bytes)) {
-      std::fprintf(stderr, "orthova-list: %s: %s\n", f == "-" ? "standard input" : f.c_str(), std::strerror(errno));
+    const bool is_stdin = f == "-";
+    const std::string shown = is_stdin ? "(standard input)" : f;
+    std::FILE* file = is_stdin ? stdin : std::fopen(f.c_str(), "rb");
+    if (!file || !check_file(shown, file, options)) {
+      std::fprintf(stderr, "orthova-list: %s: %s\n", is_stdin ? "standard input" : f.c_str(), std::strerror(errno));
       status = exit_failed;
-      continue;
     }
-    check_file(f == "-" ? "(standard input)" : f, bytes, options);
+    if (file && !is_stdin) std::fclose(file);
   }
   spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
   if (std::fflush(stdout) != 0) {

@@ -1,6 +1,7 @@
-// The program's load and cut rules over a file held in memory.
+// The program's load and cut rules over a stream of bytes.
 #include "loads.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -23,37 +24,75 @@ size_t cut_to_boundary(const unsigned char* text, size_t length) {
   return cut > 0 ? cut : length;
 }
 
+struct memory_source {
+  const std::vector<char>* file;
+  size_t at;
+};
+
+size_t read_memory(void* context, char* buffer, size_t count) {
+  auto* m = static_cast<memory_source*>(context);
+  size_t n = std::min(count, m->file->size() - m->at);
+  std::memcpy(buffer, m->file->data() + m->at, n);
+  m->at += n;
+  return n;
+}
+
 }  // namespace
 
-bool next_load(const std::vector<char>& file, load_cursor& c, size_t& start, size_t& length) {
-  if (c.done) return false;
-  if (!c.started) {
-    c.started = true;
-    c.last_load = static_cast<uint16_t>(file.size() / load_size);
-    c.load_index = 0;
-    c.read_pos = 0;
-  } else {
-    ++c.load_index;
+void load_reader_start(load_reader& r, load_read_fn read, void* context) {
+  r.read = read;
+  r.context = context;
+  r.have = 0;
+  r.offset = 0;
+  r.load_index = 0;
+  r.at_end = false;
+  r.done = false;
+}
+
+bool next_load(load_reader& r, char* text, size_t& length, uint64_t& offset) {
+  if (r.done) return false;
+  while (!r.at_end && r.have < sizeof r.window) {
+    size_t got = r.read(r.context, r.window + r.have, sizeof r.window - r.have);
+    if (got == 0)
+      r.at_end = true;
+    else
+      r.have += got;
   }
-  start = c.read_pos < file.size() ? c.read_pos : file.size();
-  size_t n = std::min(load_size, file.size() - start);
-  bool more_in_file = start + n < file.size();
-  const auto* text = reinterpret_cast<const unsigned char*>(file.data()) + start;
-  c.read_pos += n;
+  const size_t n = std::min(r.have, load_size);
+  const bool more = r.have > load_size;
+  std::memset(text, 0, load_buffer_size);
+  std::memcpy(text, r.window, n);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  offset = r.offset;
   length = n;
-  const void* marker = std::memchr(text, end_of_file, strnlen(reinterpret_cast<const char*>(text), n));
-  if (marker) {
-    length = static_cast<size_t>(static_cast<const unsigned char*>(marker) - text) + 1;
-    c.done = true;
-    return true;
-  }
-  if (c.load_index >= c.last_load && n == load_size && more_in_file) c.last_load = c.load_index + 1;
-  if (c.load_index < c.last_load) {
-    size_t cut = cut_to_boundary(text, n);
-    c.read_pos -= n - cut;
-    length = cut;
+  if (const void* marker = std::memchr(bytes, end_of_file, strnlen(text, n))) {
+    length = static_cast<size_t>(static_cast<const unsigned char*>(marker) - bytes) + 1;
+    r.done = true;
   } else {
-    c.done = true;
+    // Without more of the file, the total is known: the planned count of
+    // loads decides whether this last one is still cut.
+    uint16_t planned_last = static_cast<uint16_t>((r.offset + n) / load_size);
+    if (more || r.load_index < planned_last)
+      length = cut_to_boundary(bytes, n);
+    else
+      r.done = true;
   }
+  std::memset(text + length, 0, load_buffer_size - length);
+  std::memmove(r.window, r.window + length, r.have - length);
+  r.have -= length;
+  r.offset += length;
+  ++r.load_index;
   return true;
+}
+
+std::vector<std::pair<uint64_t, size_t>> file_loads(const std::vector<char>& file) {
+  memory_source m{&file, 0};
+  load_reader r;
+  load_reader_start(r, read_memory, &m);
+  static char text[load_buffer_size];
+  std::vector<std::pair<uint64_t, size_t>> loads;
+  size_t length;
+  uint64_t offset;
+  while (next_load(r, text, length, offset)) loads.push_back({offset, length});
+  return loads;
 }

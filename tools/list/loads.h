@@ -4,8 +4,12 @@
 // 0x1A (found before the load's first zero byte; nothing after it is ever
 // read), or is cut back so that no word and no formatting code (0x12 and
 // its code byte) is split, the bytes cut off starting the next load. A load
-// with no such boundary is kept whole. Loads go on while the file does,
-// whatever its size promised.
+// with no such boundary is kept whole. The program plans size / 8,192 + 1
+// loads and adds one while a full load has more of the file after it, so a
+// load is cut when more of the file follows it or when it comes before the
+// planned last one; the last load is otherwise taken whole.
+//
+// The reader streams: it holds one load and one byte more, never the file.
 #pragma once
 
 #include <cstddef>
@@ -15,14 +19,28 @@
 constexpr size_t load_size = 8192;
 constexpr size_t load_buffer_size = load_size + 512;  // as the program's text buffer
 
-struct load_cursor {
-  size_t read_pos = 0;     // where the next load reads
+// Reads up to count bytes into buffer; returns how many (0 at the end or on
+// an error, which the caller tells apart).
+using load_read_fn = size_t (*)(void* context, char* buffer, size_t count);
+
+struct load_reader {
+  load_read_fn read = nullptr;
+  void* context = nullptr;
+  char window[load_size + 1];  // the file from offset on
+  size_t have = 0;             // bytes in window
+  uint64_t offset = 0;         // file offset of window[0]
   uint32_t load_index = 0;
-  uint32_t last_load = 0;  // planned from the size, raised while the file goes on
-  bool started = false;
-  bool done = false;
+  bool at_end = false;         // read has returned 0
+  bool done = false;           // no more loads
 };
 
-// The next load of file into cursor: its first byte and length (which may
-// be 0, as for the program). False when the file has no more loads.
-bool next_load(const std::vector<char>& file, load_cursor& cursor, size_t& start, size_t& length);
+void load_reader_start(load_reader& r, load_read_fn read, void* context);
+
+// The next load into text (load_buffer_size bytes; every byte after the
+// load is zero, as in the program's text buffer): its length (0 for an
+// empty load, as the program also has them) and the file offset of its
+// first byte. False when the file has no more loads.
+bool next_load(load_reader& r, char* text, size_t& length, uint64_t& offset);
+
+// The loads of a file held in memory, as (offset, length) pairs.
+std::vector<std::pair<uint64_t, size_t>> file_loads(const std::vector<char>& file);
