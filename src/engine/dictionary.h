@@ -47,6 +47,7 @@ void pool_release();
 // n+1 bytes from the pool / from the heap, for a text of n characters.
 char* pool_text(size_t n);
 char* heap_text(size_t n);
+list_node* new_list_node();  // from the heap, fields unset
 
 // ---- Records ----
 

@@ -91,8 +91,10 @@ index_entry* new_block_table(size_t n) {
   return static_cast<index_entry*>(heap_alloc(n * sizeof(index_entry)));
 }
 
+list_node* new_list_node() { return static_cast<list_node*>(heap_alloc(sizeof(list_node))); }
+
 list_node* list_append(char* value, list_node* list) {
-  auto* node = static_cast<list_node*>(heap_alloc(sizeof(list_node)));
+  list_node* node = new_list_node();
   if (!node) return list;
   node->value = value;
   node->link = nullptr;
