@@ -6,6 +6,7 @@
 
 #include "platform.h"
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -118,10 +119,17 @@ void scan_block(candidate** list, candidate** hint, const tree_node* tree, bit_r
 }  // namespace
 
 void word_skeleton(const char* word, char* buffer) {
+  // Byte classes, from the word tests: 1 vowel, 2 token joiner, 0 other.
+  static const auto classes = [] {
+    std::array<uint8_t, 256> t{};
+    for (int c = 0; c < 256; ++c)
+      t[c] = is_vowel(static_cast<uint8_t>(c)) ? 1 : is_token_joiner(static_cast<uint8_t>(c)) ? 2 : 0;
+    return t;
+  }();
   std::memset(buffer, 0, word_buf_size);
   if (word[0] == 0) return;
   buffer[0] = static_cast<char>(byte_at(word, 0) | 0x20);
-  // taken[c]: c is in the skeleton from its second character on (the first
+  // taken: the bytes in the skeleton from its second character on (the first
   // character takes no part in the duplicate test).
   uint64_t taken[4] = {};
   size_t n = 1;
@@ -132,14 +140,17 @@ void word_skeleton(const char* word, char* buffer) {
     taken[c >> 6] |= bit;
     buffer[n++] = static_cast<char>(c);
   };
-  for (size_t i = 1; word[i] != 0; ++i) {
+  // Consonants as they come; the vowels, kept in order, follow them.
+  uint8_t vowels[word_buf_size];
+  size_t v = 0;
+  for (size_t i = 1; i < word_buf_size && word[i] != 0; ++i) {
     uint8_t c = byte_at(word, i);
-    if (!is_vowel(c) && !is_token_joiner(c)) append(c);
+    if (classes[c] == 0)
+      append(c);
+    else if (classes[c] == 1)
+      vowels[v++] = c;
   }
-  for (size_t i = 1; word[i] != 0; ++i) {
-    uint8_t c = byte_at(word, i);
-    if (is_vowel(c)) append(c);
-  }
+  for (size_t i = 0; i < v; ++i) append(vowels[i]);
 }
 
 bool insert_candidate(candidate** list, const char* word, const char* skeleton,
