@@ -133,6 +133,35 @@ TEST_F(list_fixture, MissingDictionaryIsNamedAndFails) {
   EXPECT_NE(r.err.find("nowhere"), std::string::npos) << r.err;
 }
 
+TEST_F(list_fixture, PipeProtocolAnswersEachLineAndTakesCommands) {
+  const std::string input =
+      "The cat teh\n"          // a word with one suggestion
+      "^*xyzzy on\n"           // the caret escapes: this is text, offsets count it
+      "\n"                     // an empty line gets an empty answer
+      "*xyzzy\n"               // add to the user dictionary
+      "xyzzy Xyzzy\n"
+      "@Blorp\n"               // accept for the session, with its capitals form
+      "Blorp BLORP blorp\n"
+      "#\n"
+      "!\n"                    // terse: correct words give no line
+      "cat dgo\n";
+  tool_result r = list({"-a"}, input);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "@(#) Orthova pipe protocol 1.0 (orthova-list -a)\n"
+            "*\n*\n& teh 1 8: the\n\n"
+            "# xyzzy 2\n*\n\n"
+            "\n"
+            "*\n*\n\n"
+            "*\n*\n# blorp 12\n\n"
+            "& dgo 1 4: dog\n\n");
+  // *WORD went to the user dictionary, @WORD did not.
+  std::string user = read_file(disk.file("USERDICT.TXT"));
+  EXPECT_NE(user.find("xyzzy"), std::string::npos);
+  EXPECT_EQ(user.find("Blorp"), std::string::npos);
+  EXPECT_EQ(list({"-a", "--offsets"}).status, 2);
+}
+
 TEST_F(list_fixture, UsageErrorsGoToStandardErrorWithStatusTwo) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"-x"}, {"--bogus"}, {"-d"}}) {

@@ -181,6 +181,7 @@ bool read_dictionary(const std::string& dir, const std::string& name, dict_conte
       continue;
     }
     out.leaves.push_back(n.text);
+    out.codes.push_back(path);
     out.tree_depth = std::max(out.tree_depth, static_cast<int>(path.size()));
     if (n.text == "#" && !has_end) {
       has_end = true;

@@ -28,6 +28,7 @@ struct dict_contents {
   dict_letter_info letters[26];
   uint32_t data_size = 0;            // bytes in the .HUF file
   std::vector<std::string> leaves;   // the tree's leaf texts, in preorder
+  std::vector<std::string> codes;    // each leaf's code, as '0' and '1' characters
   std::string end_code;              // the code of "#", as '0' and '1' characters
   int tree_depth = 0;                // the longest code
 };

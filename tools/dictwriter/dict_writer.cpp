@@ -296,7 +296,8 @@ block empty_block(const huffman& h) { return make_block(h, {}, 0, 0); }
 
 // Cuts one letter's words into blocks of at most block_size bytes (words
 // equal ignoring case stay together) and shares them between the tables.
-letter_tables lay_out_letter(const huffman& h, const std::vector<std::string>& words, uint32_t block_size) {
+letter_tables lay_out_letter(const huffman& h, const std::vector<std::string>& words, uint32_t block_size,
+                             uint32_t first_percent) {
   std::vector<block> blocks;
   const uint32_t end_bits = 4 + static_cast<uint32_t>(h.codes[h.end_leaf].size());
   const uint64_t limit_bits = static_cast<uint64_t>(block_size) * 8;
@@ -318,7 +319,8 @@ letter_tables lay_out_letter(const huffman& h, const std::vector<std::string>& w
   if (start < words.size()) blocks.push_back(make_block(h, words, start, words.size()));
 
   letter_tables t;
-  size_t n1 = (blocks.size() + 1) / 2;
+  size_t n1 = (blocks.size() * first_percent + 99) / 100;
+  if (n1 == blocks.size() && n1 > 1) --n1;  // both tables get real blocks when there are two
   for (size_t i = 0; i < blocks.size(); ++i) t.table[i < n1 ? 0 : 1].push_back(std::move(blocks[i]));
   for (auto& table : t.table)
     if (table.empty()) table.push_back(empty_block(h));
@@ -383,7 +385,7 @@ bool write_dictionary(const huffman& h, const std::vector<std::string>& words, c
     std::vector<std::string> letter_words(words.begin() + at, words.begin() + end);
     at = end;
     uint32_t block_size = fast && options.fast_block_size ? options.fast_block_size : options.block_size;
-    letter_tables t = lay_out_letter(h, letter_words, block_size);
+    letter_tables t = lay_out_letter(h, letter_words, block_size, options.first_table_percent);
     for (int k = 0; k < 2; ++k) {
       const std::vector<block>& table = t.table[k];
       uint32_t records = static_cast<uint32_t>(table.size()) + 1;
@@ -546,6 +548,10 @@ bool write_dictionaries(const std::string& dir, const std::vector<std::string>& 
       error = "block size " + std::to_string(size) + " is not 1 to " + std::to_string(dict_max_block_size);
       return false;
     }
+  if (options.first_table_percent < 1 || options.first_table_percent > 99) {
+    error = "first table share " + std::to_string(options.first_table_percent) + "% is not 1 to 99";
+    return false;
+  }
   std::vector<std::string> fast = sorted_words(fast_words);
   std::vector<std::string> main = sorted_words(main_words);
   huffman h;

@@ -58,6 +58,10 @@ struct dict_options {
   uint32_t block_size = dict_default_block_size;
   // The fast dictionary's target block size; 0 means block_size.
   uint32_t fast_block_size = 0;
+  // Share of each letter's blocks (in percent, 1 to 99) that go into its
+  // first table, rounded up; the rest go into the second. Every table gets
+  // at least one block (an empty one if need be).
+  uint32_t first_table_percent = 50;
   // Multi-character Huffman leaves (1 to 29 letters, apostrophes or
   // hyphens) offered besides the single characters; pieces that the words
   // never use are left out of the tree.

@@ -4,6 +4,7 @@
 #include "engine.h"
 #include "headless.h"
 #include "loads.h"
+#include "pipe.h"
 #include "platform.h"
 #include "settings.h"
 #include "words.h"
@@ -20,11 +21,16 @@ namespace {
 
 const char usage_text[] =
     "usage: orthova-list [-d DIR] [--offsets] [FILE ...]\n"
+    "       orthova-list -a [-d DIR] [FILE ...]\n"
     "\n"
     "Checks each FILE (standard input when there is none, or for '-') as the\n"
     "checker checks a document and prints every misspelled word, one a line, in\n"
     "text order. Text after an end-of-file byte (0x1A) is not checked.\n"
+    "With -a, speaks the pipe protocol of other checkers instead: a banner, then\n"
+    "for each input line a result line per word and an empty line.\n"
     "\n"
+    "  -a, --pipe          the pipe protocol (^TEXT, *WORD adds to the user\n"
+    "                      dictionary, @WORD accepts for the session, # saves)\n"
     "  -d, --dict-dir DIR  the program disk holding the dictionaries (default: your\n"
     "                      program disk, or ORTHOVA_DRIVE_A when it is set)\n"
     "      --offsets       put the word's byte offset in its file before it; with\n"
@@ -131,6 +137,7 @@ bool start_engine(const char* dict_dir, std::string& dir) {
 }
 
 struct list_options {
+  bool pipe = false;
   bool offsets = false;
   bool show_names = false;
 };
@@ -181,6 +188,8 @@ int main(int argc, char** argv) {
     } else if (a == "-h" || a == "--help") {
       std::fputs(usage_text, stdout);
       return exit_ok;
+    } else if (a == "-a" || a == "--pipe") {
+      options.pipe = true;
     } else if (a == "--offsets") {
       options.offsets = true;
     } else if (a == "-d" || a == "--dict-dir") {
@@ -193,19 +202,22 @@ int main(int argc, char** argv) {
     }
   }
   if (files.empty()) files.push_back("-");
+  if (options.pipe && options.offsets) return usage_error("--offsets has no meaning with -a", nullptr);
   options.show_names = options.offsets && files.size() > 1;
 
   std::string dir;
   if (!start_engine(dict_dir, dir)) return exit_failed;
   static char out_buffer[1 << 16];
   std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
+  if (options.pipe) pipe_banner(stdout);
 
   int status = exit_ok;
   for (const std::string& f : files) {
     const bool is_stdin = f == "-";
     const std::string shown = is_stdin ? "(standard input)" : f;
     std::FILE* file = is_stdin ? stdin : std::fopen(f.c_str(), "rb");
-    if (!file || !check_file(shown, file, options)) {
+    bool ok = file && (options.pipe ? pipe_serve(file, stdout) : check_file(shown, file, options));
+    if (!ok) {
       std::fprintf(stderr, "orthova-list: %s: %s\n", is_stdin ? "standard input" : f.c_str(), std::strerror(errno));
       status = exit_failed;
     }

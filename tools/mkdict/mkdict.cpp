@@ -36,6 +36,7 @@ const char usage_text[] =
     "  -f, --fast LIST         a word list for the fast dictionary (repeatable)\n"
     "  -b, --block-size N      target block size in bytes, 1 to 32767 (default 2048)\n"
     "      --fast-block-size N the fast dictionary's block size (default: as -b)\n"
+    "      --split P           percent of each letter's blocks in its first table (50)\n"
     "  -p, --pieces N          multi-character Huffman leaves to choose (default 64)\n"
     "      --pieces-file FILE  take the multi-character leaves from FILE instead\n"
     "  -q, --quiet             print nothing but errors\n"
@@ -115,6 +116,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> fast_files, main_files;
   long block_size = dict_default_block_size;
   long fast_block_size = 0;
+  long split = 50;
   long piece_count = default_pieces;
   bool quiet = false, dump_fast = false;
 
@@ -145,6 +147,9 @@ int main(int argc, char** argv) {
       if (!value(v)) return usage_error("option needs a value:", argv[i]);
       if (!parse_number(v, 1, dict_max_block_size, fast_block_size))
         return usage_error("block size must be a number from 1 to 32767:", v);
+    } else if (a == "--split") {
+      if (!value(v)) return usage_error("option needs a value:", argv[i]);
+      if (!parse_number(v, 1, 99, split)) return usage_error("split must be a percentage from 1 to 99:", v);
     } else if (a == "-p" || a == "--pieces") {
       if (!value(v)) return usage_error("option needs a value:", argv[i]);
       if (!parse_number(v, 0, 4096, piece_count)) return usage_error("pieces must be a number from 0 to 4096:", v);
@@ -186,6 +191,7 @@ int main(int argc, char** argv) {
   dict_options options;
   options.block_size = static_cast<uint32_t>(block_size);
   options.fast_block_size = static_cast<uint32_t>(fast_block_size);
+  options.first_table_percent = static_cast<uint32_t>(split);
   if (!pieces_file.empty()) {
     std::string error;
     if (!read_word_file(pieces_file, options.pieces, error)) {
