@@ -9,18 +9,27 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
 
+std::string* dir_made = nullptr;
+
+void remove_disk_dir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(*dir_made, ignored);
+}
+
+// The temporary directory of drive A, removed when the process exits.
 const std::string& disk_dir() {
-  static std::string dir;
-  if (dir.empty()) {
+  if (!dir_made) {
     char name[] = "/tmp/orthova-fuzz-XXXXXX";
     if (!mkdtemp(name)) std::abort();
-    dir = name;
+    dir_made = new std::string(name);
+    std::atexit(remove_disk_dir);
   }
-  return dir;
+  return *dir_made;
 }
 
 void put(const char* name, const std::string& bytes) {
