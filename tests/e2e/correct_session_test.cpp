@@ -1,10 +1,7 @@
 // The correction screen of the real program in a real terminal: a short
 // document with a typing error, a wrong letter order and a name, corrected
 // with LOOK-UP, an edit, and OK ALL & ADD TO DICT.; then the files written.
-#include "program_run.h"
-#include "tmux_session.h"
-
-#include <gtest/gtest.h>
+#include "checker_session.h"
 
 #include <filesystem>
 #include <string>
@@ -14,60 +11,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#ifdef ORTHOVA_E2E_ORTHOVA
-const char* const orthova_path = ORTHOVA_E2E_ORTHOVA;
-#else
-const char* const orthova_path = nullptr;
-#endif
-
-std::string trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-class CorrectSession : public ::testing::Test {
+class CorrectSession : public checker_session {
  protected:
-  tmux_session tmux;
-  temp_dir program_disk;
-  temp_dir data_disk;
-
-  void SetUp() override {
-    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
-    if (orthova_path == nullptr) GTEST_SKIP() << "orthova is not built";
-    std::string source = ORTHOVA_DISK_DIR;
-    if (!fs::exists(source + "/MAINDICT.HUF") || !fs::exists(source + "/help.txt"))
-      GTEST_SKIP() << "the program disk is not built";
-    for (const auto& entry : fs::directory_iterator(source))
-      if (entry.is_regular_file() && entry.path().filename() != "USERDICT.TXT")
-        fs::copy_file(entry.path(), program_disk.path + "/" + entry.path().filename().string());
-    std::string parameters(28, '\0');
-    parameters[2] = 'B';
-    write_file(program_disk.file("parameters"), parameters);
-    std::string avdisk = std::string(2, '\0') + "essay";
-    avdisk.resize(40, '\0');
-    write_file(data_disk.file("avdisk"), avdisk);
-  }
-
-  void start() {
-    std::string command = std::string("'") + orthova_path + "'; echo \"exit=$?\"; exec sleep 600";
-    ASSERT_TRUE(tmux.start(command, {{"ORTHOVA_DRIVE_A", program_disk.path}, {"ORTHOVA_DRIVE_B", data_disk.path}}))
-        << tmux.last_error();
-    ASSERT_TRUE(tmux.wait_for_row_text(10, "CHECK SPELLING")) << screen();
-  }
-
-  std::string screen() {
-    std::string all;
-    for (const std::string& row : tmux.capture_rows()) all += trimmed(row) + "\n";
-    return all;
-  }
-
   // The edit field (row 22) shows word.
-  bool field_is(const std::string& word) {
-    return tmux.wait_until([&] {
-      std::vector<std::string> rows = tmux.capture_rows();
-      return rows.size() > 22 && trimmed(rows[22]) == word;
-    });
-  }
+  bool field_is(const std::string& word) { return row_is(22, word); }
 };
 
 TEST_F(CorrectSession, LookUpEditAndAddToTheUserDictionary) {

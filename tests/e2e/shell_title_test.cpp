@@ -1,69 +1,21 @@
 // The orthova program in a real terminal: the title screen, the menu's
 // marking, a document checked, and QUIT.
-#include "program_run.h"
-#include "tmux_session.h"
+#include "checker_session.h"
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
-
-#ifdef ORTHOVA_E2E_ORTHOVA
-const char* const orthova_path = ORTHOVA_E2E_ORTHOVA;
-#else
-const char* const orthova_path = nullptr;
-#endif
-
-// A program disk to copy: the built one, or the shell tests' small one.
-std::string program_disk_source() {
-  for (std::string dir : {std::string(ORTHOVA_DISK_DIR), std::string(ORTHOVA_BINARY_DIR) + "/tests/shell/dict"})
-    if (fs::exists(dir + "/MAINDICT.HUF") && fs::exists(dir + "/FASTDICT.HUF")) return dir;
-  return "";
-}
-
-std::string trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 bool bright(const pane_cell& c, int colour) { return c.fg == colour + 8 || (c.fg == colour && c.bold); }
 
-class ShellTitle : public ::testing::Test {
+class ShellTitle : public checker_session {
  protected:
-  tmux_session tmux;
-  temp_dir program_disk;
-  temp_dir data_disk;
-
   void SetUp() override {
-    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
-    if (orthova_path == nullptr) GTEST_SKIP() << "orthova is not built";
-    std::string source = program_disk_source();
-    if (source.empty()) GTEST_SKIP() << "no program disk is built";
-    for (const auto& entry : fs::directory_iterator(source))
-      if (entry.is_regular_file())
-        fs::copy_file(entry.path(), program_disk.path + "/" + entry.path().filename().string());
-    std::string parameters(28, '\0');
-    parameters[2] = 'B';
-    write_file(program_disk.file("parameters"), parameters);
-    std::string avdisk = std::string(2, '\0') + "essay";
-    avdisk.resize(40, '\0');
-    write_file(data_disk.file("avdisk"), avdisk);
+    checker_session::SetUp();
+    if (IsSkipped()) return;
     write_file(data_disk.file("essay.wri"), "the garden\r\n");
-    std::string command = std::string("'") + orthova_path + "'; echo \"exit=$?\"; exec sleep 600";
-    ASSERT_TRUE(tmux.start(command, {{"ORTHOVA_DRIVE_A", program_disk.path}, {"ORTHOVA_DRIVE_B", data_disk.path}}))
-        << tmux.last_error();
-    ASSERT_TRUE(tmux.wait_for_row_text(10, "CHECK SPELLING")) << screen();
-  }
-
-  std::string screen() {
-    std::string all;
-    for (const std::string& row : tmux.capture_rows()) all += trimmed(row) + "\n";
-    return all;
+    start();
   }
 
   // True when the menu item on row has the red marking.
