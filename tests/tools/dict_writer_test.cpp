@@ -4,10 +4,13 @@
 #include "dict_reader.h"
 #include "dict_writer.h"
 #include "program_run.h"
+#include "verify.h"
+#include "word_lists.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -74,6 +77,41 @@ TEST(DictWriter, RoundTripKeepsEveryWordAndInvariantAtEachBlockSize) {
       EXPECT_LE(stats.main.largest_block, block_size);
     }
     EXPECT_LE(stats.main.largest_block, dict_max_block_size);
+  }
+}
+
+// Through the engine itself: every word is found in each case form it
+// allows, near misses and wrong-case forms are not, at block sizes from one
+// word a block to the largest, with letters missing at both ends.
+TEST(DictWriter, EngineFindsEveryWordAtEachBlockSize) {
+  word_counts counts;
+  const std::vector<std::string> main = select_words(sample_words(4000), counts);
+  std::vector<std::string> fast;
+  for (size_t i = 0; i < main.size(); i += 7) fast.push_back(main[i]);
+  std::vector<std::string> middle;  // no a, b, y or z words
+  for (const std::string& w : main)
+    if (!std::strchr("abyzABYZ", w[0])) middle.push_back(w);
+  struct fixture {
+    uint32_t block_size;
+    const std::vector<std::string>* fast;
+    const std::vector<std::string>* main;
+  };
+  const fixture cases[] = {{1, &fast, &main},   {7, &fast, &main},      {64, &fast, &main},
+                           {2048, &fast, &main}, {32767, &fast, &main}, {16, &middle, &middle}};
+  for (const fixture& c : cases) {
+    SCOPED_TRACE(c.block_size);
+    temp_dir dir;
+    dict_options options;
+    options.block_size = c.block_size;
+    options.pieces = {"ing", "er", "ed", "re"};
+    std::string error;
+    ASSERT_TRUE(write_dictionaries(dir.path, *c.fast, *c.main, options, error)) << error;
+    temp_dir report;
+    std::FILE* out = std::fopen(report.file("out").c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    int status = verify_dictionaries(dir.path, *c.fast, *c.main, out);
+    std::fclose(out);
+    EXPECT_EQ(status, 0) << read_file(report.file("out"));
   }
 }
 
