@@ -2,7 +2,9 @@
 // dictionary directory, what the engine holds after SPELL_INIT, the share
 // of a text's words that the fast dictionary alone accepts and that the
 // whole check accepts, and how fast the check runs over the text, load by
-// load as the program checks a document.
+// load as the program checks a document. The engine's heap is counted by
+// malloc wrappers (heap_count.h): usable bytes of the blocks SPELL_INIT
+// leaves allocated; each block costs the allocator 8 bytes more.
 //
 // usage: dict_measure TEXT DIR...
 // One line per directory (tab-separated, with a header line). Times are
@@ -11,11 +13,10 @@
 #include "dictionary.h"
 #include "engine.h"
 #include "headless.h"
+#include "heap_count.h"
 #include "loads.h"
 #include "platform.h"
 #include "words.h"
-
-#include <malloc.h>
 
 #include <ctime>
 #include <cstdio>
@@ -97,7 +98,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "dict_measure: cannot read %s\n", argv[1]);
     return 1;
   }
-  std::printf("dir\tfast_words\tfast_data\tmain_words\tmain_data\tmain_blocks\tengine_heap\tpool_blocks"
+  std::printf("dir\tfast_words\tfast_data\tmain_words\tmain_data\tmain_blocks\tengine_heap\theap_blocks\tpool_blocks"
               "\ttext_words\tfast_share\tall_share\tfast_pass_s\tcheck_pass_s\twords_per_s\n");
   for (int i = 2; i < argc; ++i) {
     const char* dir = argv[i];
@@ -113,9 +114,9 @@ int main(int argc, char** argv) {
     headless_start();
     platform_map_drive(0, dir);
     dos_select_disk(0);
-    size_t before = mallinfo2().uordblks;
+    size_t before = heap_live_bytes(), before_blocks = heap_live_blocks();
     list_node* failed = spell_cmd(SPELL_INIT, nullptr, nullptr, 0);
-    size_t held = mallinfo2().uordblks - before;
+    size_t held = heap_live_bytes() - before, held_blocks = heap_live_blocks() - before_blocks;
     if (failed || spell_error != spell_ok) {
       std::fprintf(stderr, "dict_measure: %s: SPELL_INIT failed\n", dir);
       return 1;
@@ -124,9 +125,9 @@ int main(int argc, char** argv) {
     pass_result f = check_text(text, SPELL_CHECK_FAST);
     pass_result a = check_text(text, SPELL_CHECK);
     spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
-    std::printf("%s\t%zu\t%u\t%zu\t%u\t%zu\t%zu\t%d\t%ld\t%.4f\t%.4f\t%.3f\t%.3f\t%.0f\n", dir,
+    std::printf("%s\t%zu\t%u\t%zu\t%u\t%zu\t%zu\t%zu\t%d\t%ld\t%.4f\t%.4f\t%.3f\t%.3f\t%.0f\n", dir,
                 dictionary_words(fast).size(), fast.data_size, dictionary_words(main).size(), main.data_size,
-                main_blocks, held, pool_blocks, f.words, 1.0 - double(f.misses) / double(f.words),
+                main_blocks, held, held_blocks, pool_blocks, f.words, 1.0 - double(f.misses) / double(f.words),
                 1.0 - double(a.misses) / double(a.words), f.seconds, a.seconds, double(a.words) / a.seconds);
     std::fflush(stdout);
   }
