@@ -85,7 +85,12 @@ TEST(DictWriter, RoundTripKeepsEveryWordAndInvariantAtEachBlockSize) {
 // word a block to the largest, with letters missing at both ends.
 TEST(DictWriter, EngineFindsEveryWordAtEachBlockSize) {
   word_counts counts;
-  const std::vector<std::string> main = select_words(sample_words(4000), counts);
+  std::vector<std::string> lines = sample_words(4000);
+  // Neighbours sharing more than 15 characters: the prefix length codes 15.
+  for (const char* w : {"internationalisation", "internationalisations", "internationalised",
+                        "internationalisationally", "Internationalistically"})
+    lines.push_back(w);
+  const std::vector<std::string> main = select_words(lines, counts);
   std::vector<std::string> fast;
   for (size_t i = 0; i < main.size(); i += 7) fast.push_back(main[i]);
   std::vector<std::string> middle;  // no a, b, y or z words
