@@ -181,6 +181,12 @@ TEST_F(list_fixture, DefaultProgramDiskIsTheUsersCopyOrDriveA) {
   tool_result r = run_tool(ORTHOVA_LIST, {}, "teh cat", {"ORTHOVA_DRIVE_A=" + disk.path, "XDG_DATA_HOME=" + home.path});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "teh\n");
+  // Without it, the user's copy of the installed program disk, made on
+  // first use.
+  r = run_tool("/usr/bin/env", {"-u", "ORTHOVA_DRIVE_A", "XDG_DATA_HOME=" + home.path, ORTHOVA_LIST}, "teh cat");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "teh\n");
+  EXPECT_TRUE(file_exists(home.path + "/orthova/disk/MAINDICT.HUF"));
 }
 
 }  // namespace
