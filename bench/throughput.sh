@@ -10,7 +10,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build}
-disk=${2:-$build/disk}
+disk=${2:-$build/program-disk}
 list=$build/tools/orthova-list
 for tool in "$list" /usr/bin/time aspell hunspell; do
   command -v "$tool" >/dev/null || { echo "throughput.sh: $tool is missing" >&2; exit 1; }
