@@ -95,18 +95,6 @@ long read_load(bool planned_last, bool* more_in_file) {
   }
 }
 
-// The segment's length once cut back to a boundary: no word and no
-// formatting code (0x12 and its code byte) is split between two loads. A
-// load with no boundary at all (nothing but word characters) is kept whole.
-long cut_to_boundary(long length) {
-  long cut = length;
-  while (cut > 0 && is_word_char_at(text_start, text_start + cut - 1)) --cut;
-  if (cut > 0 && static_cast<uint8_t>(text_start[cut - 1]) == code_prefix &&
-      (cut == 1 || static_cast<uint8_t>(text_start[cut - 2]) != code_prefix))
-    --cut;
-  return cut > 0 ? cut : length;
-}
-
 // Tells the user on rows 21 to 23 that a file could not be handled, and
 // waits for ENTER, F2 or Esc.
 void show_save_failure(const char* first, const char* name, const char* rest) {
@@ -241,7 +229,7 @@ void load_segment() {
     // the file goes on, another load follows.
     if (load_index >= last_load && more_in_file) last_load = static_cast<uint16_t>(load_index + 1);
     if (load_index < last_load) {
-      long cut = cut_to_boundary(n);
+      long cut = load_cut_length(text_start, n);
       read_pos -= static_cast<uint32_t>(n - cut);
       length = cut;
     }

@@ -66,6 +66,16 @@ bool is_word_char_at(const char* buffer_start, const char* p) {
   return p == buffer_start || byte_at(p - 1) != code_prefix;
 }
 
+long load_cut_length(const char* text, long length) {
+  long cut = length;
+  while (cut > 0 && is_word_char_at(text, text + cut - 1)) --cut;
+  // A prefix byte whose code byte would start the next load goes with it
+  // (a prefix that is itself a code byte stays).
+  if (cut > 0 && byte_at(text + cut - 1) == code_prefix && (cut == 1 || byte_at(text + cut - 2) != code_prefix))
+    --cut;
+  return cut > 0 ? cut : length;
+}
+
 void next_word(const char* buffer_start, const char* start, const char* end, char* word,
                const char** word_start, const char** resume) {
   const char* p = start;

@@ -36,6 +36,12 @@ bool is_regular_case(const char* w);
 // is not code_prefix; at the buffer's first byte the byte before is not read.
 bool is_word_char_at(const char* buffer_start, const char* p);
 
+// Where a load of length bytes from text (the buffer's start) is cut so that
+// no word and no formatting code (code_prefix and its code byte) is split
+// between two loads: the length kept, the bytes after it starting the next
+// load. A load with no such boundary (all word characters) is kept whole.
+long load_cut_length(const char* text, long length);
+
 // The next word of the range start..end (start not after end), copied into
 // word (30 bytes, zero-terminated). Sets *word_start and *resume. A word of
 // 2 or more characters is returned with its start and the position where the

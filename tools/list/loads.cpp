@@ -1,29 +1,14 @@
 // The program's load and cut rules over a stream of bytes.
 #include "loads.h"
 
+#include "words.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
 constexpr unsigned char end_of_file = 0x1A;
-constexpr unsigned char code_prefix_byte = 0x12;
-
-bool letter_or_apostrophe(unsigned char c) { return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '\''; }
-
-// A word character at p of a load beginning at text: a letter or apostrophe
-// not right after the code prefix (the byte before the load is not looked at).
-bool word_char_at(const unsigned char* text, size_t p) {
-  return letter_or_apostrophe(text[p]) && (p == 0 || text[p - 1] != code_prefix_byte);
-}
-
-size_t cut_to_boundary(const unsigned char* text, size_t length) {
-  size_t cut = length;
-  while (cut > 0 && word_char_at(text, cut - 1)) --cut;
-  if (cut > 0 && text[cut - 1] == code_prefix_byte && (cut == 1 || text[cut - 2] != code_prefix_byte)) --cut;
-  return cut > 0 ? cut : length;
-}
-
 struct memory_source {
   const std::vector<char>* file;
   size_t at;
@@ -73,7 +58,7 @@ bool next_load(load_reader& r, char* text, size_t& length, uint64_t& offset) {
     // loads decides whether this last one is still cut.
     uint16_t planned_last = static_cast<uint16_t>((r.offset + n) / load_size);
     if (more || r.load_index < planned_last)
-      length = cut_to_boundary(bytes, n);
+      length = static_cast<size_t>(load_cut_length(text, static_cast<long>(n)));
     else
       r.done = true;
   }
