@@ -1,5 +1,6 @@
 // spell_cmd: the engine's one entry point, its state, SPELL_INIT and
 // SPELL_TERM.
+#include "decode_table.h"
 #include "dictionary.h"
 #include "suggest.h"
 
@@ -34,6 +35,8 @@ list_node* spell_term() {
   user_count = 0;
   free_letter_index(main_index);
   free_letter_index(fast_index);
+  free_decode_table(huff_table);
+  huff_table = nullptr;
   pool_release();
   huff_tree = nullptr;
   comm_missp = nullptr;
@@ -53,6 +56,8 @@ list_node* spell_init() {
   if (!load_user_dict("USERDICT.TXT")) failed = list_append(item_user, failed);
   huff_tree = load_huff_tree("HUFFTREE.BIN");
   if (!huff_tree) failed = list_append(item_tree, failed);
+  // Only a speed-up: without it (no memory) the bit decoder serves.
+  huff_table = build_decode_table(huff_tree);
   comm_missp = build_comm_missp();
   if (!comm_missp) failed = list_append(item_missp, failed);
   return failed;

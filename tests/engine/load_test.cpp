@@ -1,5 +1,6 @@
 // SPELL_INIT and SPELL_TERM: what loads, what fails and how it is named,
 // hostile files, and every file call and allocation failing in turn.
+#include "decode_table.h"
 #include "engine_fixture.h"
 
 #include <sys/stat.h>
@@ -163,21 +164,32 @@ TEST_F(Init, EachFileCallFailingInTurnFailsTheStart) {
   }
 }
 
+// Save the decoding table's: without it the start succeeds and the words
+// are decoded a bit at a time, with the same results.
 TEST_F(Init, EachAllocationFailingInTurnFailsTheStart) {
   put("USERDICT.TXT", "  colour  \x1A");
   long start = heap_alloc_calls();
   ASSERT_EQ(init(), words{});
   long allocs = heap_alloc_calls() - start;
+  ASSERT_NE(huff_table, nullptr);
+  const std::string text = "am bed colour bogus";
+  words expected = check(text);
   spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
+  int without_table = 0;
   for (long n = 1; n <= allocs; ++n) {
     heap_fail_alloc(n);
     words failed = init();
     heap_fail_alloc(0);
-    EXPECT_FALSE(failed.empty()) << "allocation " << n;
+    if (failed.empty() && spell_error == 0) {
+      ++without_table;
+      EXPECT_EQ(huff_table, nullptr) << "allocation " << n;
+      EXPECT_EQ(check(text), expected) << "allocation " << n;
+    }
     // Whatever did load is used safely (the sanitizer build watches).
-    check("am bed colour bogus");
+    check(text);
     spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
   }
+  EXPECT_EQ(without_table, 1);
 }
 
 }  // namespace
