@@ -25,13 +25,9 @@ char* copy_text(const char* text) {
   return copy;
 }
 
-// Releases a node and the copies it owns; the end node's texts are the
-// constant end key and stay.
-void free_candidate(candidate* c) {
-  if (c->word != end_key) heap_free(c->word);
-  if (c->skeleton != end_key) heap_free(c->skeleton);
-  heap_free(c);
-}
+// Releases a node with the copies it owns (they share its allocation; the
+// end node's texts are the constant end key).
+void free_candidate(candidate* c) { heap_free(c); }
 
 // A new end node, or null.
 candidate* new_end_node() {
@@ -46,17 +42,18 @@ candidate* new_end_node() {
 }
 
 // A new candidate holding copies of word and skeleton, unlinked; null when
-// the node or a copy cannot be had (nothing is kept then).
+// it cannot be had. The copies live in the node's own allocation, right
+// behind it, so that a candidate costs one allocation rather than three:
+// requests handle thousands of candidates.
 candidate* new_candidate(const char* word, const char* skeleton) {
-  auto* c = static_cast<candidate*>(heap_alloc(sizeof(candidate)));
+  size_t word_len = std::strlen(word);
+  size_t skeleton_len = std::strlen(skeleton);
+  auto* c = static_cast<candidate*>(heap_alloc(sizeof(candidate) + word_len + skeleton_len + 2));
   if (c == nullptr) return nullptr;
-  c->word = copy_text(word);
-  c->skeleton = c->word == nullptr ? nullptr : copy_text(skeleton);
-  if (c->skeleton == nullptr) {
-    heap_free(c->word);
-    heap_free(c);
-    return nullptr;
-  }
+  c->word = reinterpret_cast<char*>(c + 1);
+  std::memcpy(c->word, word, word_len + 1);
+  c->skeleton = c->word + word_len + 1;
+  std::memcpy(c->skeleton, skeleton, skeleton_len + 1);
   c->score = 0;
   c->prev = nullptr;
   c->next = nullptr;

@@ -9,7 +9,7 @@
 // word_skeleton, picks the count nearest the word's skeleton (alternating
 // after and before it), ranks them by score_candidate, puts the
 // common-misspelling table's correction in front, and gives the result the
-// word's letter case. Candidate nodes and their copies come from the heap;
+// word's letter case. Candidate nodes with their copies come from the heap;
 // a request keeps nothing but the list it returns.
 #pragma once
 
@@ -30,8 +30,9 @@ list_node* make_suggestions(const letter_index& index, const char* data_name,
                             const tree_node* tree, const tree_node* missp, char* first,
                             char* last, int16_t count);
 
-// A candidate: word and skeleton are heap copies owned by the node, except
-// in a list's end node, whose both texts are end_key. A list (candidate list
+// A candidate: word and skeleton are copies owned by the node, held in the
+// node's own heap allocation (released with it), except in a list's end
+// node, whose both texts are end_key. A list (candidate list
 // or result list) is doubly linked and closed by its end node, the one node
 // whose next is null; an empty list is null.
 struct candidate {
