@@ -41,6 +41,9 @@ words ranked(const char* word, int16_t n) {
 
 TEST_F(SmallDictionary, TheTablesCorrectionComesFirst) {
   words got = suggest("hte", 20);
+  // Skeletons he hla hoe hta htae hue; hte (hte) sits before hue, so the
+  // picks are hue, then downwards hate hat hoe Hal he, scored 1 3 1 1 0 2.
+  EXPECT_EQ(got, (words{"the", "hate", "he", "hue", "hat", "hoe", "Hal"}));
   words results = ranked("hte", 20);
   ASSERT_FALSE(results.empty());
   words expected = {"the"};
