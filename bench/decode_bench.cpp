@@ -1,11 +1,12 @@
-// What decoding costs per word: the engine's decoder (a bit at a time down
-// the tree) against a table-driven decoder that yields the same words from
-// the same blocks (the next 10 bits look up the leaf and its code length;
-// longer codes walk the tree from there). Both decode every block of the
-// fast dictionary in full, block after block, as a lookup decodes one.
-//
-// The table decoder lives only here: it measures what a decoder change in
-// the engine could gain, and checks that it yields the same words.
+// What decoding costs per word, three ways over the same blocks: the
+// engine's decode_word (the table decoder that SPELL_INIT builds), the
+// engine's bit decoder (a bit at a time down the tree, its fallback), and a
+// sketch of a table decoder that lives only here (the next 10 bits look up
+// the leaf and its code length; no block-end checks), which first measured
+// what the change could gain and still checks that it yields the same words.
+// Each decodes every block of the fast dictionary in full, block after
+// block, as a lookup decodes one.
+#include "decode_table.h"
 #include "dict_reader.h"
 #include "dictionary.h"
 #include "engine.h"
@@ -132,15 +133,17 @@ bool load_fast(const std::string& dir, dict_contents& d, fast_blocks& f) {
   return ok;
 }
 
-void engine_decode(benchmark::State& state, std::string dir) {
+// decode_word, or the bit decoder when bits is set.
+void engine_decode(benchmark::State& state, std::string dir, bool bits) {
   headless_start();
   platform_map_drive(0, dir.c_str());
   dos_select_disk(0);
   list_node* failed = spell_cmd(SPELL_INIT, nullptr, nullptr, 0);
-  if (failed || spell_error) {
+  if (failed || spell_error || !huff_table) {
     state.SkipWithError("SPELL_INIT failed");
     return;
   }
+  state.counters["table_bytes"] = static_cast<double>(decode_table_size(huff_table));
   size_t words = 0;
   for (auto _ : state) {
     words = 0;
@@ -154,7 +157,10 @@ void engine_decode(benchmark::State& state, std::string dir) {
         for (uint16_t j = 0; j + 1 < count; ++j) {
           bit_reader* r = open_block(slot, &table[j]);
           char word[word_buf_size] = {};
-          while (decode_word(huff_tree, r, word) > 0) ++words;
+          if (bits)
+            while (bit_decode_word(huff_tree, r, word) > 0) ++words;
+          else
+            while (decode_word(huff_tree, r, word) > 0) ++words;
           benchmark::DoNotOptimize(word);
           close_block(slot, r);
         }
@@ -207,7 +213,8 @@ void table_decode(benchmark::State& state, std::string dir) {
 int main(int argc, char** argv) {
   for (const char* v : {"shipped", "pieces0", "pieces64", "pieces256"}) {
     std::string dir = std::string(BENCH_DICTS) + "/" + v;
-    benchmark::RegisterBenchmark((std::string("engine_decoder/") + v).c_str(), engine_decode, dir);
+    benchmark::RegisterBenchmark((std::string("engine_decoder/") + v).c_str(), engine_decode, dir, false);
+    benchmark::RegisterBenchmark((std::string("bit_decoder/") + v).c_str(), engine_decode, dir, true);
     benchmark::RegisterBenchmark((std::string("table_decoder/") + v).c_str(), table_decode, dir);
   }
   benchmark::Initialize(&argc, argv);

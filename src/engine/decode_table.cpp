@@ -17,6 +17,9 @@ static_assert(table_bits < (1 << used_bits), "bits used must fit an entry");
 constexpr uint32_t max_numbers = 1u << (16 - used_bits);
 static_assert(table_size * max_word_len < 65536, "text offsets must fit 16 bits");
 
+// Slack after the texts, so that a short text is copied as eight bytes.
+constexpr size_t copy_width = 8;
+
 struct leaf_info {
   uint16_t text;  // offset of the text in texts
   uint8_t len;    // 0 for the end-of-word leaf "#"
@@ -168,7 +171,7 @@ decode_table* build_decode_table(const tree_node* tree) {
   count_nodes(tree, 0, c);
   if (c.inner > max_numbers || c.leaves > max_numbers) return nullptr;
   size_t size = sizeof(decode_table) + c.inner * sizeof(const tree_node*) +
-                c.leaves * sizeof(leaf_info) + c.text_bytes;
+                c.leaves * sizeof(leaf_info) + c.text_bytes + copy_width;
   auto* table = static_cast<decode_table*>(heap_alloc(size));
   if (!table) return nullptr;
   auto* rest = reinterpret_cast<char*>(table + 1);
@@ -177,6 +180,7 @@ decode_table* build_decode_table(const tree_node* tree) {
   table->inner = reinterpret_cast<const tree_node**>(rest);
   table->leaves = reinterpret_cast<leaf_info*>(rest + c.inner * sizeof(const tree_node*));
   table->texts = reinterpret_cast<char*>(table->leaves + c.leaves);
+  std::memset(table->texts + c.text_bytes, 0, copy_width);
   filler f{table};
   f.fill(tree, 0, 0);
   return table;
@@ -187,6 +191,11 @@ void free_decode_table(decode_table* table) { heap_free(table); }
 size_t decode_table_size(const decode_table* table) { return table->size; }
 
 const tree_node* decode_table_tree(const decode_table* table) { return table->tree; }
+
+int decode_word(const tree_node* tree, bit_reader* reader, char* buffer) {
+  if (huff_table && huff_table->tree == tree) return table_decode_word(huff_table, reader, buffer);
+  return bit_decode_word(tree, reader, buffer);
+}
 
 int table_decode_word(const decode_table* table, bit_reader* reader, char* buffer) {
   if (reader->ended) return end_of_block(reader, buffer);
@@ -224,7 +233,10 @@ int table_decode_word(const decode_table* table, bit_reader* reader, char* buffe
     if (in.overrun()) return overran(reader, buffer);
     if (add == 0) break;  // the leaf "#"
     if (len + add > max_word_len) return end_of_block(reader, buffer);
-    std::memcpy(buffer + len, text, static_cast<size_t>(add));
+    if (used != 0 && add <= static_cast<int>(copy_width) && len + copy_width <= word_buf_size)
+      std::memcpy(buffer + len, text, copy_width);  // what lands past the word stays in the buffer
+    else
+      std::memcpy(buffer + len, text, static_cast<size_t>(add));
     len += add;
   }
   buffer[len] = 0;

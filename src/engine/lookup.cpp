@@ -78,7 +78,8 @@ int decode_suffix(char* out, bit_reader* reader, const tree_node* tree) {
 }
 
 // The bit decoder: the reference the table decoder agrees with, and the
-// decoder for a tree without a table.
+// decoder for a tree without a table (decode_word, in decode_table.cpp,
+// chooses).
 int bit_decode_word(const tree_node* tree, bit_reader* reader, char* buffer) {
   if (!reader->ended) {
     int n = read_prefix_len(reader);
@@ -96,12 +97,6 @@ int bit_decode_word(const tree_node* tree, bit_reader* reader, char* buffer) {
   reader->word_len = 0;
   buffer[0] = 0;
   return 0;
-}
-
-int decode_word(const tree_node* tree, bit_reader* reader, char* buffer) {
-  if (huff_table && decode_table_tree(huff_table) == tree)
-    return table_decode_word(huff_table, reader, buffer);
-  return bit_decode_word(tree, reader, buffer);
 }
 
 bool case_fits(const char* dict_word, const char* text_word) {
