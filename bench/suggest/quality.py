@@ -99,15 +99,22 @@ def rank_of(suggestions, correction):
     return low.index(c) + 1 if c in low else 0
 
 
-def run_orthova(driver, disk, pair_file, out_file):
+def run_orthova(driver, disk, pair_file, out_file, timing_runs):
+    """The driver's rows; each time is the least of timing_runs runs, so that
+    a pause of the machine does not count as the request's own."""
     with open(out_file, "w") as out:
         subprocess.run([driver, disk, pair_file], stdout=out, check=True)
     rows = []
     with open(out_file) as f:
         for line in f:
             miss, corr, rank, known, flagged, window, ns, cands, nbytes = line.split()
-            rows.append((miss, corr, int(rank), known == "1", flagged == "1",
-                         window == "1", int(ns) / 1e9, int(cands), int(nbytes)))
+            rows.append([miss, corr, int(rank), known == "1", flagged == "1",
+                         window == "1", int(ns) / 1e9, int(cands), int(nbytes)])
+    for _ in range(timing_runs - 1):
+        fast = subprocess.run([driver, "--fast", disk, pair_file], stdout=subprocess.PIPE,
+                              text=True, check=True).stdout.splitlines()
+        for row, line in zip(rows, fast):
+            row[6] = min(row[6], int(line.split()[6]) / 1e9)
     return rows
 
 
@@ -134,8 +141,11 @@ def parallel_pipe(cmd, words, jobs):
     return out
 
 
-def other_checker(cmd, pairs, jobs=1):
+def other_checker(cmd, pairs, jobs=1, timing_runs=1):
     answers = parallel_pipe(cmd, [m for m, _ in pairs], jobs)
+    for _ in range(timing_runs - 1):
+        again = parallel_pipe(cmd, [m for m, _ in pairs], jobs)
+        answers = [(s, min(t, t2)) for (s, t), (_, t2) in zip(answers, again)]
     known = [not s for s, _ in parallel_pipe(cmd, [c for _, c in pairs], jobs)]
     ranks = [rank_of(s, c) for (s, _), (_, c) in zip(answers, pairs)]
     times = [t for _, t in answers]
@@ -182,6 +192,8 @@ def main():
     ap.add_argument("--out", default=None, help="directory for dictionaries and rank files")
     ap.add_argument("--no-others", action="store_true", help="skip aspell and hunspell")
     ap.add_argument("--no-throughput", action="store_true")
+    ap.add_argument("--timing-runs", type=int, default=3,
+                    help="time each answer this often and keep the least (hunspell: once)")
     ap.add_argument("--programs", nargs=3, metavar=("MKDICT", "LIST", "DRIVER"),
                     help="use these programs instead of building them")
     args = ap.parse_args()
@@ -214,7 +226,8 @@ def main():
         for f in fast_lists:
             cmd += ["-f", f]
         subprocess.run(cmd + main_lists, check=True)
-        rows = run_orthova(driver, disk, pair_file, os.path.join(out, f"ranks-{size}.txt"))
+        rows = run_orthova(driver, disk, pair_file, os.path.join(out, f"ranks-{size}.txt"),
+                           args.timing_runs)
         ranks = [r[2] for r in rows]
         known = [r[3] for r in rows]
         times = [r[6] for r in rows]
@@ -225,23 +238,25 @@ def main():
 
     if not args.no_others:
         # hunspell takes tens of milliseconds a word: four processes share it.
-        for name, cmd, jobs in (("aspell -a (en_US)", ["aspell", "-a", "-d", "en_US"], 1),
-                                ("hunspell -a (en_US)", ["hunspell", "-a", "-d", "en_US"], 4)):
-            ranks, known, times = other_checker(cmd, pairs, jobs)
+        for name, cmd, jobs, runs in (
+                ("aspell -a (en_US)", ["aspell", "-a", "-d", "en_US"], 1, args.timing_runs),
+                ("hunspell -a (en_US)", ["hunspell", "-a", "-d", "en_US"], 4, 1)):
+            ranks, known, times = other_checker(cmd, pairs, jobs, runs)
             results.append((name, ranks, known, times, None, None, None, None))
             print(f"  {name} done", file=sys.stderr)
 
     print(f"\nPairs: {len(pairs)}. Ranks of the intended word among at most 20 suggestions.\n")
     print("| Checker | top-1 | top-5 | top-20 | knows the word | top-1 known | top-5 known "
-          "| top-20 known | median ms | worst ms | orthova-list words/s |")
-    print("|---|---|---|---|---|---|---|---|---|---|---|")
+          "| top-20 known | median ms | 99% ms | worst ms | orthova-list words/s |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|---|")
     for name, ranks, known, times, wps, *_ in results:
         a = rates(ranks)
         k = rates(ranks, known)
         share = sum(known) / (len(known) or 1)
+        p99 = sorted(times)[int(len(times) * 0.99)] if times else 0
         print(f"| {name} | {a[0]:.1%} | {a[1]:.1%} | {a[2]:.1%} | {share:.1%} | {k[0]:.1%} "
-              f"| {k[1]:.1%} | {k[2]:.1%} | {ms(statistics.median(times))} | {ms(max(times))} "
-              f"| {'' if wps is None else f'{wps:,.0f}'} |")
+              f"| {k[1]:.1%} | {k[2]:.1%} | {ms(statistics.median(times))} | {ms(p99)} "
+              f"| {ms(max(times))} | {'' if wps is None else f'{wps:,.0f}'} |")
     order = ["top 5", "among the 20, ranked 6 to 20",
              "in the blocks, not among the 20 nearest skeletons", "outside the three blocks",
              "lengths differ by 2 or more (never a candidate)",
