@@ -79,7 +79,10 @@ bool write_all(int file, const void* bytes, size_t n) {
 }
 
 // Appends word to the file: over its last byte, followed by 20 20 1A. An
-// empty file has no last byte, and the word is written at its start.
+// empty file has no last byte, and the word is written at its start. The
+// tail is written even when the word's write fell short, so that the file
+// still ends in 1A. A failed seek writes nothing: the write could land over
+// the user's words.
 void append_to_file(const char* name, const char* word) {
   int file = dos_open(name, dos_access_write);
   if (file < 0) {
@@ -89,7 +92,8 @@ void append_to_file(const char* name, const char* word) {
   long size = dos_seek(file, 0, dos_origin_end);
   if (size < 0 || dos_seek(file, size > 0 ? size - 1 : 0, dos_origin_start) < 0) {
     spell_error = spell_short_write;  // nothing could be written
-  } else if (write_all(file, word, std::strlen(word))) {
+  } else {
+    write_all(file, word, std::strlen(word));
     write_all(file, file_tail, sizeof file_tail);
   }
   dos_close(file);

@@ -189,4 +189,29 @@ TEST_F(UserDict, AddWhenTheFileCannotBeWritten) {
   }
 }
 
+// The word and the 20 20 1A after it are two writes, each judged on its own:
+// a failed word write still ends the file in 20 20 1A, a failed tail write
+// leaves the word.
+TEST_F(UserDict, EachWriteOfAnAddIsMadeAndJudgedOnItsOwn) {
+  ASSERT_EQ(init(), words{});
+  // The add's file calls: open, seek to the end, seek back one byte, write
+  // the word, write the tail, close.
+  struct Case {
+    long failing_call;
+    std::string after;
+  } cases[] = {
+      {4, "    \x1A"},
+      {5, "  blah"},
+  };
+  for (const Case& c : cases) {
+    put("USERDICT.TXT", "  \x1A");
+    platform_fail_file_call(c.failing_call);
+    EXPECT_EQ(add("blah"), nullptr);
+    platform_fail_file_call(0);
+    EXPECT_EQ(spell_error, spell_short_write) << c.failing_call;
+    EXPECT_EQ(get("USERDICT.TXT"), c.after) << c.failing_call;
+  }
+  EXPECT_EQ(check("blah Blah"), words{});
+}
+
 }  // namespace
