@@ -108,6 +108,18 @@ TEST_F(correct_picker_test, only_sixteen_characters_are_looked_up_and_f7_gives_b
   run({key_f3, snap, key_f2});
   EXPECT_EQ(row_text(snapshots().at(0), 23), "Word is spelled correctly.");
   EXPECT_EQ(row_text(snapshots().at(0), 22), "characterizationxxxx");
+
+  // Misspelled in its first 16: the suggestions are for those 16, the area
+  // starts after all 20, and F7 gives back all 20.
+  set_text("A characterizatoinxxxx is it.");
+  check();
+  menu_request = false;
+  size_t before = snapshots().size();
+  run({key_f3, snap, key_f7, snap, key_f3, key_enter, snap, key_f2});
+  EXPECT_TRUE(snapshots().at(before).has(21, 22, "characterization")) << snapshots().at(before).row(21);
+  EXPECT_EQ(snapshots().at(before).attr(21, 22), attr_red_mark);
+  EXPECT_EQ(row_text(snapshots().at(before + 1), 22), "characterizatoinxxxx");
+  EXPECT_EQ(row_text(snapshots().at(before + 2), 22), "characterization");
 }
 
 TEST_F(correct_picker_test, the_area_starts_two_columns_after_the_word_but_not_before_ten) {
