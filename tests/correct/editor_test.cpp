@@ -52,6 +52,7 @@ TEST_F(correct_editor_test, keys_edit_the_field_as_the_table_says) {
       {"other keys beep", "teh", {key_enter, key_tab, key_up, key_down, key_f7, key_f8, 200, 3}, "teh", 8},
       {"a full field at its end beeps", thirty, std::vector<int>(30, key_right), thirty, 0},
       {"overwrite at the end of a full field", thirty, [] { std::vector<int> k(30, key_right); k.push_back('x'); return k; }(), thirty, 1},
+      {"insert at the end of a full field", thirty, [] { std::vector<int> k(30, key_right); k.push_back(key_ins); k.push_back('x'); return k; }(), thirty, 1},
       {"insert beeps anywhere in a full field", thirty, {key_ins, 'x', key_right, 'y'}, thirty, 2},
       {"overwrite inside a full field", thirty, {'x'}, "x" + std::string(29, 'w'), 0},
       {"insert stops at the maximum", std::string(29, 'w'), {key_ins, 'a', 'b'}, "a" + std::string(29, 'w'), 1},
