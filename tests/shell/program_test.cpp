@@ -292,3 +292,63 @@ TEST_F(program_test, power_switch_leaves_the_unsaved_file_as_it_was) {
 }
 
 }  // namespace
+
+namespace {
+
+// One diskette drive for both disks: the drive's directory holds whichever
+// disk was inserted last; the other waits in its own directory. The hooks
+// run in the program's child process.
+std::string drive_a, program_parked, data_parked;
+bool program_in_drive = true;
+
+void insert_disk(bool program) {
+  if (program == program_in_drive) return;
+  fs::rename(drive_a, program_in_drive ? program_parked : data_parked);
+  fs::rename(program ? program_parked : data_parked, drive_a);
+  program_in_drive = program;
+}
+void dump_and_insert_data() {
+  dump_screen();
+  insert_disk(false);
+}
+void dump_and_insert_program() {
+  dump_screen();
+  insert_disk(true);
+}
+
+// Started from drive A with the data disk also in drive A: every change of
+// disk is asked for with the matching prompt (the data disk for avdisk, the
+// program disk for the check, the data disk for the write-back), and the
+// corrected file lands on the data disk.
+TEST_F(program_test, one_drive_for_both_disks) {
+  write_file(program_disk.file("parameters"), std::string(28, '\0').replace(2, 1, "A"));
+  write_file(data_disk.file("avdisk"), avdisk("essay"));
+  write_file(data_disk.file("essay.wri"), "the teh garden\r\n\x1A");
+  drive_a = scratch.file("a");
+  program_parked = scratch.file("program");
+  data_parked = scratch.file("data");
+  fs::copy(program_disk.path, drive_a);
+  fs::copy(data_disk.path, data_parked);
+  program_in_drive = true;
+  setup.drives = {drive_a};
+  hooks = {dump_and_insert_data, dump_and_insert_program, dump_and_insert_data, dump_screen};
+  run_result r = run_hooked({'c', headless_snapshot, key_enter, headless_snapshot, key_enter, 't', 'h', 'e',
+                             key_f4, headless_snapshot, key_enter, headless_snapshot, 'q'});
+  ASSERT_FALSE(r.crashed) << r.error;
+  EXPECT_TRUE(r.terminated);
+  EXPECT_EQ(r.status, exit_status_ok);
+  const char* const prompts[] = {"Insert data disk", "Insert Orthova disk", "Insert data disk"};
+  for (int i = 0; i < 3; ++i) {
+    std::string screen = dumped_screen(i);
+    EXPECT_NE(screen.find(prompts[i]), std::string::npos) << screen;
+    EXPECT_NE(screen.find("in drive A."), std::string::npos) << screen;
+  }
+  EXPECT_NE(dumped_screen(3).find("CHECK SPELLING"), std::string::npos) << dumped_screen(3);
+  ASSERT_TRUE(fs::exists(program_parked)) << "the data disk is in the drive at the end";
+  EXPECT_EQ(read_file(drive_a + "/essay.wri"), "the the garden\r\n\x1A\x1A");
+  EXPECT_FALSE(file_exists(drive_a + "/tempxxx.~~~"));
+  EXPECT_FALSE(file_exists(program_parked + "/tempxxx.~~~"));
+  EXPECT_FALSE(file_exists(program_parked + "/essay.wri"));
+}
+
+}  // namespace
