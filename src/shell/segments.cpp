@@ -32,6 +32,11 @@ bool save_failed = false;
 
 const char temp_file_name[] = "tempxxx.~~~";
 
+const char* const seg_extensions[max_segment_files] = {
+    ".wri", ".ab", ".ac", ".ad", ".ae", ".af", ".ag", ".ah", ".ai", ".aj", ".ak", ".al", ".am", ".an", ".ao",
+    ".ap",  ".aq", ".ar", ".as", ".at", ".au", ".av", ".aw", ".ax", ".ay", ".az", ".ba", ".bb", ".bc", ".bd",
+};
+
 namespace {
 
 char name_field[doc_name_size];
@@ -157,14 +162,8 @@ const char* segment_file_name(int index) {
   std::memset(name_field, 0, sizeof name_field);
   size_t length = strnlen(doc_name, max_doc_name_len);
   std::memcpy(name_field, doc_name, length);
-  char* ext = name_field + length;
-  if (index == 0) {
-    std::memcpy(ext, ".wri", 4);
-  } else {
-    ext[0] = '.';
-    ext[1] = static_cast<char>('a' + index / 26);
-    ext[2] = static_cast<char>('a' + index % 26);
-  }
+  const char* ext = seg_extensions[index];
+  std::memcpy(name_field + length, ext, std::strlen(ext));
   return name_field;
 }
 

@@ -53,8 +53,12 @@ extern bool save_failed;
 // more than one load, or there is more than one segment file.
 bool document_has_segments();
 
-// Segment file index's name (doc_name + extension) in a shared 31-byte
-// field, overwritten by the next call.
+// The extensions of segment files 0 to 29: ".wri", then a full stop and the
+// letters k / 26 and k % 26 places after a: ".ab" ... ".az", ".ba" ... ".bd".
+extern const char* const seg_extensions[max_segment_files];
+
+// Segment file index's (0 to 29) name, doc_name + seg_extensions[index], in
+// a shared 31-byte field, overwritten by the next call.
 const char* segment_file_name(int index);
 // The length of the unbroken run of segment files 0, 1, 2 ... that open on
 // the data drive, at most 30. Leaves start_drive current.

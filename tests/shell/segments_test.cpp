@@ -19,6 +19,12 @@ TEST(segment_names, extensions_by_index) {
   for (const auto& [index, name] : cases) EXPECT_STREQ(segment_file_name(index), name) << index;
   std::strcpy(doc_name, "abcdefghijklmnopqrstuvwxyz");  // 26 characters, the longest
   EXPECT_STREQ(segment_file_name(29), "abcdefghijklmnopqrstuvwxyz.bd");
+  // The table by its rule: a full stop, then k / 26 and k % 26 letters after a.
+  EXPECT_STREQ(seg_extensions[0], ".wri");
+  for (int k = 1; k < max_segment_files; ++k) {
+    const char rule[] = {'.', static_cast<char>('a' + k / 26), static_cast<char>('a' + k % 26), '\0'};
+    EXPECT_STREQ(seg_extensions[k], rule) << k;
+  }
 }
 
 TEST_F(shell_test, count_stops_at_a_gap_and_at_thirty) {
