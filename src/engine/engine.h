@@ -46,6 +46,9 @@ constexpr int16_t spell_open_failed = 1;
 constexpr int16_t spell_short_read = 3;
 constexpr int16_t spell_short_write = 4;
 constexpr int16_t spell_close_failed = 5;
+// SPELL_INIT only: a step failed and not even a list node could be had to
+// name it, so the result alone would look like success.
+constexpr int16_t spell_unlisted_failure = 6;
 extern int16_t spell_error;
 
 // The engine's one list type. value is a text (suggestions, failure names)
@@ -90,4 +93,7 @@ void free_pair_list(pair_record* list); // records and both texts
 // Test hook: the nth heap_alloc from now (1 is the next) returns null; 0
 // turns it off. heap_alloc_calls counts the allocations asked for so far.
 void heap_fail_alloc(long nth);
+// Test hook: every heap_alloc from the nth from now on returns null (an
+// exhausted heap); 0 turns it off.
+void heap_fail_from(long nth);
 long heap_alloc_calls();

@@ -12,6 +12,7 @@ namespace {
 
 long alloc_calls = 0;
 long fail_at = 0;  // the allocation count that fails, 0 for none
+long fail_from = 0;  // from this allocation count on all fail, 0 for none
 
 // Serves n bytes from the current block at the first position from pos on
 // that is a multiple of align and keeps the block's last byte free; else
@@ -36,6 +37,7 @@ void* pool_take(char* pos, size_t n) {
 
 void* heap_alloc(size_t n) {
   ++alloc_calls;
+  if (fail_from > 0 && alloc_calls >= fail_from) return nullptr;
   if (fail_at > 0 && alloc_calls == fail_at) {
     fail_at = 0;
     return nullptr;
@@ -46,6 +48,7 @@ void* heap_alloc(size_t n) {
 void heap_free(void* p) { std::free(p); }
 
 void heap_fail_alloc(long nth) { fail_at = nth > 0 ? alloc_calls + nth : 0; }
+void heap_fail_from(long nth) { fail_from = nth > 0 ? alloc_calls + nth : 0; }
 long heap_alloc_calls() { return alloc_calls; }
 
 void* pool_start() {

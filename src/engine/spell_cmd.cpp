@@ -26,6 +26,12 @@ char item_user[] = "USERDICT.TXT";
 char item_tree[] = "HUFFTREE.BIN";
 char item_missp[] = "comm_missp[]";
 
+bool list_holds(const list_node* list, const char* item) {
+  for (; list; list = list->link)
+    if (list->value == item) return true;
+  return false;
+}
+
 bool valid_range(const char* first, const char* last) { return first && last; }
 
 list_node* spell_term() {
@@ -44,22 +50,30 @@ list_node* spell_term() {
   return nullptr;
 }
 
+// Appends a failed step's item to SPELL_INIT's failure list. When no node
+// can be had the failure is still reported, through spell_error.
+list_node* note_failure(char* item, list_node* failed) {
+  list_node* listed = list_append(item, failed);
+  if (!list_holds(listed, item)) spell_error = spell_unlisted_failure;
+  return listed;
+}
+
 list_node* spell_init() {
   if (engine_live) spell_term();  // a second SPELL_INIT starts afresh
   engine_live = true;
   list_node* failed = nullptr;
-  if (!pool_start()) failed = list_append(item_pool, failed);
+  if (!pool_start()) failed = note_failure(item_pool, failed);
   if (!load_dictionary(kind_memory, fast_index, "FASTDICT.HUF", "FASTDICT.IDX"))
-    failed = list_append(item_fast, failed);
+    failed = note_failure(item_fast, failed);
   if (!load_dictionary(kind_disk, main_index, "MAINDICT.HUF", "MAINDICT.IDX"))
-    failed = list_append(item_main, failed);
-  if (!load_user_dict("USERDICT.TXT")) failed = list_append(item_user, failed);
+    failed = note_failure(item_main, failed);
+  if (!load_user_dict("USERDICT.TXT")) failed = note_failure(item_user, failed);
   huff_tree = load_huff_tree("HUFFTREE.BIN");
-  if (!huff_tree) failed = list_append(item_tree, failed);
+  if (!huff_tree) failed = note_failure(item_tree, failed);
   // Only a speed-up: without it (no memory) the bit decoder serves.
   huff_table = build_decode_table(huff_tree);
   comm_missp = build_comm_missp();
-  if (!comm_missp) failed = list_append(item_missp, failed);
+  if (!comm_missp) failed = note_failure(item_missp, failed);
   return failed;
 }
 

@@ -54,4 +54,27 @@ TEST_F(Dispatch, AfterAFailedInitWhatLoadedIsUsed) {
   EXPECT_EQ(check("the cat teh", SPELL_CHECK_FAST), (words{"the", "cat", "teh"}));
 }
 
+// With the heap exhausted a failing step cannot be listed; SPELL_INIT must
+// still not look like a success. From allocation k on everything fails, so
+// each step in turn is the first to meet the empty heap.
+TEST_F(Dispatch, InitOnAnExhaustedHeapNeverLooksLikeSuccess) {
+  long total = 0;
+  {
+    long before = heap_alloc_calls();
+    ASSERT_EQ(init(), words{});
+    total = heap_alloc_calls() - before;
+    spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
+  }
+  ASSERT_GT(total, 1);
+  for (long k = 1; k <= total; ++k) {
+    SCOPED_TRACE(k);
+    heap_fail_from(k);
+    list_node* failed = spell_cmd(SPELL_INIT, nullptr, nullptr, 0);
+    heap_fail_from(0);
+    EXPECT_TRUE(failed != nullptr || spell_error != spell_ok);
+    free_list(failed);
+    spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
+  }
+}
+
 }  // namespace
