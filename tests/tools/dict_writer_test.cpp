@@ -3,6 +3,9 @@
 // within the 16-bit program's limits, and is the same bytes every time.
 #include "dict_reader.h"
 #include "dict_writer.h"
+#include "dictionary.h"
+#include "engine.h"
+#include "headless.h"
 #include "program_run.h"
 #include "verify.h"
 #include "word_lists.h"
@@ -61,16 +64,23 @@ void expect_round_trip(const std::string& dir, const std::vector<std::string>& f
 }
 
 TEST(DictWriter, RoundTripKeepsEveryWordAndInvariantAtEachBlockSize) {
-  const std::vector<std::string> main = sample_words(6000);
-  const std::vector<std::string> fast(main.begin(), main.begin() + 400);
+  const std::vector<std::string> all = sample_words(6000);
   for (uint32_t block_size : {1u, 16u, 64u, 512u, 2048u, 8192u, 32767u}) {
     SCOPED_TRACE(block_size);
+    // At one word a block, 6,000 words need more keys than the engine's pool
+    // holds (the write is refused, see below); 2,000 still fit.
+    const std::vector<std::string> main(all.begin(), all.begin() + (block_size == 1 ? 2000 : 6000));
+    const std::vector<std::string> fast(main.begin(), main.begin() + 400);
     temp_dir dir;
     dict_options options;
     options.block_size = block_size;
     options.pieces = {"ing", "ed", "tion", "re", "able", "er"};
     std::string error;
     dict_stats stats;
+    if (block_size == 1) {
+      EXPECT_FALSE(write_dictionaries(dir.path, fast, all, options, error));
+      EXPECT_NE(error.find("pool would need"), std::string::npos) << error;
+    }
     ASSERT_TRUE(write_dictionaries(dir.path, fast, main, options, error, &stats)) << error;
     expect_round_trip(dir.path, fast, main);
     if (block_size >= 512) {
@@ -212,6 +222,10 @@ TEST(DictWriter, RefusesWhatCannotBeStoredOrExceedsALimit) {
     many.push_back(w);
   }
   std::vector<std::string> big_fast = sample_words(40000);
+  std::vector<std::string> spread;  // every letter, one word per block: too many keys for the pool
+  for (char letter = 'a'; letter <= 'z'; ++letter)
+    for (int i = 0; i < 400; ++i)
+      spread.push_back(std::string(1, letter) + static_cast<char>('a' + i / 26 % 26) + static_cast<char>('a' + i % 26));
   struct fixture {
     const char* what;
     std::vector<std::string> fast, main;
@@ -226,6 +240,7 @@ TEST(DictWriter, RefusesWhatCannotBeStoredOrExceedsALimit) {
       {"non-ASCII", {}, {"caf\xc3\xa9"}, 2048, "character other"},
       {"table records", {}, many, 1, "records"},
       {"fast data", big_fast, {}, 2048, "FASTDICT.HUF"},
+      {"engine pool", {}, spread, 1, "pool would need"},
       {"block size 0", {}, {"ab"}, 0, "block size"},
       {"block size over the limit", {}, {"ab"}, 32768, "block size"},
   };
@@ -237,6 +252,73 @@ TEST(DictWriter, RefusesWhatCannotBeStoredOrExceedsALimit) {
     std::string error;
     EXPECT_FALSE(write_dictionaries(dir.path, c.fast, c.main, options, error));
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+}
+
+// The writer counts the pool blocks that SPELL_INIT will take for the keys,
+// the slots and both trees; the engine takes exactly that many, up to the
+// last block it has.
+TEST(DictWriter, PoolBlocksCountedAsTheEngineTakesThem) {
+  std::vector<std::string> spread;
+  for (char letter = 'a'; letter <= 'z'; ++letter)
+    for (int i = 0; i < 120; ++i)
+      spread.push_back(std::string(1, letter) + static_cast<char>('a' + i / 26 % 26) + static_cast<char>('a' + i % 26) +
+                       (i % 3 ? "s" : "'d"));
+  const std::vector<std::string> words = sample_words(3000);
+  struct fixture {
+    const char* what;
+    std::vector<std::string> fast, main;
+    uint32_t block_size;
+  };
+  const fixture cases[] = {
+      {"empty lists", {}, {}, 2048},
+      {"program-like", std::vector<std::string>(words.begin(), words.begin() + 300), words, 2048},
+      {"one word a block", {}, spread, 1},
+      {"both at one word a block", spread, spread, 1},
+  };
+  for (const fixture& c : cases) {
+    SCOPED_TRACE(c.what);
+    temp_dir dir;
+    dict_options options;
+    options.block_size = c.block_size;
+    options.pieces = {"ing", "ed"};
+    std::string error;
+    dict_stats stats;
+    ASSERT_TRUE(write_dictionaries(dir.path, c.fast, c.main, options, error, &stats)) << error;
+    EXPECT_LE(stats.pool_blocks, static_cast<uint32_t>(pool_max_blocks));
+    headless_start();
+    platform_map_drive(0, dir.path.c_str());
+    dos_select_disk(0);
+    list_node* failed = spell_cmd(SPELL_INIT, nullptr, nullptr, 0);
+    EXPECT_EQ(failed, nullptr);
+    EXPECT_EQ(spell_error, spell_ok);
+    EXPECT_EQ(memory_buf.count, static_cast<int16_t>(stats.pool_blocks));
+    free_list(failed);
+    spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
+  }
+}
+
+// A block goes over its target only when one group of forms equal ignoring
+// case does: a group that does not fit whole starts the next block.
+TEST(DictWriter, BlockOverItsTargetHoldsOneGroupOfForms) {
+  const std::vector<std::string> main = {"pa", "pb", "pc", "polish", "Polish", "POLISH", "pz",
+                                         "quite", "Quite", "QUITE", "quo", "Quo"};
+  for (uint32_t block_size = 1; block_size <= 48; ++block_size) {
+    SCOPED_TRACE(block_size);
+    temp_dir dir;
+    dict_options options;
+    options.block_size = block_size;
+    std::string error;
+    ASSERT_TRUE(write_dictionaries(dir.path, {}, main, options, error)) << error;
+    dict_contents d;
+    ASSERT_TRUE(read_dictionary(dir.path, "MAINDICT", d, error)) << error;
+    ASSERT_TRUE(check_dictionary(d, false, error)) << error;
+    for (const dict_letter_info& li : d.letters)
+      for (const auto& table : li.tables)
+        for (const dict_block_info& b : table)
+          if (b.size > block_size) {
+            for (const std::string& w : b.words) EXPECT_EQ(dict_word_cmp(w, b.words.front()), 0) << w;
+          }
   }
 }
 

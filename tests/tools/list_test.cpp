@@ -2,6 +2,7 @@
 // offsets, the program's load boundaries and end-of-file byte, and how it
 // fails.
 #include "dict_writer.h"
+#include "loads.h"
 #include "program_run.h"
 #include "tool_run.h"
 
@@ -100,6 +101,26 @@ TEST_F(list_fixture, LoadBoundariesNeverSplitOrLoseAWord) {
     } else {
       EXPECT_EQ(r.out, c.expected);
     }
+  }
+}
+
+// The loads of a file in memory, also of an empty one (whose vector may
+// have no storage at all).
+TEST(ListLoads, FileLoadsFollowTheProgramsCuts) {
+  struct fixture {
+    const char* what;
+    std::string text;
+    std::vector<std::pair<uint64_t, size_t>> loads;
+  };
+  const fixture cases[] = {
+      {"empty file", "", {{0, 0}}},
+      {"one load", "teh cat", {{0, 7}}},
+      {"word across the load end", filler(8189) + "xyzzy", {{0, 8189}, {8189, 5}}},
+      {"end-of-file byte", "cat" "dog", {{0, 4}}},
+  };
+  for (const fixture& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(file_loads(std::vector<char>(c.text.begin(), c.text.end())), c.loads);
   }
 }
 

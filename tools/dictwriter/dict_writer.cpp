@@ -8,6 +8,10 @@
 #include <cstdio>
 #include <cstring>
 #include <queue>
+#include <set>
+
+#include "dictionary.h"  // the pool's rule and the sizes of its records
+#include "suggest.h"     // the common-misspelling table, which shares the pool
 
 namespace {
 
@@ -304,17 +308,22 @@ letter_tables lay_out_letter(const huffman& h, const std::vector<std::string>& w
   std::vector<int> scratch;
   size_t start = 0;
   uint64_t bits = 0;
-  for (size_t i = 0; i < words.size(); ++i) {
-    bool joined = i > start && dict_word_cmp(words[i - 1], words[i]) == 0;
-    if (i > start && !joined) {
-      uint32_t w = word_bits(h, words[i - 1], words[i], scratch);
-      if (bits + w + end_bits > limit_bits) {
+  // A group of words equal ignoring case goes into a block whole: it joins
+  // the current block only when all of it fits there.
+  for (size_t i = 0; i < words.size();) {
+    size_t j = i + 1;
+    while (j < words.size() && dict_word_cmp(words[i], words[j]) == 0) ++j;
+    if (i > start) {
+      uint64_t group = 0;
+      for (size_t k = i; k < j; ++k) group += word_bits(h, words[k - 1], words[k], scratch);
+      if (bits + group + end_bits > limit_bits) {
         blocks.push_back(make_block(h, words, start, i));
         start = i;
         bits = 0;
       }
     }
-    bits += word_bits(h, i > start ? words[i - 1] : std::string(), words[i], scratch);
+    for (size_t k = i; k < j; ++k) bits += word_bits(h, k > start ? words[k - 1] : std::string(), words[k], scratch);
+    i = j;
   }
   if (start < words.size()) blocks.push_back(make_block(h, words, start, words.size()));
 
@@ -367,11 +376,53 @@ bool write_file(const std::string& path, const std::vector<uint8_t>& bytes, std:
   return ok;
 }
 
-// Lays out and writes one dictionary's .HUF and .IDX files.
-bool write_dictionary(const huffman& h, const std::vector<std::string>& words, const dict_options& options,
-                      bool fast, const std::string& dir, dict_table_stats& stats, std::string& error) {
+// The engine's pool as SPELL_INIT fills it: letter slots and keys of both
+// indexes, then the tree's nodes and leaf texts, then the common-misspelling
+// tree's nodes, each piece placed by the pool's own rule (a text keeps the
+// position even, a record starts at a pointer's alignment, no piece crosses
+// a block's end or takes its last byte). Blocks start at malloc's alignment,
+// so offsets within a block stand for addresses.
+struct pool_model {
+  uint32_t blocks = 1;  // the first block is taken before anything is loaded
+  size_t position = 0;
+  void take(size_t pos, size_t n) {
+    if (pos + n < static_cast<size_t>(pool_block_size)) {
+      position = pos + n;
+      return;
+    }
+    ++blocks;
+    position = n;
+  }
+  void text(size_t len) {
+    size_t n = len + 1, pos = position;
+    if ((pos + n) & 1u) ++pos;
+    take(pos, n);
+  }
+  void record(size_t n) {
+    constexpr size_t align = alignof(void*);
+    take((position + align - 1) & ~(align - 1), n);
+  }
+};
+
+void model_tree(const huffman& h, int at, pool_model& pool) {
+  const tree_node& n = h.nodes[at];
+  pool.record(sizeof(::tree_node));
+  if (n.leaf >= 0) {
+    pool.text(h.leaves[n.leaf].size());
+    return;
+  }
+  model_tree(h, n.zero, pool);
+  model_tree(h, n.one, pool);
+}
+
+// Lays out one dictionary's .HUF and .IDX files, placing its slots and keys
+// in the pool model.
+bool lay_out_dictionary(const huffman& h, const std::vector<std::string>& words, const dict_options& options,
+                        bool fast, dict_table_stats& stats, std::vector<uint8_t>& data, std::vector<uint8_t>& index,
+                        pool_model& pool, std::string& error) {
   const char* name = fast ? "FASTDICT" : "MAINDICT";
-  std::vector<uint8_t> data, index;
+  data.clear();
+  index.clear();
   stats = dict_table_stats();
   stats.words = static_cast<uint32_t>(words.size());
   size_t at = 0;
@@ -386,6 +437,7 @@ bool write_dictionary(const huffman& h, const std::vector<std::string>& words, c
     at = end;
     uint32_t block_size = fast && options.fast_block_size ? options.fast_block_size : options.block_size;
     letter_tables t = lay_out_letter(h, letter_words, block_size, options.first_table_percent);
+    pool.record(sizeof(letter_slot));
     for (int k = 0; k < 2; ++k) {
       const std::vector<block>& table = t.table[k];
       uint32_t records = static_cast<uint32_t>(table.size()) + 1;
@@ -410,6 +462,7 @@ bool write_dictionary(const huffman& h, const std::vector<std::string>& words, c
         else
           key = separator(table[j - 1].last, b.first);
         stats.key_bytes += static_cast<uint32_t>(key.size()) + 1;
+        pool.text(key.size());
         put_record(index, key, static_cast<uint32_t>(data.size()));
         data.insert(data.end(), b.bytes.begin(), b.bytes.end());
         stats.blocks++;
@@ -425,7 +478,7 @@ bool write_dictionary(const huffman& h, const std::vector<std::string>& words, c
   }
   stats.data_bytes = static_cast<uint32_t>(data.size());
   stats.index_bytes = static_cast<uint32_t>(index.size());
-  return write_file(dir + "/" + name + ".HUF", data, error) && write_file(dir + "/" + name + ".IDX", index, error);
+  return true;
 }
 
 void put_tree(const huffman& h, int at, std::vector<uint8_t>& out) {
@@ -558,11 +611,29 @@ bool write_dictionaries(const std::string& dir, const std::vector<std::string>& 
   if (!build_huffman(h, fast, main, options, error)) return false;
 
   dict_stats s;
-  if (!write_dictionary(h, fast, options, true, dir, s.fast, error)) return false;
-  if (!write_dictionary(h, main, options, false, dir, s.main, error)) return false;
+  pool_model pool;
+  std::vector<uint8_t> fast_data, fast_index, main_data, main_index;
+  if (!lay_out_dictionary(h, fast, options, true, s.fast, fast_data, fast_index, pool, error) ||
+      !lay_out_dictionary(h, main, options, false, s.main, main_data, main_index, pool, error))
+    return false;
+  const int root = static_cast<int>(h.nodes.size() - 1);
+  model_tree(h, root, pool);
+  std::set<std::string> entries;
+  for (const char* const* e = comm_missp_table; **e != '\0'; ++e)
+    if (entries.insert(folded(*e)).second) pool.record(sizeof(::tree_node));
+  s.pool_blocks = pool.blocks;
+  if (pool.blocks > static_cast<uint32_t>(pool_max_blocks)) {
+    error = "the engine's pool would need " + std::to_string(pool.blocks) + " blocks of " +
+            std::to_string(pool_block_size) + " bytes for the keys and the tree (at most " +
+            std::to_string(pool_max_blocks) + "); use larger blocks or fewer words";
+    return false;
+  }
   std::vector<uint8_t> tree;
-  put_tree(h, static_cast<int>(h.nodes.size() - 1), tree);
-  if (!write_file(dir + "/HUFFTREE.BIN", tree, error)) return false;
+  put_tree(h, root, tree);
+  if (!write_file(dir + "/FASTDICT.HUF", fast_data, error) || !write_file(dir + "/FASTDICT.IDX", fast_index, error) ||
+      !write_file(dir + "/MAINDICT.HUF", main_data, error) || !write_file(dir + "/MAINDICT.IDX", main_index, error) ||
+      !write_file(dir + "/HUFFTREE.BIN", tree, error))
+    return false;
   s.leaves = static_cast<uint32_t>(h.leaves.size());
   for (const std::string& l : h.leaves) s.leaf_text_bytes += static_cast<uint32_t>(l.size()) + 1;
   s.tree_bytes = static_cast<uint32_t>(tree.size());

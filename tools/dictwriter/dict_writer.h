@@ -32,7 +32,9 @@
 // and "Nasa" before "NASA": the more permissive form is met first).
 //
 // Limits kept, or the write is refused: a block at most 32,767 bytes, a
-// table at most 10,922 records, the fast data below 65,536 bytes, words of
+// table at most 10,922 records, the fast data below 65,536 bytes, the keys
+// of both indexes and the tree within the engine's pool (80 blocks of 512
+// bytes, shared with the common-misspelling tree), words of
 // 1 to 29 letters, apostrophes and hyphens beginning with a letter, codes
 // of at most dict_max_code_length bits.
 #pragma once
@@ -86,6 +88,7 @@ struct dict_stats {
   uint32_t leaves = 0;           // leaves of the Huffman tree, "#" included
   uint32_t leaf_text_bytes = 0;  // sum of (leaf text length + 1)
   uint32_t tree_bytes = 0;       // size of HUFFTREE.BIN
+  uint32_t pool_blocks = 0;      // 512-byte blocks of the engine's pool that SPELL_INIT takes
 };
 
 // Writes the five files into directory dir (which must exist), replacing

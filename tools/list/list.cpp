@@ -1,13 +1,12 @@
 // orthova-list: the batch checker. Checks files (or standard input) the way
 // the program checks a document, load by load, over the same engine, and
 // prints each misspelled occurrence on a line of its own.
+#include "check_file.h"
 #include "engine.h"
 #include "headless.h"
-#include "loads.h"
 #include "pipe.h"
 #include "platform.h"
 #include "settings.h"
-#include "words.h"
 
 #include <sys/stat.h>
 
@@ -48,15 +47,6 @@ int usage_error(const char* message, const char* arg) {
   std::fprintf(stderr, "orthova-list: %s%s%s\n", message, arg ? " " : "", arg ? arg : "");
   std::fprintf(stderr, "Try 'orthova-list --help' for more information.\n");
   return exit_usage;
-}
-
-bool is_word_char(char c) {
-  unsigned char u = static_cast<unsigned char>(c) | 0x20;
-  return (u >= 'a' && u <= 'z') || c == '\'';
-}
-
-size_t read_stdio(void* context, char* buffer, size_t count) {
-  return std::fread(buffer, 1, count, static_cast<std::FILE*>(context));
 }
 
 const char* const dictionary_files[] = {"FASTDICT.HUF", "FASTDICT.IDX", "MAINDICT.HUF",
@@ -136,42 +126,6 @@ bool start_engine(const char* dict_dir, std::string& dir) {
   return false;
 }
 
-struct list_options {
-  bool pipe = false;
-  bool offsets = false;
-  bool show_names = false;
-};
-
-// Checks one file load by load and prints its misspelled words. False
-// when the file could not be read to its end.
-bool check_file(const std::string& name, std::FILE* file, const list_options& options) {
-  static char text_buf[load_buffer_size];
-  static load_reader reader;
-  load_reader_start(reader, read_stdio, file);
-  size_t length;
-  uint64_t offset;
-  char word[word_buf_size];
-  while (next_load(reader, text_buf, length, offset)) {
-    if (length == 0) continue;
-    char* last = text_buf + length - 1;
-    list_node* misses = spell_cmd(SPELL_CHECK, text_buf, last, 0);
-    for (list_node* n = misses; n; n = n->link) {
-      const char* p = n->value;
-      size_t len = 0;
-      while (len < max_word_len && p + len <= last && is_word_char(p[len])) {
-        word[len] = p[len];
-        ++len;
-      }
-      word[len] = '\0';
-      if (options.show_names) std::printf("%s:", name.c_str());
-      if (options.offsets) std::printf("%llu ", static_cast<unsigned long long>(offset + static_cast<uint64_t>(p - text_buf)));
-      std::printf("%s\n", word);
-    }
-    free_list(misses);
-  }
-  return !std::ferror(file);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -216,7 +170,7 @@ int main(int argc, char** argv) {
     const bool is_stdin = f == "-";
     const std::string shown = is_stdin ? "(standard input)" : f;
     std::FILE* file = is_stdin ? stdin : std::fopen(f.c_str(), "rb");
-    bool ok = file && (options.pipe ? pipe_serve(file, stdout) : check_file(shown, file, options));
+    bool ok = file && (options.pipe ? pipe_serve(file, stdout) : check_file(shown, file, options, stdout));
     if (!ok) {
       std::fprintf(stderr, "orthova-list: %s: %s\n", is_stdin ? "standard input" : f.c_str(), std::strerror(errno));
       status = exit_failed;

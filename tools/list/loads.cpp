@@ -17,6 +17,7 @@ struct memory_source {
 size_t read_memory(void* context, char* buffer, size_t count) {
   auto* m = static_cast<memory_source*>(context);
   size_t n = std::min(count, m->file->size() - m->at);
+  if (n == 0) return 0;  // an empty vector's data() may be null, which memcpy may not be given
   std::memcpy(buffer, m->file->data() + m->at, n);
   m->at += n;
   return n;

@@ -103,6 +103,11 @@ void pipe_banner(std::FILE* out) {
   std::fflush(out);
 }
 
+void pipe_reset() {
+  terse = false;
+  session_words.clear();
+}
+
 bool pipe_serve(std::FILE* in, std::FILE* out) {
   char* line = nullptr;
   size_t capacity = 0;

@@ -24,3 +24,6 @@ void pipe_banner(std::FILE* out);
 // Serves every line of in; output is flushed after each answer. False
 // when in could not be read.
 bool pipe_serve(std::FILE* in, std::FILE* out);
+// Back to the state of a new session: terse mode off, no word accepted
+// with @ (the state carries over from one served file to the next).
+void pipe_reset();

@@ -237,6 +237,36 @@ struct temp_copy {
 
 }  // namespace
 
+std::vector<std::string> verify_forms(const std::vector<std::string>& words) { return all_forms(words); }
+std::vector<std::string> verify_non_words(const std::vector<std::string>& words) { return non_words(words); }
+bool verify_write_empty_fast(const std::string& dir, const std::string& end_code) {
+  return write_empty_fast(dir, end_code);
+}
+
+int verify_fast_session(const std::string& dir, const std::vector<std::string>& fast_forms,
+                        const std::vector<std::string>& wrong, std::FILE* out, int max_report) {
+  if (!start_engine(dir, out)) return 1;
+  std::vector<std::string> missed = listed(SPELL_CHECK_FAST, fast_forms);
+  std::vector<std::string> listed_wrong = listed(SPELL_CHECK, wrong);
+  std::set<std::string> listed_set(listed_wrong.begin(), listed_wrong.end());
+  std::vector<std::string> passed;
+  for (const std::string& w : wrong)
+    if (!listed_set.count(w)) passed.push_back(w);
+  spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
+  report(out, "fast-dictionary forms not found", missed, max_report);
+  report(out, "non-words accepted", passed, max_report);
+  return missed.empty() && passed.empty() ? 0 : 1;
+}
+
+int verify_main_session(const std::string& dir, const std::vector<std::string>& main_forms, std::FILE* out,
+                        int max_report) {
+  if (!start_engine(dir, out)) return 1;
+  std::vector<std::string> missed = listed(SPELL_CHECK, main_forms);
+  spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
+  report(out, "main-dictionary forms not found", missed, max_report);
+  return missed.empty() ? 0 : 1;
+}
+
 int verify_dictionaries(const std::string& dir, const std::vector<std::string>& fast,
                         const std::vector<std::string>& main, std::FILE* out, int max_report) {
   // The files as a reader independent of the engine sees them.
@@ -263,26 +293,8 @@ int verify_dictionaries(const std::string& dir, const std::vector<std::string>& 
   const std::vector<std::string> main_forms = all_forms(main);
   const std::vector<std::string> wrong = non_words(everything);
 
-  int status = in_child([&] {
-    if (!start_engine(first.path, out)) return 1;
-    std::vector<std::string> missed = listed(SPELL_CHECK_FAST, fast_forms);
-    std::vector<std::string> listed_wrong = listed(SPELL_CHECK, wrong);
-    std::set<std::string> listed_set(listed_wrong.begin(), listed_wrong.end());
-    std::vector<std::string> passed;
-    for (const std::string& w : wrong)
-      if (!listed_set.count(w)) passed.push_back(w);
-    spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
-    report(out, "fast-dictionary forms not found", missed, max_report);
-    report(out, "non-words accepted", passed, max_report);
-    return missed.empty() && passed.empty() ? 0 : 1;
-  });
-  status |= in_child([&] {
-    if (!start_engine(second.path, out)) return 1;
-    std::vector<std::string> missed = listed(SPELL_CHECK, main_forms);
-    spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
-    report(out, "main-dictionary forms not found", missed, max_report);
-    return missed.empty() ? 0 : 1;
-  });
+  int status = in_child([&] { return verify_fast_session(first.path, fast_forms, wrong, out, max_report); });
+  status |= in_child([&] { return verify_main_session(second.path, main_forms, out, max_report); });
   if (status == 0)
     std::fprintf(out,
                  "orthova-mkdict: %s verified: %zu fast and %zu main word forms found, %zu non-words listed\n",

@@ -1,0 +1,18 @@
+// List mode of the batch checker: one file checked load by load as the
+// program checks a document, each misspelled occurrence printed a line.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+struct list_options {
+  bool pipe = false;
+  bool offsets = false;     // the occurrence's byte offset in its file first
+  bool show_names = false;  // the file's name first (several files)
+};
+
+// Checks file (read to its end, or to its end-of-file byte) through the
+// loaded engine and prints "[NAME:][OFFSET ]WORD" lines to out, in text
+// order; a word is at most 29 characters, cut at its load's end. False when
+// file could not be read to its end.
+bool check_file(const std::string& name, std::FILE* file, const list_options& options, std::FILE* out);
