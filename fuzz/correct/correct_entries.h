@@ -17,7 +17,7 @@
 // segment's text and the rest a key script, one key per byte from a key
 // alphabet. The text is placed in text_buf as the shell places a load,
 // checked over a small dictionary and corrected with correct_segment.
-// Oracles: no stray access to text_buf (a heap block of its exact size),
+// Oracles: no stray access to text_buf (between poisoned guard zones),
 // text_end inside it with zeros after it, the remaining entries inside the
 // text and in order, a changed text only with seg_changed set, and the new
 // text equal to the old one with the misspelled words' places replaced.

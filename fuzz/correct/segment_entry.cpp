@@ -2,6 +2,7 @@
 // and saved back as the shell does it, with the oracles of
 // correct_entries.h.
 #include "correct_entries.h"
+#include "guarded_buffer.h"
 
 #include "correct.h"
 #include "engine.h"
@@ -212,7 +213,7 @@ int fuzz_segment_files(const uint8_t* data, size_t size) {
   if (current_drive() != start_drive) fail("count_segment_files left the data drive current");
   seg_file_count = expected_count;
 
-  text_buf = static_cast<char*>(heap_alloc(text_buf_size));
+  text_buf = guarded_alloc(text_buf_size);
   if (text_buf == nullptr) fail("no text_buf");
   text_start = text_buf;
   text_end = text_buf - 1;
@@ -290,7 +291,7 @@ int fuzz_segment_files(const uint8_t* data, size_t size) {
   std::error_code ignored;
   if (!failure_hit && fs::exists(*data_dir + "/tempxxx.~~~", ignored)) fail("the temporary file was left behind");
 
-  heap_free(text_buf);
+  guarded_free(text_buf, text_buf_size);
   text_buf = text_start = text_end = nullptr;
   return 0;
 }

@@ -2,6 +2,7 @@
 // correct_segment on the headless machine, with the oracles of
 // correct_entries.h.
 #include "correct_entries.h"
+#include "guarded_buffer.h"
 
 #include "../../tests/engine/hand_dict.h"
 #include "correct.h"
@@ -52,7 +53,8 @@ void make_program_disk() {
 
   hand_letter a{{{"a", "am", "an"}, {"and", "ant"}}, {{"ape"}, {"are", "art"}}};
   hand_letter b{{{"bad", "bag"}, {"bat", "bed"}}, {{"bet", "bid"}, {"big", "bog"}}};
-  hand_letter c{{{"cat", "cats"}}, {}};
+  hand_letter c{{{"cat", "cats"}, {"characterization", "checker"}}, {}};
+  hand_letter d{{{"dependencies", "document"}}, {}};
   hand_letter t{{{"tea", "the"}}, {{"then", "this"}}};
   hand_letter w{{{"word", "words"}, {"work", "world"}}, {}};
   std::vector<hand_letter> fast(20), main(26);
@@ -61,6 +63,7 @@ void make_program_disk() {
   main[0] = a;
   main[1] = b;
   main[2] = c;
+  main[3] = d;
   main[19] = t;
   main[22] = w;
   main[25] = hand_letter{{{"zoo"}}, {}};
@@ -220,9 +223,9 @@ int fuzz_correct_session(const uint8_t* data, size_t size) {
     remember_pair("zo", "");
   }
 
-  // text_buf as the shell allocates and fills it: a heap block of exactly
-  // its size, so that the sanitizer sees a step outside it.
-  text_buf = static_cast<char*>(heap_alloc(text_buf_size));
+  // text_buf filled as the shell fills it, between poisoned guard zones so
+  // that the sanitizer sees a step outside it.
+  text_buf = guarded_alloc(text_buf_size);
   if (text_buf == nullptr) fail("no text_buf");
   std::memset(text_buf, 0, text_buf_size);
   std::memcpy(text_buf, old_text.data(), old_text.size());
@@ -259,7 +262,7 @@ int fuzz_correct_session(const uint8_t* data, size_t size) {
   free_list(head);
   free_pair_list(replace_list);
   replace_list = nullptr;
-  heap_free(text_buf);
+  guarded_free(text_buf, text_buf_size);
   text_buf = text_start = text_end = nullptr;
   spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
   return 0;
