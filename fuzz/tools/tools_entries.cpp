@@ -362,6 +362,16 @@ std::vector<std::string> findable(const std::vector<std::string>& words) {
 
 std::string writer_dirs[2];
 
+// Every k-th entry, at most limit of them: big lists at big blocks would
+// otherwise cost minutes of block scans per input.
+std::vector<std::string> sample(const std::vector<std::string>& v, size_t limit) {
+  if (v.size() <= limit) return v;
+  std::vector<std::string> out;
+  const size_t step = (v.size() + limit - 1) / limit;
+  for (size_t i = 0; i < v.size(); i += step) out.push_back(v[i]);
+  return out;
+}
+
 }  // namespace
 
 int fuzz_writer(const uint8_t* data, size_t size) {
@@ -464,6 +474,8 @@ int fuzz_writer(const uint8_t* data, size_t size) {
   wrong.erase(std::remove_if(wrong.begin(), wrong.end(), [&](const std::string& v) { return irregular_folds.count(fold(v)) > 0; }),
               wrong.end());
 
+  // Each lookup scans a block: the larger the blocks, the fewer words asked.
+  const size_t ask = 600 * 2048 / std::max<size_t>(2048, std::max(stats.fast.largest_block, stats.main.largest_block));
   // The writer's model of the engine's pool against the pool itself.
   std::remove((dir + "/USERDICT.TXT").c_str());
   start_engine(dir);
@@ -472,11 +484,11 @@ int fuzz_writer(const uint8_t* data, size_t size) {
              std::to_string(stats.pool_blocks));
   spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
   std::remove((dir + "/USERDICT.TXT").c_str());
-  expect(verify_fast_session(dir, verify_forms(fast_found), wrong, stderr) == 0, "engine session on the files");
+  expect(verify_fast_session(dir, sample(verify_forms(fast_found), ask), sample(wrong, ask), stderr) == 0, "engine session on the files");
   std::remove((dir + "/USERDICT.TXT").c_str());
   expect(verify_write_empty_fast(copy, contents[0].end_code), "empty fast dictionary");
   std::remove((copy + "/USERDICT.TXT").c_str());
-  expect(verify_main_session(copy, verify_forms(main_found), stderr) == 0, "engine session on the main dictionary");
+  expect(verify_main_session(copy, sample(verify_forms(main_found), ask), stderr) == 0, "engine session on the main dictionary");
   std::remove((copy + "/USERDICT.TXT").c_str());
   return 0;
 }
@@ -801,14 +813,15 @@ int fuzz_list(const uint8_t* data, size_t size) {
   for (size_t k = 1; k < listed.size(); ++k) expect(listed[k - 1].first < listed[k].first, "list out of text order");
 
   // Leave out the letter runs that an unclean boundary falls in or starts.
+  std::vector<std::pair<size_t, size_t>> runs;
+  for (size_t b : unclean) {
+    size_t s = b, e = b;
+    while (s > 0 && is_word_byte(static_cast<uint8_t>(file[s - 1]))) --s;
+    while (e < end && is_word_byte(static_cast<uint8_t>(file[e]))) ++e;
+    runs.push_back({s, e});
+  }
   auto excluded = [&](size_t at) {
-    for (size_t b : unclean) {
-      size_t s = b, e = b;
-      while (s > 0 && is_word_byte(static_cast<uint8_t>(file[s - 1]))) --s;
-      while (e < end && is_word_byte(static_cast<uint8_t>(file[e]))) ++e;
-      if (at >= s && at < e) return true;
-    }
-    return false;
+    return std::any_of(runs.begin(), runs.end(), [&](const auto& r) { return at >= r.first && at < r.second; });
   };
   auto drop = [&](std::vector<std::pair<size_t, std::string>>& v) {
     v.erase(std::remove_if(v.begin(), v.end(), [&](const auto& p) { return excluded(p.first); }), v.end());
