@@ -19,7 +19,6 @@ constexpr uint8_t inner_mark = 0x0B;
 constexpr uint8_t leaf_mark = 0x20;
 constexpr uint8_t leaf_end = '\n';
 constexpr int key_field = 30;
-constexpr int record_size = 34;
 constexpr int max_prefix = 15;
 const char end_key[] = "}}}}}}}}";
 

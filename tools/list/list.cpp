@@ -49,9 +49,6 @@ int usage_error(const char* message, const char* arg) {
   return exit_usage;
 }
 
-const char* const dictionary_files[] = {"FASTDICT.HUF", "FASTDICT.IDX", "MAINDICT.HUF",
-                                        "MAINDICT.IDX", "HUFFTREE.BIN", "USERDICT.TXT"};
-
 // Names the files behind a failed SPELL_INIT: the item names are the data
 // files, so the index files are looked for as well.
 void report_init_failure(const std::string& dir, list_node* failed) {
