@@ -1,35 +1,15 @@
-// Replays the kept fuzz corpus of the correction session (fuzz/correct/corpus/session/)
-// through its fuzz entry function, so that every input once found
-// interesting keeps running in the ordinary and the sanitizer builds. A
-// broken oracle aborts the test with its reason on stderr.
+// Replays the kept fuzz corpus of the correction session
+// (fuzz/correct/corpus/session/) through its fuzz entry function, so that
+// every input once found interesting keeps running in the ordinary and the
+// sanitizer builds. A broken oracle aborts the test with its reason on stderr.
 #include "../../fuzz/correct/correct_entries.h"
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
-#include <vector>
+#include "corpus_replay.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 TEST(FuzzCorpus, CorrectSession) {
-  fs::path dir = fs::path(ORTHOVA_SOURCE_DIR) / "fuzz" / "correct" / "corpus" / "session";
-  std::vector<fs::path> files;
-  for (const auto& e : fs::directory_iterator(dir))
-    if (e.is_regular_file()) files.push_back(e.path());
-  std::sort(files.begin(), files.end());
-  for (const fs::path& f : files) {
-    std::ifstream in(f, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    SCOPED_TRACE(f.string());
-    EXPECT_EQ(fuzz_correct_session(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), 0);
-  }
-  EXPECT_GT(files.size(), 0u);
+  std::filesystem::path dir = std::filesystem::path(ORTHOVA_SOURCE_DIR) / "fuzz" / "correct" / "corpus" / "session";
+  EXPECT_GT(replay_corpus(dir, fuzz_correct_session), 0);
 }
 
 }  // namespace
