@@ -2,6 +2,7 @@
 // and saved back as the shell does it, with the oracles of
 // correct_entries.h.
 #include "correct_entries.h"
+#include "fuzz_bytes.h"
 #include "guarded_buffer.h"
 
 #include "correct.h"
@@ -93,12 +94,7 @@ std::string shape_file(const std::string& bytes, int shape) {
   static constexpr size_t lengths[16] = {0,     8191,  8192,  8193,  16383, 16384, 16385, 65535,
                                          65536, 65537, 24577, 8000,  0,     0,     12000, 70000};
   size_t target = lengths[shape & 15];
-  if (target == 0 || bytes.empty()) return bytes;
-  std::string out;
-  out.reserve(target);
-  while (out.size() < target) out += bytes;
-  out.resize(target);
-  return out;
+  return repeated_to(bytes, target);
 }
 
 // The edit of edit_text: the first byte becomes '#' and, while there is

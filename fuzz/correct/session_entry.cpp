@@ -2,6 +2,7 @@
 // correct_segment on the headless machine, with the oracles of
 // correct_entries.h.
 #include "correct_entries.h"
+#include "fuzz_bytes.h"
 #include "guarded_buffer.h"
 
 #include "../../tests/engine/hand_dict.h"
@@ -105,12 +106,7 @@ std::string shape_text(const std::string& bytes, int shape) {
   static constexpr size_t lengths[] = {0, read_size_default, text_buf_size - 1, read_size_default - 1,
                                        0, 4096, text_buf_size - 31, 0};
   size_t target = lengths[shape];
-  if (target == 0 || bytes.empty()) return bytes;
-  std::string out;
-  out.reserve(target);
-  while (out.size() < target) out += bytes;
-  out.resize(target);
-  return out;
+  return repeated_to(bytes, target);
 }
 
 struct region {

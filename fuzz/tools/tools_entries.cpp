@@ -372,6 +372,25 @@ std::vector<std::string> sample(const std::vector<std::string>& v, size_t limit)
   return out;
 }
 
+// Runs serve with input as its input stream and returns what it wrote; a
+// false result from serve breaks the oracle with failure as the reason.
+template <class Serve>
+std::string over_streams(const std::string& input, Serve serve, const char* failure) {
+  // fmemopen takes no empty buffer: an empty input is /dev/null.
+  std::FILE* in = input.empty() ? std::fopen("/dev/null", "r")
+                                : fmemopen(const_cast<char*>(input.data()), input.size(), "r");
+  char* out_bytes = nullptr;
+  size_t out_size = 0;
+  std::FILE* out = open_memstream(&out_bytes, &out_size);
+  if (!in || !out) fail("streams");
+  expect(serve(in, out), failure);
+  std::fclose(in);
+  std::fclose(out);
+  std::string output(out_bytes, out_size);
+  std::free(out_bytes);
+  return output;
+}
+
 }  // namespace
 
 int fuzz_writer(const uint8_t* data, size_t size) {
@@ -612,20 +631,8 @@ int fuzz_pipe(const uint8_t* data, size_t size) {
   start_small_engine();
   pipe_reset();
   std::string input(reinterpret_cast<const char*>(data), size);
-  std::FILE* in = fmemopen(const_cast<char*>(input.empty() ? "" : input.data()), input.size(), "r");
-  if (input.empty()) {
-    if (in) std::fclose(in);
-    in = std::fopen("/dev/null", "r");
-  }
-  char* out_bytes = nullptr;
-  size_t out_size = 0;
-  std::FILE* out = open_memstream(&out_bytes, &out_size);
-  if (!in || !out) fail("streams");
-  expect(pipe_serve(in, out), "pipe_serve read error");
-  std::fclose(in);
-  std::fclose(out);
-  const std::string output(out_bytes, out_size);
-  std::free(out_bytes);
+  const std::string output =
+      over_streams(input, [](std::FILE* in, std::FILE* out) { return pipe_serve(in, out); }, "pipe_serve read error");
   spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
 
   // The input lines as the protocol takes them.
@@ -731,22 +738,11 @@ std::string list_file(const uint8_t* data, size_t size) {
 int fuzz_list(const uint8_t* data, size_t size) {
   const std::string file = list_file(data, size);
   start_small_engine();
-  std::FILE* in = fmemopen(const_cast<char*>(file.empty() ? "" : file.data()), file.size(), "r");
-  if (file.empty()) {
-    if (in) std::fclose(in);
-    in = std::fopen("/dev/null", "r");
-  }
-  char* out_bytes = nullptr;
-  size_t out_size = 0;
-  std::FILE* out = open_memstream(&out_bytes, &out_size);
-  if (!in || !out) fail("streams");
   list_options options;
   options.offsets = true;
-  expect(check_file("fuzz", in, options, out), "check_file read error");
-  std::fclose(in);
-  std::fclose(out);
-  const std::string output(out_bytes, out_size);
-  std::free(out_bytes);
+  const std::string output = over_streams(
+      file, [&](std::FILE* in, std::FILE* out) { return check_file("fuzz", in, options, out); },
+      "check_file read error");
 
   // The loads: contiguous, at most 8,192 bytes, cut where no word or
   // formatting code is split unless the load has nowhere to cut.

@@ -37,8 +37,10 @@ tool_result run_tool(const std::string& program, const std::vector<std::string>&
   close(out[1]);
   close(err[1]);
   size_t written = 0;
-  if (input.empty()) close(in[1]);
-  fcntl(in[1], F_SETFL, O_NONBLOCK);
+  if (input.empty())
+    close(in[1]);
+  else
+    fcntl(in[1], F_SETFL, O_NONBLOCK);
   bool in_open = !input.empty(), out_open = true, err_open = true;
   char buffer[65536];
   while (out_open || err_open) {
