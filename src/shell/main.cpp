@@ -1,5 +1,6 @@
-// The orthova program: the real terminal as the PC, the machine's drive
-// settings, then the checker itself, which reads no command line.
+// The orthova program: its command line, the real terminal as the PC, the
+// machine's drive settings, then the checker itself.
+#include "command_line.h"
 #include "platform.h"
 #include "settings.h"
 #include "shell.h"
@@ -7,7 +8,13 @@
 
 #include <cstdio>
 
-int main() {
+int main(int argc, char** argv) {
+  program_options options;
+  switch (parse_program_options(argc, argv, options, stdout, stderr)) {
+    case parse_outcome::run: break;
+    case parse_outcome::exit_ok: return 0;
+    case parse_outcome::exit_usage: return exit_usage_status;
+  }
   char error[512];
   platform_start(terminal_machine());
   if (!platform_configure_from_environment(ORTHOVA_DISK_DIR, error, sizeof error)) {
