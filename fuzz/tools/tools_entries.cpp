@@ -9,6 +9,7 @@
 #include "loads.h"
 #include "pieces.h"
 #include "pipe.h"
+#include "resident.h"
 #include "platform.h"
 #include "verify.h"
 #include "word_lists.h"
@@ -522,7 +523,7 @@ const std::vector<std::string> small_main = {"the", "cat", "sat", "on", "mat", "
 std::string small_dir;
 std::set<std::string> small_accepted;  // every text form the files accept
 
-void start_small_engine() {
+void start_small_engine(const char* user_dictionary = "  \x1A") {
   if (small_dir.empty()) {
     small_dir = make_dir();
     std::string error;
@@ -531,7 +532,7 @@ void start_small_engine() {
       for (const std::string& w : *list)
         for (const std::string& f : accepted_forms(w)) small_accepted.insert(f);
   }
-  put(small_dir + "/USERDICT.TXT", "  \x1A");
+  put(small_dir + "/USERDICT.TXT", user_dictionary);
   start_engine(small_dir);
 }
 
@@ -737,12 +738,22 @@ std::string list_file(const uint8_t* data, size_t size) {
 
 int fuzz_list(const uint8_t* data, size_t size) {
   const std::string file = list_file(data, size);
-  start_small_engine();
+  // User words of each kind the check treats apart: plain, capitalised,
+  // irregular case, an apostrophe first.
+  start_small_engine("  teh Dgo McCat 'tis\x1A");
   list_options options;
   options.offsets = true;
-  const std::string output = over_streams(
-      file, [&](std::FILE* in, std::FILE* out) { return check_file("fuzz", in, options, out); },
-      "check_file read error");
+  auto list_it = [&] {
+    return over_streams(
+        file, [&](std::FILE* in, std::FILE* out) { return check_file("fuzz", in, options, out); },
+        "check_file read error");
+  };
+  const std::string output = list_it();
+  // The dictionaries held in memory give the same list, byte for byte.
+  std::string why;
+  expect(resident_load(why), "resident_load: " + why);
+  expect(list_it() == output, "the resident table and the engine's lookups list differently");
+  resident_release();
 
   // The loads: contiguous, at most 8,192 bytes, cut where no word or
   // formatting code is split unless the load has nowhere to cut.

@@ -5,6 +5,7 @@
 #include "engine.h"
 #include "headless.h"
 #include "pipe.h"
+#include "resident.h"
 #include "platform.h"
 #include "settings.h"
 
@@ -19,8 +20,8 @@
 namespace {
 
 const char usage_text[] =
-    "usage: orthova-list [-d DIR] [--offsets] [FILE ...]\n"
-    "       orthova-list -a [-d DIR] [FILE ...]\n"
+    "usage: orthova-list [-d DIR] [--offsets] [--engine-lookups] [FILE ...]\n"
+    "       orthova-list -a [-d DIR] [--engine-lookups] [FILE ...]\n"
     "\n"
     "Checks each FILE (standard input when there is none, or for '-') as the\n"
     "checker checks a document and prints every misspelled word, one a line, in\n"
@@ -34,6 +35,11 @@ const char usage_text[] =
     "                      program disk, or ORTHOVA_DRIVE_A when it is set)\n"
     "      --offsets       put the word's byte offset in its file before it; with\n"
     "                      several files, the file's name before that\n"
+    "      --engine-lookups\n"
+    "                      look each word up through the engine, one block of the\n"
+    "                      main dictionary read per lookup as the checker does,\n"
+    "                      instead of both dictionaries held in memory (slower,\n"
+    "                      the same answers)\n"
     "  -h, --help          show this help\n"
     "\n"
     "Exit status: 0 when every file was checked, 1 when a file or the\n"
@@ -130,6 +136,7 @@ int main(int argc, char** argv) {
   list_options options;
   std::vector<std::string> files;
   bool only_files = false;
+  bool engine_lookups = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (only_files || a == "-" || a.empty() || a[0] != '-') {
@@ -143,6 +150,8 @@ int main(int argc, char** argv) {
       options.pipe = true;
     } else if (a == "--offsets") {
       options.offsets = true;
+    } else if (a == "--engine-lookups") {
+      engine_lookups = true;
     } else if (a == "-d" || a == "--dict-dir") {
       if (i + 1 >= argc) return usage_error("option needs a directory:", argv[i]);
       dict_dir = argv[++i];
@@ -158,6 +167,12 @@ int main(int argc, char** argv) {
 
   std::string dir;
   if (!start_engine(dict_dir, dir)) return exit_failed;
+  std::string why;
+  if (!engine_lookups && !resident_load(why)) {
+    std::fprintf(stderr, "orthova-list: cannot load the dictionaries of %s: %s\n", dir.c_str(), why.c_str());
+    spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
+    return exit_failed;
+  }
   static char out_buffer[1 << 16];
   std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
   if (options.pipe) pipe_banner(stdout);
@@ -174,6 +189,7 @@ int main(int argc, char** argv) {
     }
     if (file && !is_stdin) std::fclose(file);
   }
+  resident_release();
   spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
   if (std::fflush(stdout) != 0) {
     std::fprintf(stderr, "orthova-list: cannot write the list: %s\n", std::strerror(errno));

@@ -3,6 +3,7 @@
 #include "pipe.h"
 
 #include "engine.h"
+#include "resident.h"
 #include "words.h"
 
 #include <cstdlib>
@@ -77,10 +78,9 @@ void check_line(std::FILE* out, const std::string& text, size_t skip) {
     buffer.push_back(0);
     char* first = buffer.data();
     char* last = first + text.size() - 1;
-    std::set<const char*> misses;
-    list_node* list = spell_cmd(SPELL_CHECK, first, last, 0);
-    for (list_node* n = list; n; n = n->link) misses.insert(n->value);
-    free_list(list);
+    std::vector<const char*> found;
+    find_misses(first, last, found);
+    std::set<const char*> misses(found.begin(), found.end());
     char word[word_buf_size];
     const char *start, *resume;
     next_word(first, first, last, word, &start, &resume);

@@ -1,0 +1,30 @@
+// The batch checker's lookups: both dictionaries held in memory, or the
+// engine's own check pass.
+//
+// resident_load walks the loaded engine's fast and main dictionaries once
+// (spell_walk) into one hash table of their deciding entries, keyed by the
+// word with letters folded to lower case, each with the most permissive case
+// form of its entries (a word in both dictionaries is accepted in any form
+// either accepts). find_misses then answers as SPELL_CHECK does, word for
+// word: a word of irregular case or one beginning with an apostrophe goes to
+// the user dictionary only; any other word is correct when the table holds
+// it in a fitting form, or else when the engine's fast and user dictionaries
+// accept it (SPELL_CHECK_FAST over the word alone), so that words added to
+// the user dictionary during a session count at once.
+//
+// Without a table (never loaded, or released) find_misses is SPELL_CHECK.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Loads the table from the loaded engine (after a successful SPELL_INIT,
+// drive A current). False, with the reason in error, when a dictionary
+// could not be read whole; no table is held then.
+bool resident_load(std::string& error);
+void resident_release();
+bool resident_loaded();
+
+// The start of each misspelled word of first..last, in text order, as
+// SPELL_CHECK lists them; appended to misses.
+void find_misses(char* first, char* last, std::vector<const char*>& misses);
