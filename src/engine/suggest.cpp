@@ -17,6 +17,22 @@ uint8_t byte_at(const char* s, size_t i) { return static_cast<uint8_t>(s[i]); }
 
 bool is_end_node(const candidate* c) { return c->next == nullptr; }
 
+uint64_t order_of(const char* skeleton) {
+  uint64_t k = 0;
+  int i = 0;
+  for (; i < 8 && skeleton[i] != 0; ++i) k = k << 8 | byte_at(skeleton, static_cast<size_t>(i));
+  return i == 0 ? 0 : k << (8 * (8 - i));
+}
+
+// Orders a skeleton (with its order number) against a node's as strcmp
+// would: equal numbers that do not end in a zero byte leave the skeletons'
+// bytes from the ninth on to decide; any other two equal numbers stand for
+// equal skeletons. Only the sign is meaningful.
+int skeleton_order(uint64_t order, const char* skeleton, const candidate* c) {
+  if (order != c->order) return order < c->order ? -1 : 1;
+  return (order & 0xff) != 0 ? std::strcmp(skeleton + 8, c->skeleton + 8) : 0;
+}
+
 // A heap copy of text, or null.
 char* copy_text(const char* text) {
   size_t n = std::strlen(text);
@@ -35,6 +51,7 @@ candidate* new_end_node() {
   if (end == nullptr) return nullptr;
   end->word = const_cast<char*>(end_key);
   end->skeleton = const_cast<char*>(end_key);
+  end->order = UINT64_MAX;
   end->score = 0;
   end->prev = nullptr;
   end->next = nullptr;
@@ -54,6 +71,7 @@ candidate* new_candidate(const char* word, const char* skeleton) {
   std::memcpy(c->word, word, word_len + 1);
   c->skeleton = c->word + word_len + 1;
   std::memcpy(c->skeleton, skeleton, skeleton_len + 1);
+  c->order = order_of(skeleton);
   c->score = 0;
   c->prev = nullptr;
   c->next = nullptr;
@@ -94,7 +112,22 @@ const char* after(const char* s, size_t k) { return s[k] == 0 ? s + k : s + k + 
 // Scans one block: every word of the right initial and a length within one
 // of the word's becomes a candidate. Stops at the block's end or at the
 // first word of a later initial.
-void scan_block(candidate** list, candidate** hint, const tree_node* tree, bit_reader* reader,
+// Where insert_candidate's search starts, which decides only how long it
+// takes: the node inserted last among those whose skeletons share the new
+// one's second and third bytes (they lie together in the list), else the
+// node inserted last. Indexed by the low five bits of each byte, which
+// tell the letters apart.
+struct insert_hints {
+  candidate* last = nullptr;
+  std::array<candidate*, 1024> by_bytes{};
+};
+
+size_t hint_index(const char* skeleton) {
+  if (skeleton[1] == 0) return 0;
+  return (byte_at(skeleton, 1) & 31u) << 5 | (byte_at(skeleton, 2) & 31u);
+}
+
+void scan_block(candidate** list, insert_hints* hints, const tree_node* tree, bit_reader* reader,
                 const char* word) {
   size_t len = std::strlen(word);
   uint8_t initial = byte_at(word, 0) | 0x20;
@@ -107,7 +140,12 @@ void scan_block(candidate** list, candidate** hint, const tree_node* tree, bit_r
     uint8_t first = byte_at(d, 0) | 0x20;
     if (dlen + 1 >= len && dlen <= len + 1 && first == initial) {
       word_skeleton(d, skeleton);
-      insert_candidate(list, d, skeleton, hint);
+      candidate*& near = hints->by_bytes[hint_index(skeleton)];
+      candidate* hint = near != nullptr ? near : hints->last;
+      if (insert_candidate(list, d, skeleton, &hint)) {
+        near = hint;
+        hints->last = hint;
+      }
     }
     if (first > initial) return;
   }
@@ -166,11 +204,12 @@ bool insert_candidate(candidate** list, const char* word, const char* skeleton,
   // lie close together: the walk starts at the node inserted last, forward or
   // back, and ends where a walk from the head would.
   candidate* node = hint != nullptr && *hint != nullptr ? *hint : *list;
-  if (!is_end_node(node) && std::strcmp(skeleton, node->skeleton) > 0) {
+  const uint64_t order = c->order;
+  if (!is_end_node(node) && skeleton_order(order, skeleton, node) > 0) {
     do node = node->next;
-    while (!is_end_node(node) && std::strcmp(skeleton, node->skeleton) > 0);
+    while (!is_end_node(node) && skeleton_order(order, skeleton, node) > 0);
   } else {
-    while (node->prev != nullptr && std::strcmp(skeleton, node->prev->skeleton) <= 0)
+    while (node->prev != nullptr && skeleton_order(order, skeleton, node->prev) <= 0)
       node = node->prev;
   }
   link_before(list, node, c);
@@ -211,14 +250,14 @@ candidate* gather_candidates(const letter_index& index, const char* data_name, c
   bool in_first = entry < first_end && entry >= slot->first_table;
 
   candidate* list = nullptr;
-  candidate* hint = nullptr;
+  insert_hints hints;
   int attempts = 0;
   for (;;) {
     while (entry->key != end_key && attempts < pick_window_blocks) {
       ++attempts;
       bit_reader* reader = open_block(slot, entry);
       if (reader == nullptr) continue;  // the next attempt reads this block again
-      scan_block(&list, &hint, tree, reader, word);
+      scan_block(&list, &hints, tree, reader, word);
       close_block(slot, reader);
       ++entry;
     }
@@ -259,7 +298,8 @@ candidate* pick_candidates(candidate** list, const char* word, int16_t n) {
   char s[word_buf_size];
   word_skeleton(word, s);
   candidate* pos = *list;
-  while (!is_end_node(pos) && std::strcmp(pos->skeleton, s) < 0) pos = pos->next;
+  const uint64_t order = order_of(s);
+  while (!is_end_node(pos) && skeleton_order(order, s, pos) > 0) pos = pos->next;
   if (is_end_node(pos)) pos = pos->prev;  // a list that exists holds a candidate
 
   candidate* result = nullptr;

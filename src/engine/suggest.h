@@ -41,6 +41,10 @@ struct candidate {
   int8_t score;  // 0 to 5, set when picked
   candidate* prev;
   candidate* next;
+  // The skeleton's first eight bytes as a big-endian number, zero bytes past
+  // its end (set by insert_candidate): a list's order is decided on these
+  // numbers, and on the bytes after them only when two are equal and full.
+  uint64_t order = 0;
 };
 
 // The candidates of the blocks about word's place, in ascending skeleton
