@@ -28,9 +28,13 @@ uint64_t order_of(const char* skeleton) {
 // would: equal numbers that do not end in a zero byte leave the skeletons'
 // bytes from the ninth on to decide; any other two equal numbers stand for
 // equal skeletons. Only the sign is meaningful.
+int skeleton_order(uint64_t order, const char* skeleton, uint64_t other_order, const char* other) {
+  if (order != other_order) return order < other_order ? -1 : 1;
+  return (order & 0xff) != 0 ? std::strcmp(skeleton + 8, other + 8) : 0;
+}
+
 int skeleton_order(uint64_t order, const char* skeleton, const candidate* c) {
-  if (order != c->order) return order < c->order ? -1 : 1;
-  return (order & 0xff) != 0 ? std::strcmp(skeleton + 8, c->skeleton + 8) : 0;
+  return skeleton_order(order, skeleton, c->order, c->skeleton);
 }
 
 // A heap copy of text, or null.
@@ -109,9 +113,6 @@ bool equal_without(const char* s, size_t k, const char* t) {
 // What follows position k of s: empty when s has no character at k.
 const char* after(const char* s, size_t k) { return s[k] == 0 ? s + k : s + k + 1; }
 
-// Scans one block: every word of the right initial and a length within one
-// of the word's becomes a candidate. Stops at the block's end or at the
-// first word of a later initial.
 // Where insert_candidate's search starts, which decides only how long it
 // takes: the node inserted last among those whose skeletons share the new
 // one's second and third bytes (they lie together in the list), else the
@@ -127,8 +128,11 @@ size_t hint_index(const char* skeleton) {
   return (byte_at(skeleton, 1) & 31u) << 5 | (byte_at(skeleton, 2) & 31u);
 }
 
-void scan_block(candidate** list, insert_hints* hints, const tree_node* tree, bit_reader* reader,
-                const char* word) {
+// Scans one block: every word of the right initial and a length within one
+// of the word's is a candidate, handed to visit with its skeleton. Stops at
+// the block's end or at the first word of a later initial.
+template <class Visit>
+void scan_block(const tree_node* tree, bit_reader* reader, const char* word, Visit& visit) {
   size_t len = std::strlen(word);
   uint8_t initial = byte_at(word, 0) | 0x20;
   char d[word_buf_size];
@@ -140,15 +144,177 @@ void scan_block(candidate** list, insert_hints* hints, const tree_node* tree, bi
     uint8_t first = byte_at(d, 0) | 0x20;
     if (dlen + 1 >= len && dlen <= len + 1 && first == initial) {
       word_skeleton(d, skeleton);
-      candidate*& near = hints->by_bytes[hint_index(skeleton)];
-      candidate* hint = near != nullptr ? near : hints->last;
-      if (insert_candidate(list, d, skeleton, &hint)) {
-        near = hint;
-        hints->last = hint;
-      }
+      visit(d, skeleton);
     }
     if (first > initial) return;
   }
+}
+
+// The candidates of the blocks about word's place (see gather_candidates),
+// each handed to visit in the order the blocks give them.
+template <class Visit>
+void walk_window(const letter_index& index, const char* data_name, const tree_node* tree, const char* word,
+                 Visit& visit) {
+  // A word that begins with an apostrophe has no slot: no candidates, and no
+  // file is opened.
+  letter_slot* slot = slot_for(index, word);
+  if (slot == nullptr || tree == nullptr) return;
+  int file = dos_open(data_name, dos_access_read);
+  if (file < 0) {
+    spell_error = spell_open_failed;
+    return;
+  }
+  slot->handle = file;
+
+  const index_entry* first_end = slot->first_table + (slot->first_count - 1);
+  const index_entry* home = find_block(slot, word);
+  const index_entry* entry;
+  if (home == slot->first_table)
+    entry = home;
+  else if (home == slot->second_table)
+    entry = first_end - 1;
+  else
+    entry = home - 1;
+  bool in_first = entry < first_end && entry >= slot->first_table;
+
+  int attempts = 0;
+  for (;;) {
+    while (entry->key != end_key && attempts < pick_window_blocks) {
+      ++attempts;
+      bit_reader* reader = open_block(slot, entry);
+      if (reader == nullptr) continue;  // the next attempt reads this block again
+      scan_block(tree, reader, word, visit);
+      close_block(slot, reader);
+      ++entry;
+    }
+    if (!in_first || attempts >= pick_window_blocks) break;
+    in_first = false;
+    entry = slot->second_table;
+  }
+  engine_close(file);
+}
+
+// ---- The pick without the whole list ----
+//
+// pick_candidates takes the count candidates nearest the word's skeleton in
+// the list's order: the first not below it, then alternately after and
+// before. Those are among the count first candidates not below the word's
+// skeleton and the count last below it, so a request for at most
+// nearest_cap suggestions keeps only those two runs while the window is
+// scanned, in the list's order (ascending skeletons, a later candidate in
+// front of equal ones), and makes nodes for the candidates taken alone.
+constexpr int16_t nearest_cap = 32;
+
+struct held_candidate {
+  uint64_t order;
+  char skeleton[word_buf_size];
+  char word[word_buf_size];
+};
+
+struct nearest_runs {
+  uint64_t order;        // the word's skeleton's order number
+  const char* skeleton;  // the word's skeleton
+  int16_t cap;
+  int16_t after_count = 0;
+  int16_t before_count = 0;
+  held_candidate after[nearest_cap];   // the first ones not below the word's skeleton
+  held_candidate before[nearest_cap];  // the last ones below it
+};
+
+int held_order(uint64_t order, const char* skeleton, const held_candidate& h) {
+  return skeleton_order(order, skeleton, h.order, h.skeleton);
+}
+
+// Where a new candidate goes in a run: in front of the first held one not
+// below it.
+int16_t run_place(const held_candidate* run, int16_t count, uint64_t order, const char* skeleton) {
+  int16_t i = 0;
+  while (i < count && held_order(order, skeleton, run[i]) > 0) ++i;
+  return i;
+}
+
+void hold(held_candidate& h, uint64_t order, const char* word, const char* skeleton) {
+  h.order = order;
+  std::memcpy(h.skeleton, skeleton, word_buf_size);
+  std::strcpy(h.word, word);
+}
+
+void keep_nearest(nearest_runs& r, const char* word, const char* skeleton) {
+  if (r.cap <= 0) return;
+  uint64_t order = order_of(skeleton);
+  if (skeleton_order(order, skeleton, r.order, r.skeleton) >= 0) {
+    // After the word's skeleton: a full run drops its last.
+    if (r.after_count == r.cap && held_order(order, skeleton, r.after[r.cap - 1]) > 0) return;
+    int16_t at = run_place(r.after, r.after_count, order, skeleton);
+    if (r.after_count == r.cap) --r.after_count;
+    std::memmove(&r.after[at + 1], &r.after[at], sizeof(held_candidate) * static_cast<size_t>(r.after_count - at));
+    hold(r.after[at], order, word, skeleton);
+    ++r.after_count;
+  } else {
+    // Below it: a full run drops its first.
+    if (r.before_count == r.cap && held_order(order, skeleton, r.before[0]) <= 0) return;
+    int16_t at = run_place(r.before, r.before_count, order, skeleton);
+    if (r.before_count == r.cap) {
+      std::memmove(&r.before[0], &r.before[1], sizeof(held_candidate) * static_cast<size_t>(at - 1));
+      --at;
+    } else {
+      std::memmove(&r.before[at + 1], &r.before[at],
+                   sizeof(held_candidate) * static_cast<size_t>(r.before_count - at));
+      ++r.before_count;
+    }
+    hold(r.before[at], order, word, skeleton);
+  }
+}
+
+// Scores a taken candidate into the result list (descending scores, equal
+// ones in the order taken), as pick_candidates does; a node that cannot be
+// had leaves the candidate out.
+void add_to_result(candidate** result, const char* word, const held_candidate& h) {
+  candidate* take = new_candidate(h.word, h.skeleton);
+  if (take == nullptr) return;
+  take->score = score_candidate(word, take);
+  if (*result == nullptr) *result = new_end_node();
+  if (*result == nullptr) {
+    free_candidate(take);  // cannot be moved: dropped
+    return;
+  }
+  candidate* node = *result;
+  while (!is_end_node(node) && node->score >= take->score) node = node->next;
+  link_before(result, node, take);
+}
+
+// The result of gather_candidates and then pick_candidates for at most
+// nearest_cap suggestions.
+candidate* pick_nearest(const letter_index& index, const char* data_name, const tree_node* tree, const char* word,
+                        int16_t n) {
+  char s[word_buf_size];
+  word_skeleton(word, s);
+  nearest_runs runs;
+  runs.order = order_of(s);
+  runs.skeleton = s;
+  runs.cap = n;
+  auto keep = [&runs](const char* d, const char* skeleton) { keep_nearest(runs, d, skeleton); };
+  walk_window(index, data_name, tree, word, keep);
+
+  // The first not below the word's skeleton, then alternately after and
+  // before it; with none after, the last below it and on down.
+  candidate* result = nullptr;
+  int16_t next_after = 0, next_before = static_cast<int16_t>(runs.before_count - 1);
+  bool take_after = true;
+  for (int16_t taken = 0; taken < n; ++taken) {
+    bool after_left = next_after < runs.after_count;
+    bool before_left = next_before >= 0;
+    if (after_left && (take_after || !before_left)) {
+      add_to_result(&result, word, runs.after[next_after++]);
+      take_after = taken == 0;
+    } else if (before_left) {
+      add_to_result(&result, word, runs.before[next_before--]);
+      take_after = true;
+    } else {
+      break;
+    }
+  }
+  return result;
 }
 
 }  // namespace
@@ -227,45 +393,17 @@ void free_candidates(candidate* list) {
 
 candidate* gather_candidates(const letter_index& index, const char* data_name, const tree_node* tree,
                              const char* word) {
-  // A word that begins with an apostrophe has no slot: no candidates, and no
-  // file is opened.
-  letter_slot* slot = slot_for(index, word);
-  if (slot == nullptr || tree == nullptr) return nullptr;
-  int file = dos_open(data_name, dos_access_read);
-  if (file < 0) {
-    spell_error = spell_open_failed;
-    return nullptr;
-  }
-  slot->handle = file;
-
-  const index_entry* first_end = slot->first_table + (slot->first_count - 1);
-  const index_entry* home = find_block(slot, word);
-  const index_entry* entry;
-  if (home == slot->first_table)
-    entry = home;
-  else if (home == slot->second_table)
-    entry = first_end - 1;
-  else
-    entry = home - 1;
-  bool in_first = entry < first_end && entry >= slot->first_table;
-
   candidate* list = nullptr;
   insert_hints hints;
-  int attempts = 0;
-  for (;;) {
-    while (entry->key != end_key && attempts < pick_window_blocks) {
-      ++attempts;
-      bit_reader* reader = open_block(slot, entry);
-      if (reader == nullptr) continue;  // the next attempt reads this block again
-      scan_block(&list, &hints, tree, reader, word);
-      close_block(slot, reader);
-      ++entry;
+  auto insert = [&list, &hints](const char* d, const char* skeleton) {
+    candidate*& near = hints.by_bytes[hint_index(skeleton)];
+    candidate* hint = near != nullptr ? near : hints.last;
+    if (insert_candidate(&list, d, skeleton, &hint)) {
+      near = hint;
+      hints.last = hint;
     }
-    if (!in_first || attempts >= pick_window_blocks) break;
-    in_first = false;
-    entry = slot->second_table;
-  }
-  engine_close(file);
+  };
+  walk_window(index, data_name, tree, word, insert);
   return list;
 }
 
@@ -344,9 +482,14 @@ list_node* make_suggestions(const letter_index& index, const char* data_name, co
   next_word(first, first, last, word, &word_start, &resume);
   if (std::strlen(word) < 2) return nullptr;
 
-  candidate* list = gather_candidates(index, data_name, tree, word);
-  candidate* result = pick_candidates(&list, word, n);
-  free_candidates(list);
+  candidate* result;
+  if (n <= nearest_cap) {
+    result = pick_nearest(index, data_name, tree, word, n);
+  } else {
+    candidate* list = gather_candidates(index, data_name, tree, word);
+    result = pick_candidates(&list, word, n);
+    free_candidates(list);
+  }
 
   const char* correction = missp_lookup(missp, word);
   if (correction != nullptr) {

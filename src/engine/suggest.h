@@ -11,6 +11,13 @@
 // common-misspelling table's correction in front, and gives the result the
 // word's letter case. Candidate nodes with their copies come from the heap;
 // a request keeps nothing but the list it returns.
+//
+// gather_candidates and pick_candidates are the pick over the whole list.
+// A request for at most 32 suggestions gives the same result without the
+// list: while the window is scanned it keeps only the count first
+// candidates at or after the word's skeleton and the count last before it
+// (the only ones the pick can reach), and makes nodes for those it takes.
+// Larger requests go through the whole list.
 #pragma once
 
 #include "dictionary.h"
