@@ -17,6 +17,15 @@ uint8_t byte_at(const char* s, size_t i) { return static_cast<uint8_t>(s[i]); }
 
 bool is_end_node(const candidate* c) { return c->next == nullptr; }
 
+// Byte classes of skeletons, from the word tests: 1 vowel, 2 token joiner
+// (left out), 0 other (taken as a consonant).
+const std::array<uint8_t, 256> skeleton_classes = [] {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c)
+    t[c] = is_vowel(static_cast<uint8_t>(c)) ? 1 : is_token_joiner(static_cast<uint8_t>(c)) ? 2 : 0;
+  return t;
+}();
+
 uint64_t order_of(const char* skeleton) {
   uint64_t k = 0;
   int i = 0;
@@ -129,23 +138,19 @@ size_t hint_index(const char* skeleton) {
 }
 
 // Scans one block: every word of the right initial and a length within one
-// of the word's is a candidate, handed to visit with its skeleton. Stops at
-// the block's end or at the first word of a later initial.
+// of the word's is a candidate, handed to visit. Stops at the block's end or
+// at the first word of a later initial.
 template <class Visit>
 void scan_block(const tree_node* tree, bit_reader* reader, const char* word, Visit& visit) {
   size_t len = std::strlen(word);
   uint8_t initial = byte_at(word, 0) | 0x20;
   char d[word_buf_size];
-  char skeleton[word_buf_size];
   for (;;) {
     int n = decode_word(tree, reader, d);
     if (n <= 0) return;
     size_t dlen = static_cast<size_t>(n);
     uint8_t first = byte_at(d, 0) | 0x20;
-    if (dlen + 1 >= len && dlen <= len + 1 && first == initial) {
-      word_skeleton(d, skeleton);
-      visit(d, skeleton);
-    }
+    if (dlen + 1 >= len && dlen <= len + 1 && first == initial) visit(d);
     if (first > initial) return;
   }
 }
@@ -266,6 +271,69 @@ void keep_nearest(nearest_runs& r, const char* word, const char* skeleton) {
   }
 }
 
+// The skeleton of a word a byte at a time, as word_skeleton makes it, so
+// that a comparison can stop at the first byte that decides it.
+struct skeleton_stream {
+  const char* word;
+  size_t at = 0;          // next byte of word to look at
+  bool vowels = false;    // the consonants are done: the vowels, from the start
+  uint64_t taken[4] = {};
+
+  explicit skeleton_stream(const char* w) : word(w) {}
+
+  // The next byte of the skeleton; 0 at its end.
+  uint8_t next() {
+    if (at == 0) {
+      at = 1;
+      return word[0] == 0 ? 0 : static_cast<uint8_t>(byte_at(word, 0) | 0x20);
+    }
+    if (word[0] == 0) return 0;
+    for (;;) {
+      if (at >= word_buf_size || word[at] == 0) {
+        if (vowels) return 0;
+        vowels = true;
+        at = 1;
+        continue;
+      }
+      uint8_t c = byte_at(word, at++);
+      if (skeleton_classes[c] != (vowels ? 1 : 0)) continue;
+      c |= 0x20;
+      uint64_t bit = uint64_t{1} << (c & 63);
+      if (taken[c >> 6] & bit) continue;
+      taken[c >> 6] |= bit;
+      return c;
+    }
+  }
+};
+
+// True when the candidate d cannot go into a full run: its skeleton at or
+// before the before run's first, or after the after run's last. Only as
+// much of its skeleton is made as the comparisons need.
+bool out_of_reach(const nearest_runs& r, const char* d) {
+  bool before_full = r.cap > 0 && r.before_count == r.cap;
+  bool after_full = r.cap > 0 && r.after_count == r.cap;
+  if (!before_full && !after_full) return r.cap <= 0;
+  const char* low = before_full ? r.before[0].skeleton : nullptr;
+  const char* high = after_full ? r.after[r.cap - 1].skeleton : nullptr;
+  skeleton_stream stream(d);
+  for (size_t i = 0; i < word_buf_size; ++i) {
+    uint8_t c = stream.next();
+    if (low) {
+      uint8_t b = byte_at(low, i);
+      if (c < b) return true;                // below the low bound
+      if (c > b) low = nullptr;              // above it: decided
+      else if (c == 0) return true;          // equal to it
+    }
+    if (high) {
+      uint8_t b = byte_at(high, i);
+      if (c > b) return true;                // past the high bound
+      if (c < b || c == 0) high = nullptr;   // not past it: decided
+    }
+    if (!low && !high) return false;
+  }
+  return false;
+}
+
 // Scores a taken candidate into the result list (descending scores, equal
 // ones in the order taken), as pick_candidates does; a node that cannot be
 // had leaves the candidate out.
@@ -293,7 +361,12 @@ candidate* pick_nearest(const letter_index& index, const char* data_name, const 
   runs.order = order_of(s);
   runs.skeleton = s;
   runs.cap = n;
-  auto keep = [&runs](const char* d, const char* skeleton) { keep_nearest(runs, d, skeleton); };
+  char skeleton[word_buf_size];
+  auto keep = [&runs, &skeleton](const char* d) {
+    if (out_of_reach(runs, d)) return;
+    word_skeleton(d, skeleton);
+    keep_nearest(runs, d, skeleton);
+  };
   walk_window(index, data_name, tree, word, keep);
 
   // The first not below the word's skeleton, then alternately after and
@@ -320,13 +393,7 @@ candidate* pick_nearest(const letter_index& index, const char* data_name, const 
 }  // namespace
 
 void word_skeleton(const char* word, char* buffer) {
-  // Byte classes, from the word tests: 1 vowel, 2 token joiner, 0 other.
-  static const auto classes = [] {
-    std::array<uint8_t, 256> t{};
-    for (int c = 0; c < 256; ++c)
-      t[c] = is_vowel(static_cast<uint8_t>(c)) ? 1 : is_token_joiner(static_cast<uint8_t>(c)) ? 2 : 0;
-    return t;
-  }();
+  const auto& classes = skeleton_classes;
   std::memset(buffer, 0, word_buf_size);
   if (word[0] == 0) return;
   buffer[0] = static_cast<char>(byte_at(word, 0) | 0x20);
@@ -395,7 +462,9 @@ candidate* gather_candidates(const letter_index& index, const char* data_name, c
                              const char* word) {
   candidate* list = nullptr;
   insert_hints hints;
-  auto insert = [&list, &hints](const char* d, const char* skeleton) {
+  char skeleton[word_buf_size];
+  auto insert = [&list, &hints, &skeleton](const char* d) {
+    word_skeleton(d, skeleton);
     candidate*& near = hints.by_bytes[hint_index(skeleton)];
     candidate* hint = near != nullptr ? near : hints.last;
     if (insert_candidate(&list, d, skeleton, &hint)) {
