@@ -100,6 +100,8 @@ long read_load(bool planned_last, bool* more_in_file) {
   }
 }
 
+}  // namespace
+
 // Tells the user on rows 21 to 23 that a file could not be handled, and
 // waits for ENTER, F2 or Esc.
 void show_save_failure(const char* first, const char* name, const char* rest) {
@@ -127,6 +129,8 @@ bool ask_save_changes() {
   if (key >= 'a' && key <= 'z') key = static_cast<int16_t>(key - 32);
   return key == 'Y';
 }
+
+namespace {
 
 // Appends the segment (and the file's own 0x1A after its last load) to the
 // temporary file. False when any step failed; the temporary file is then
