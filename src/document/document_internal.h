@@ -24,3 +24,7 @@ void show_save_failure(const char* first, const char* name, const char* rest);
 
 // The question after F2 in a changed file, on rows 21 to 23. True for Y.
 bool ask_save_changes();
+
+// The plain document's load_segment and save_segment.
+void plain_load_segment();
+void plain_save_segment();

@@ -194,6 +194,7 @@ void wait_for_temp_file() {
 }
 
 void load_segment() {
+  if (doc_text_plain) return plain_load_segment();
   select_drive(data_drive);
   if (segment_number == -1) {
     seg_file_index = 0;
@@ -243,6 +244,7 @@ void load_segment() {
 }
 
 void save_segment() {
+  if (doc_text_plain) return plain_save_segment();
   select_drive(data_drive);
   bool last = load_index >= last_load;
   if (!append_segment(last)) save_failed = true;
