@@ -157,7 +157,7 @@ void close_plain_document();
 constexpr int exit_status_ok = 0;
 constexpr int exit_status_failed = 1;      // the start failed (dictionaries, memory)
 constexpr int exit_status_refused = 2;     // a bad argument or a file refused
-constexpr int exit_status_not_saved = 3;   // a plain file could not be written back
+constexpr int exit_status_not_saved = 4;   // a plain file could not be written back (3 is the power switch)
 
 // Ends the program: start drive current, screen rows 0 to 23 cleared, the
 // cursor shown again, DOS terminate with the status.
