@@ -18,10 +18,6 @@ void show_notice(const char* first, const char* second);
 // or the DOS error code (18 no such file, 3 no disk).
 int find_file_size(const char* name, uint32_t* size);
 
-// Tells the user on rows 21 to 23 that a file could not be handled (first,
-// name and rest on one line), and waits for ENTER, F2 or Esc.
-void show_save_failure(const char* first, const char* name, const char* rest);
-
 // The question after F2 in a changed file, on rows 21 to 23. True for Y.
 bool ask_save_changes();
 

@@ -361,7 +361,8 @@ void plain_save_segment() {
   const char* name = base_name(f.path);
   if (seg_changed && save_failed) {
     plain_save_failed = true;
-    show_save_failure("Could not save ", name, ": not enough memory; the file is kept as it was.");
+    std::string first = "Could not save " + std::string(name) + ": not enough memory.";
+    show_notice(first.c_str(), "The file is kept as it was.");
   } else if (seg_changed && (!menu_request || ask_save_changes())) {
     std::string detail;
     switch (write_plain_file(f, &detail)) {
@@ -375,8 +376,8 @@ void plain_save_segment() {
       }
       case save_result::failed: {
         plain_save_failed = true;
-        std::string rest = ": " + detail + "; the file is kept as it was.";
-        show_save_failure("Could not save ", name, rest.c_str());
+        std::string first = "Could not save " + std::string(name) + ": " + detail + ".";
+        show_notice(first.c_str(), "The file is kept as it was.");
         break;
       }
     }

@@ -100,8 +100,6 @@ long read_load(bool planned_last, bool* more_in_file) {
   }
 }
 
-}  // namespace
-
 // Tells the user on rows 21 to 23 that a file could not be handled, and
 // waits for ENTER, F2 or Esc.
 void show_save_failure(const char* first, const char* name, const char* rest) {
@@ -117,6 +115,8 @@ void show_save_failure(const char* first, const char* name, const char* rest) {
   print_text("Press ENTER to continue.", -1);
   key_wait(keys);
 }
+
+}  // namespace
 
 // The question after F2 in a changed file. True for Y.
 bool ask_save_changes() {

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -288,12 +289,17 @@ TEST_F(plain_files_test, refusals_name_the_file_and_the_reason) {
   std::string blocked = put("blocked.txt", "the garden");
   fs::create_directory(work.file(".blocked.txt.orthova~"));
   fs::create_symlink(good, work.file("link.txt"));
+  mkfifo(work.file("fifo").c_str(), 0600);
+  std::string large = put("large.txt", "");
+  truncate(large.c_str(), 64l * 1024 * 1024);  // sparse: never read
   struct row {
     std::vector<std::string> paths;
     std::string reason;
   } rows[] = {
       {{work.file("missing.txt")}, work.file("missing.txt") + ": no such file"},
       {{work.file("folder")}, work.file("folder") + ": is a directory, not a file"},
+      {{work.file("fifo")}, work.file("fifo") + ": is not a regular file (a device, FIFO or socket)"},
+      {{good, large}, large + ": the document is too large to check (64 MiB or more in all)"},
       {{good, work.file("link.txt")}, work.file("link.txt") + ": is named twice (it is the same file as " + good + ")"},
       {{binary}, binary + ": holds a zero byte at offset 3: it is not a text file"},
       {{marker},
@@ -312,6 +318,53 @@ TEST_F(plain_files_test, refusals_name_the_file_and_the_reason) {
   }
   EXPECT_EQ(read_file(good), "the garden");
   EXPECT_FALSE(fs::exists(work.file(".good.txt.orthova~")));
+}
+
+// Permissions that root passes over: a file that cannot be read, one that
+// cannot be written, and a directory that takes no new file.
+TEST_F(plain_files_test, refusals_by_permission) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads and writes whatever the permissions say";
+  std::string unreadable = put("unreadable.txt", "the garden");
+  chmod(unreadable.c_str(), 0200);
+  std::string read_only = put("read-only.txt", "the garden");
+  chmod(read_only.c_str(), 0444);
+  fs::create_directory(work.file("shut"));
+  std::string inside = work.file("shut/inside.txt");
+  write_file(inside, "the garden");
+  chmod(work.file("shut").c_str(), 0555);
+  struct row {
+    std::string path, reason;
+  } rows[] = {
+      {unreadable, unreadable + ": cannot be read: permission denied"},
+      {read_only, read_only + ": is read-only: corrections could not be written back"},
+      {inside, inside + ": its directory cannot take a new file (permission denied): corrections could not "
+                        "be written back"},
+  };
+  for (const row& r : rows) {
+    fs::remove(scratch.file("refused"));
+    run_result result = run({r.path}, {});
+    EXPECT_EQ(result.status, exit_status_refused);
+    EXPECT_EQ(read_file(scratch.file("refused")), r.reason);
+  }
+  chmod(work.file("shut").c_str(), 0755);
+}
+
+// The save itself fails (here something takes the temporary file's name
+// after the start): the user is told, the file stays as it was, and the
+// program ends with status 4.
+TEST_F(plain_files_test, failed_save_keeps_the_file_and_says_so) {
+  static std::string in_the_way;
+  std::string path = put("letter.txt", "teh garden");
+  in_the_way = work.file(".letter.txt.orthova~");
+  hooks = {[] { fs::create_directory(in_the_way); }, dump_screen};
+  run_result r = run({path}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f4,
+                              headless_snapshot, key_enter});
+  ASSERT_FALSE(r.crashed) << r.error;
+  EXPECT_EQ(r.status, exit_status_not_saved);
+  EXPECT_EQ(read_file(path), "teh garden");
+  std::string screen = read_file(hook_dir + "/screen0");
+  EXPECT_NE(screen.find("Could not save letter.txt: something else has its name."), std::string::npos) << screen;
+  EXPECT_NE(screen.find("The file is kept as it was."), std::string::npos) << screen;
 }
 
 }  // namespace
