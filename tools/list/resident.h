@@ -20,7 +20,9 @@
 
 // Loads the table from the loaded engine (after a successful SPELL_INIT,
 // drive A current). False, with the reason in error, when a dictionary
-// could not be read whole; no table is held then.
+// could not be read whole; no table is held then. Dictionaries whose words
+// take more than 16 MiB are not held either (true: the engine's lookups
+// serve).
 bool resident_load(std::string& error);
 void resident_release();
 bool resident_loaded();
