@@ -19,11 +19,11 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from pairs import codespell_dictionary, read_pairs  # noqa: E402
+from pipe_checker import ask  # noqa: E402
 
 
 def misspellings(n):
@@ -47,18 +47,7 @@ def timed_answers(cmd, words, runs):
     for w in words:
         best, missed = None, False
         for _ in range(runs):
-            t0 = time.perf_counter()
-            proc.stdin.write("^" + w + "\n")
-            proc.stdin.flush()
-            lines = []
-            while True:
-                line = proc.stdout.readline()
-                if line == "":
-                    raise RuntimeError(f"{cmd[0]} ended early")
-                if line == "\n":
-                    break
-                lines.append(line)
-            t = time.perf_counter() - t0
+            lines, t = ask(proc, cmd[0], w)
             best = t if best is None else min(best, t)
             missed = any(a.startswith(("&", "#")) for a in lines)
         out.append((best, missed))

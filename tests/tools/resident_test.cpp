@@ -63,23 +63,26 @@ std::string upper(std::string w) {
 // Every word of both dictionaries in each case form and as stored, a near
 // miss one letter off (changed, dropped or doubled, at a place that moves
 // from word to word), apostrophe forms, an irregular case form, and the
-// user dictionary's words in their forms.
-std::string stress_list() {
+// user dictionary's words in their forms. With shards, the words whose
+// place in the lists leaves shard when divided by shards.
+std::string stress_list(size_t shard = 0, size_t shards = 1) {
   std::string text;
   size_t k = 0;
   auto add = [&](const std::string& w) {
     text += w;
     text += ++k % 12 == 0 ? '\n' : ' ';
   };
-  std::vector<std::string> all = disk_words("FASTDICT");
+  std::vector<std::string> listed = disk_words("FASTDICT");
   std::vector<std::string> main = disk_words("MAINDICT");
-  all.insert(all.end(), main.begin(), main.end());
+  listed.insert(listed.end(), main.begin(), main.end());
+  std::vector<std::string> all;
+  for (size_t i = shard; i < listed.size(); i += shards) all.push_back(listed[i]);
   for (const char* w : {"zorblax", "Quuxville", "McFnord", "'twixt", "abilitx"}) all.push_back(w);
   for (size_t i = 0; i < all.size(); ++i) {
     const std::string& w = all[i];
     std::string l = lower(w), cap = l;
     cap[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(cap[0])));
-    add(w);
+    if (w != l && w != cap && w != upper(w)) add(w);
     add(l);
     add(cap);
     add(upper(w));
@@ -105,19 +108,27 @@ bool lists(const std::string& out, const std::string& word) {
   return out.find(" " + word + "\n") != std::string::npos;
 }
 
-TEST_F(resident_fixture, StressListOfTheShippedDiskGivesTheSameList) {
-  const std::string text = stress_list();
+// The stress list in shards, so that each runs in a few seconds (a minute
+// or two under the sanitizers, where the engine's lookups are slow).
+constexpr size_t stress_shards = 8;
+
+struct resident_stress : resident_fixture, ::testing::WithParamInterface<size_t> {};
+
+TEST_P(resident_stress, StressListOfTheShippedDiskGivesTheSameList) {
+  const std::string text = stress_list(GetParam(), stress_shards);
   ASSERT_TRUE(write_file(data.file("stress.txt"), text));
   std::string out = both({"--offsets", data.file("stress.txt")}, "");
   // Near misses and wrong case forms are listed; the user's words are not,
   // nor a word of regular case that only a case form of a user word is.
-  EXPECT_GT(out.size(), 1'000'000u);
+  EXPECT_GT(out.size(), 100'000u);
   EXPECT_FALSE(lists(out, "zorblax"));
   EXPECT_FALSE(lists(out, "ZORBLAX"));
   EXPECT_FALSE(lists(out, "abilitx"));
   EXPECT_FALSE(lists(out, "McFnord"));
   EXPECT_TRUE(lists(out, "mcfnord"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, resident_stress, ::testing::Range(size_t{0}, stress_shards));
 
 // Text the load rules cut: words across load ends, a run of letters longer
 // than a load, formatting codes (one at a load's end), a zero byte in a load,
