@@ -9,8 +9,10 @@
 
 #include <cstddef>
 
-// Maps the drives, selects the start drive and sets the display. Copies the
-// installed program disk into the user's copy first where the user's copy
-// lacks a file or holds an older one; the user's own USERDICT.TXT is never
-// overwritten. Returns true, or false with a message in error.
+// Maps the drives, selects the start drive and sets the display. Without a
+// setting for drive A, the user's copy of the installed program disk is
+// brought up to date as one whole set first and drive A mapped to that copy
+// (user_disk.h); the user's own USERDICT.TXT is carried over untouched. A
+// refresh that fails leaves the previous copy in use, with a warning on
+// standard error. Returns true, or false with a message in error.
 bool platform_configure_from_environment(const char* installed_disk, char* error, size_t error_size);
