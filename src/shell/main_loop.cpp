@@ -34,6 +34,20 @@ void append_text(char* field, size_t size, const char* text) {
   exit_program(exit_status_failed);
 }
 
+// SPELL_CHECK over the segment behind the progress screen. A dictionary that
+// cannot be read is a program disk that is not there: its prompt, then the
+// check again, so that a failed check never passes a word as correct.
+list_node* check_segment() {
+  for (;;) {
+    check_program_disk(true);
+    show_progress_screen();
+    list_node* misses = spell_cmd(SPELL_CHECK, text_start, text_end, 0);
+    if (spell_error == spell_ok) return misses;
+    free_list(misses);
+    disk_prompt(prompt_program_disk, start_drive);
+  }
+}
+
 // One document, segment by segment; afterwards the document's lists and
 // text_buf are released.
 void check_document() {
@@ -52,9 +66,7 @@ void check_document() {
     list_node* miss_list = nullptr;
     bool checked = false;
     if (!menu_request) {
-      check_program_disk(true);
-      show_progress_screen();
-      miss_list = spell_cmd(SPELL_CHECK, text_start, text_end, 0);
+      miss_list = check_segment();
       checked = true;
       correct_segment(&miss_list);
     }

@@ -79,6 +79,15 @@ void report_init_failure(const std::string& dir, list_node* failed) {
   }
 }
 
+// A check or suggestion request that could not read the dictionary: those
+// commands read only the main dictionary's data file.
+void report_dictionary_failure(const std::string& dir) {
+  const char* why = spell_error == spell_open_failed ? "cannot be opened (missing or unreadable)"
+                    : spell_error == spell_short_read ? "cannot be read (shorter than its index says: damaged)"
+                                                      : "could not be closed";
+  std::fprintf(stderr, "orthova-list: %s/MAINDICT.HUF: %s\n", dir.c_str(), why);
+}
+
 // Maps drive A to the program disk and loads the engine. False with a
 // message when that fails.
 bool start_engine(const char* dict_dir, std::string& dir) {
@@ -168,6 +177,13 @@ int main(int argc, char** argv) {
     const std::string shown = is_stdin ? "(standard input)" : f;
     std::FILE* file = is_stdin ? stdin : std::fopen(f.c_str(), "rb");
     bool ok = file && (options.pipe ? pipe_serve(file, stdout) : check_file(shown, file, options, stdout));
+    if (!ok && file && spell_error != spell_ok) {
+      // Nothing after this could be checked either.
+      report_dictionary_failure(dir);
+      if (!is_stdin) std::fclose(file);
+      status = exit_failed;
+      break;
+    }
     if (!ok) {
       std::fprintf(stderr, "orthova-list: %s: %s\n", is_stdin ? "standard input" : f.c_str(), std::strerror(errno));
       status = exit_failed;

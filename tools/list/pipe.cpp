@@ -53,11 +53,16 @@ void add_user_word(const std::string& text) {
 }
 
 // Suggestions for one word, as the picker asks for them: the word alone in
-// a zero-filled field.
-void print_misspelled(std::FILE* out, const char* word, size_t offset) {
+// a zero-filled field. False, with nothing printed, when the engine could not
+// read its dictionary.
+bool print_misspelled(std::FILE* out, const char* word, size_t offset) {
   char field[word_buf_size + 1] = {};
   std::memcpy(field, word, strnlen(word, max_word_len));
   list_node* suggestions = spell_cmd(SPELL_SUGGEST, field, field + std::strlen(field) - 1, suggestions_wanted);
+  if (spell_error != spell_ok) {
+    free_list_texts(suggestions);
+    return false;
+  }
   int n = 0;
   for (list_node* s = suggestions; s; s = s->link) ++n;
   if (n == 0) {
@@ -68,10 +73,12 @@ void print_misspelled(std::FILE* out, const char* word, size_t offset) {
     std::fputc('\n', out);
   }
   free_list_texts(suggestions);
+  return true;
 }
 
-// Checks text, whose first byte stands at skip in the input line.
-void check_line(std::FILE* out, const std::string& text, size_t skip) {
+// Checks text, whose first byte stands at skip in the input line. False as
+// print_misspelled.
+bool check_line(std::FILE* out, const std::string& text, size_t skip) {
   if (!text.empty()) {
     std::vector<char> buffer(text.begin(), text.end());
     buffer.push_back(0);
@@ -81,19 +88,21 @@ void check_line(std::FILE* out, const std::string& text, size_t skip) {
     list_node* list = spell_cmd(SPELL_CHECK, first, last, 0);
     for (list_node* n = list; n; n = n->link) misses.insert(n->value);
     free_list(list);
+    if (spell_error != spell_ok) return false;
     char word[word_buf_size];
     const char *start, *resume;
     next_word(first, first, last, word, &start, &resume);
     while (start < last) {
       if (misses.count(start) == 0 || session_words.count(word)) {
         if (!terse) std::fputs("*\n", out);
-      } else {
-        print_misspelled(out, word, skip + static_cast<size_t>(start - first));
+      } else if (!print_misspelled(out, word, skip + static_cast<size_t>(start - first))) {
+        return false;
       }
       next_word(first, resume, last, word, &start, &resume);
     }
   }
   std::fputc('\n', out);
+  return true;
 }
 
 }  // namespace
@@ -112,12 +121,15 @@ bool pipe_serve(std::FILE* in, std::FILE* out) {
   char* line = nullptr;
   size_t capacity = 0;
   ssize_t got;
-  while ((got = getline(&line, &capacity, in)) >= 0) {
+  bool answered = true;
+  while (answered && (got = getline(&line, &capacity, in)) >= 0) {
     std::string text(line, static_cast<size_t>(got));
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     char command = text.empty() ? 0 : text[0];
     switch (command) {
-      case '^': check_line(out, text.substr(1), 1); break;
+      case '^':
+        answered = check_line(out, text.substr(1), 1);
+        break;
       case '*': add_user_word(text.substr(1)); break;
       case '@': {
         std::string w = first_word(text.substr(1));
@@ -130,10 +142,12 @@ bool pipe_serve(std::FILE* in, std::FILE* out) {
       case '+':
       case '-':
       case '~': break;
-      default: check_line(out, text, 0); break;
+      default:
+        answered = check_line(out, text, 0);
+        break;
     }
     std::fflush(out);
   }
   std::free(line);
-  return !std::ferror(in);
+  return answered && !std::ferror(in);
 }

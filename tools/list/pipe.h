@@ -22,7 +22,8 @@
 // Prints the banner line.
 void pipe_banner(std::FILE* out);
 // Serves every line of in; output is flushed after each answer. False
-// when in could not be read.
+// when in could not be read, or at once when the engine could not read its
+// dictionary (spell_error is then left set, and the line gets no answer).
 bool pipe_serve(std::FILE* in, std::FILE* out);
 // Back to the state of a new session: terse mode off, no word accepted
 // with @ (the state carries over from one served file to the next).
