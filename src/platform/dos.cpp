@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
@@ -28,6 +29,9 @@ int host_fds[max_handles];
 uint8_t* transfer_area = nullptr;
 long file_call_count = 0;
 long fail_at = 0;
+std::string slow_name;  // reads of files opened by this name wait slow_ms first
+long slow_ms = 0;
+bool slow_handle[max_handles];
 
 // Counts a file call and tells whether the fault injector wants it to fail.
 bool injected_failure() {
@@ -98,6 +102,7 @@ int new_handle(int fd) {
   for (int i = 0; i < max_handles; ++i) {
     if (host_fds[i] == 0) {
       host_fds[i] = fd + 1;
+      slow_handle[i] = false;
       return first_handle + i;
     }
   }
@@ -147,6 +152,8 @@ void dos_reset_state() {
   transfer_area = nullptr;
   file_call_count = 0;
   fail_at = 0;
+  slow_name.clear();
+  slow_ms = 0;
 }
 
 void platform_map_drive(int drive, const char* directory) {
@@ -162,6 +169,11 @@ const char* platform_drive_directory(int drive) {
 
 void platform_fail_file_call(long nth) { fail_at = nth > 0 ? file_call_count + nth : 0; }
 long platform_file_calls() { return file_call_count; }
+
+void platform_slow_file_reads(const char* name, long ms) {
+  slow_name = name != nullptr && ms > 0 ? name : "";
+  slow_ms = ms;
+}
 
 int dos_current_disk() { return current_drive; }
 
@@ -183,7 +195,9 @@ int dos_open(const char* name, int access) {
   bool exists = false;
   if (!resolve(name, &path, &exists) || !exists) return -1;
   int fd = open_regular(path, flags);
-  return fd < 0 ? -1 : new_handle(fd);
+  int handle = fd < 0 ? -1 : new_handle(fd);
+  if (handle >= 0) slow_handle[handle - first_handle] = !slow_name.empty() && strcasecmp(name, slow_name.c_str()) == 0;
+  return handle;
 }
 
 int dos_create(const char* name) {
@@ -215,6 +229,11 @@ long dos_read(int handle, void* buffer, size_t count) {
   if (injected_failure()) return -1;
   int fd = host_fd(handle);
   if (fd < 0) return -1;
+  if (slow_handle[handle - first_handle]) {
+    timespec pause = {slow_ms / 1000, (slow_ms % 1000) * 1000000L};
+    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
+  }
   size_t done = 0;
   auto* out = static_cast<uint8_t*>(buffer);
   while (done < count) {

@@ -165,3 +165,7 @@ void platform_set_monochrome(bool mono);
 // it off. platform_file_calls counts the file calls made since start.
 void platform_fail_file_call(long nth);
 long platform_file_calls();
+// Fault injection for tests, a slow drive: every read of a file opened (from
+// now on) by this name, as DOS resolves names, waits ms first. Null or 0
+// turns it off.
+void platform_slow_file_reads(const char* name, long ms);

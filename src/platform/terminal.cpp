@@ -696,22 +696,21 @@ void choose_locale() {
 // terminal itself is not touched. False with a message.
 bool type_can_address(const char* term, char* error, size_t error_size) {
   if (term == nullptr || term[0] == '\0') {
-    std::snprintf(error, error_size, "TERM is not set, so the terminal cannot be drawn on; set it to the "
-                  "terminal's type (for example TERM=xterm-256color)");
+    std::snprintf(error, error_size, "TERM is not set; set it to your terminal's type (e.g. xterm-256color)");
     return false;
   }
   int status = 0;
   if (setupterm(term, STDOUT_FILENO, &status) != OK) {
-    std::snprintf(error, error_size, "the terminal type \"%s\" is unknown to terminfo; set TERM to the "
-                  "terminal's type (for example TERM=xterm-256color)", term);
+    std::snprintf(error, error_size, "terminal type \"%s\" is unknown to terminfo; set TERM to yours",
+                  term);
     return false;
   }
   const char* cup = tigetstr("cup");
   bool addressing = cup != nullptr && cup != reinterpret_cast<const char*>(-1);
   del_curterm(cur_term);
   if (!addressing) {
-    std::snprintf(error, error_size, "the terminal type \"%s\" cannot place the cursor, which the screen "
-                  "needs; use a terminal that can (for example TERM=xterm-256color)", term);
+    std::snprintf(error, error_size, "terminal type \"%s\" cannot place the cursor; set TERM to yours",
+                  term);
     return false;
   }
   return true;

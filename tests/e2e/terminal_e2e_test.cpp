@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <set>
 #include <sstream>
@@ -297,7 +298,8 @@ TEST_F(TerminalMachine, PowerSwitchAsksOnRow24AndSwitchesOffOnYes) {
 
 TEST_F(TerminalMachine, SignalsFromOutsideRestoreTheTerminal) {
   tmux.kill();
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT}) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGXFSZ, SIGXCPU, SIGALRM, SIGUSR1, SIGUSR2,
+                  SIGPIPE}) {
     SCOPED_TRACE(sig);
     tmux_session session;
     ASSERT_TRUE(session.start(demo_command())) << session.last_error();
@@ -311,6 +313,7 @@ TEST_F(TerminalMachine, SignalsFromOutsideRestoreTheTerminal) {
     std::string marker = "exit=" + std::to_string(128 + sig);
     ASSERT_TRUE(session.wait_for_text(marker));
     EXPECT_EQ(session.display("#{alternate_on}"), "0");
+    EXPECT_EQ(session.display("#{cursor_flag}"), "1") << "the cursor is shown again";
     ASSERT_TRUE(session.wait_for_text("speed"));
     std::string all;
     for (const std::string& row : session.capture_rows()) all += " " + row + " ";
@@ -351,6 +354,65 @@ TEST_F(TerminalMachine, StopFromOutsideGivesTheTerminalBackUntilContinued) {
   EXPECT_TRUE(row_reads(10, "KEY 120"));
   ASSERT_TRUE(tmux.send_keys({"q"}));
   expect_terminal_restored(0);
+}
+
+// A stack overflow ends the program through the crash handler, which runs on
+// a stack of its own: the terminal is restored.
+TEST_F(TerminalMachine, StackOverflowStillRestoresTheTerminal) {
+  start_demo();
+  ASSERT_TRUE(tmux.send_keys({"o"}));
+  expect_terminal_restored(128 + SIGSEGV);
+}
+
+// A change followed by a long stretch of work without a key wait is on
+// screen while the work goes on: the frame is deferred, not skipped.
+TEST_F(TerminalMachine, AChangeShowsWhileTheProgramWorksOn) {
+  start_demo();
+  ASSERT_TRUE(tmux.send_keys({"d"}));
+  ASSERT_TRUE(tmux.wait_until([&] { return trimmed(row(4)) == "TWO"; }, 1400)) << screen();
+  EXPECT_EQ(trimmed(row(3)), "ONE");
+  EXPECT_EQ(trimmed(row(6)), "") << "shown before the 1.5 s of work ended";
+  EXPECT_TRUE(row_reads(6, "SLEPT"));
+}
+
+// Ctrl-\ and y in one write (a paste, keys hit together): the y was typed
+// before the question showed, so the question stands; a key typed after it
+// answers it.
+TEST_F(TerminalMachine, TypeAheadNeverAnswersThePowerQuestion) {
+  start_demo();
+  const std::string question = "Switch off? Unsaved corrections are lost. (Y or N)";
+  ASSERT_TRUE(tmux.send_bytes("\x1cy"));
+  ASSERT_TRUE(row_reads(24, question)) << screen();
+  usleep(300 * 1000);
+  EXPECT_FALSE(tmux.program_ended());
+  EXPECT_EQ(trimmed(row(24)), question);
+  ASSERT_TRUE(tmux.send_keys({"n"}));
+  ASSERT_TRUE(row_reads(24, "")) << screen();
+  EXPECT_EQ(trimmed(row(10)), "") << "neither key reached the program";
+  ASSERT_TRUE(tmux.send_bytes("\x1c"));
+  ASSERT_TRUE(row_reads(24, question)) << screen();
+  ASSERT_TRUE(tmux.send_keys({"y"}));
+  expect_terminal_restored(3);
+}
+
+// On every terminal type the tests know, the terminal's cursor is hidden or
+// stands where the program's cursor is (the demo's hidden cursor is after
+// "q ends the demo" on row 23), and shows where the program shows it.
+TEST_F(TerminalMachine, TheTerminalsCursorIsHiddenOrWhereTheProgramsIs) {
+  tmux.kill();
+  for (const char* term : {"xterm", "xterm-256color", "screen", "tmux-256color", "linux", "vt100"}) {
+    SCOPED_TRACE(term);
+    tmux_session session;
+    ASSERT_TRUE(session.start(demo_command(term))) << session.last_error();
+    ASSERT_TRUE(session.wait_for_text("q ends the demo"));
+    EXPECT_TRUE(session.wait_until([&] {
+      std::string c = session.display("#{cursor_flag} #{cursor_x},#{cursor_y}");
+      return c.rfind("0 ", 0) == 0 || c == "1 15,23";
+    })) << session.display("#{cursor_flag} #{cursor_x},#{cursor_y}");
+    ASSERT_TRUE(session.send_keys({"c"}));
+    EXPECT_TRUE(session.wait_until([&] { return session.display("#{cursor_flag} #{cursor_x},#{cursor_y}") == "1 5,7"; }))
+        << session.display("#{cursor_flag} #{cursor_x},#{cursor_y}");
+  }
 }
 
 TEST(TmuxHarness, ParsesCapturedAttributes) {
