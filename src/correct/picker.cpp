@@ -4,7 +4,7 @@
 #include "internal.h"
 
 #include "screen.h"
-#include "shell.h"
+#include "document.h"
 
 #include <cstring>
 
