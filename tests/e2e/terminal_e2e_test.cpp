@@ -1,5 +1,6 @@
 // The terminal machine in a real terminal: the screen demo under tmux.
 #include "cp437.h"
+#include "program_run.h"
 #include "tmux_session.h"
 
 #include <gtest/gtest.h>
@@ -412,6 +413,41 @@ TEST_F(TerminalMachine, TheTerminalsCursorIsHiddenOrWhereTheProgramsIs) {
     ASSERT_TRUE(session.send_keys({"c"}));
     EXPECT_TRUE(session.wait_until([&] { return session.display("#{cursor_flag} #{cursor_x},#{cursor_y}") == "1 5,7"; }))
         << session.display("#{cursor_flag} #{cursor_x},#{cursor_y}");
+  }
+}
+
+// The meta mode switched on at the start (xterm's ESC [ ? 1034 h) is
+// switched off again on the way out: at the end, by a signal, by the power
+// switch.
+TEST_F(TerminalMachine, MetaModeIsSwitchedOffOnEveryWayOut) {
+  tmux.kill();
+  const std::string on = "\x1b[?1034h", off = "\x1b[?1034l";
+  for (const char* ending : {"q", "term", "power"}) {
+    SCOPED_TRACE(ending);
+    temp_dir out;
+    tmux_session session;
+    ASSERT_TRUE(session.start("sleep 0.5; " + demo_command("xterm"))) << session.last_error();
+    ASSERT_TRUE(session.record_output(out.file("bytes"))) << session.last_error();
+    ASSERT_TRUE(session.wait_for_text("q ends the demo"));
+    if (std::string(ending) == "q") {
+      ASSERT_TRUE(session.send_keys({"q"}));
+    } else if (std::string(ending) == "term") {
+      std::vector<int> children;
+      ASSERT_TRUE(session.wait_until([&] {
+        children = child_pids(session.pane_pid());
+        return children.size() == 1;
+      }));
+      ASSERT_EQ(::kill(children[0], SIGTERM), 0);
+    } else {
+      ASSERT_TRUE(session.send_bytes("\x1c"));
+      ASSERT_TRUE(session.wait_for_text("Switch off?"));
+      ASSERT_TRUE(session.send_keys({"y"}));
+    }
+    ASSERT_TRUE(session.wait_for_text("speed"));
+    std::string bytes = read_file(out.file("bytes"));
+    size_t last_on = bytes.rfind(on);
+    ASSERT_NE(last_on, std::string::npos) << "the demo switched meta mode on";
+    EXPECT_NE(bytes.find(off, last_on), std::string::npos) << "and off again";
   }
 }
 
