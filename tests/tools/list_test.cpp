@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -252,6 +253,22 @@ TEST_F(list_fixture, DefaultProgramDiskIsTheUsersCopyOrDriveA) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "teh\n");
   EXPECT_TRUE(file_exists(home.path + "/orthova/disk/MAINDICT.HUF"));
+}
+
+// Eight first starts at once, each making the user's copy: every one checks
+// with a whole disk, and one copy is left.
+TEST_F(list_fixture, FirstStartsAtOnceAllSucceed) {
+  temp_dir home;
+  std::string script = "for i in 1 2 3 4 5 6 7 8; do (echo 'teh cat' | env -u ORTHOVA_DRIVE_A XDG_DATA_HOME='" +
+                       home.path + "' '" + ORTHOVA_LIST + "' > '" + data.path + "/out'$i 2>&1; echo $? >> '" +
+                       data.path + "/out'$i) & done; wait";
+  tool_result r = run_tool("/bin/sh", {"-c", script});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (int i = 1; i <= 8; ++i) EXPECT_EQ(read_file(data.file("out" + std::to_string(i))), "teh\n0\n") << i;
+  int copies = 0;
+  for (const auto& e : std::filesystem::directory_iterator(home.path + "/orthova"))
+    if (e.path().filename().string().rfind("disk.copy-", 0) == 0) ++copies;
+  EXPECT_EQ(copies, 1);
 }
 
 }  // namespace
