@@ -116,7 +116,8 @@ void restore_from_handler() {
   (void)ignored;
 }
 
-// The signals that stop, continue or end the process, and the window change.
+// The signals that stop, continue or end the process, and the window change:
+// every one but those a fault raises in the thread that made it.
 sigset_t terminal_signals() {
   sigset_t set;
   sigfillset(&set);
@@ -451,7 +452,7 @@ void draw_frame() {
 }
 
 // The drawing thread: draws the deferred frame when its time comes, unless
-// the main line has drawn meanwhile. It takes no signals.
+// the main line has drawn meanwhile.
 void* drawer_main(void*) {
   std::unique_lock<std::mutex> hold(frame_lock);
   for (;;) {
@@ -485,8 +486,8 @@ bool start_drawer() {
   pthread_cond_init(&drawer_wake, &attr);
   pthread_condattr_destroy(&attr);
   drawer_stop = false;
-  sigset_t all, old;
-  sigfillset(&all);
+  // The thread takes no signal from outside; a crash in it is still its own.
+  sigset_t all = terminal_signals(), old;
   pthread_sigmask(SIG_BLOCK, &all, &old);
   drawer_running = pthread_create(&drawer, nullptr, drawer_main, nullptr) == 0;
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
@@ -572,15 +573,15 @@ void handle_keystroke(uint16_t k) {
 // frame_lock; the power switch's yes and a lost terminal end the process
 // from here.
 void pump_input(int timeout_ms) {
+  int wait = timeout_ms;
   {
     std::lock_guard<std::mutex> hold(frame_lock);
     handle_signal_flags();
-  }
-  int wait = timeout_ms;
-  if (key_decoder_waiting(decoder)) {
-    long left = key_decoder_pause_ms - (now_ms() - last_byte_ms);
-    if (left < 0) left = 0;
-    if (wait < 0 || left < wait) wait = static_cast<int>(left);
+    if (key_decoder_waiting(decoder)) {
+      long left = key_decoder_pause_ms - (now_ms() - last_byte_ms);
+      if (left < 0) left = 0;
+      if (wait < 0 || left < wait) wait = static_cast<int>(left);
+    }
   }
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
   int ready = poll(fds, 2, wait);
