@@ -50,6 +50,22 @@ TEST_F(checker_session, TheProgressScreenShowsEveryPercentageWhileTheCheckRuns) 
   EXPECT_EQ(seen, expected);
 }
 
+// The loading message is on screen while the dictionaries load slowly (the
+// fast dictionary's one read takes 2 s), not only once they have loaded.
+TEST_F(checker_session, TheLoadingMessageShowsWhileTheDictionariesLoad) {
+  if (slow_checker_path == nullptr) GTEST_SKIP() << "the slow checker is not built";
+  write_file(data_disk.file("essay.wri"), "the garden\r\n");
+  std::string command = std::string("'") + slow_checker_path + "'; echo \"exit=$?\"; exec sleep 600";
+  ASSERT_TRUE(tmux.start(command, {{"ORTHOVA_DRIVE_A", program_disk.path},
+                                   {"ORTHOVA_DRIVE_B", data_disk.path},
+                                   {"ORTHOVA_TEST_SLOW_FILE", "FASTDICT.HUF"},
+                                   {"ORTHOVA_TEST_SLOW_MS", "2000"}}))
+      << tmux.last_error();
+  ASSERT_TRUE(tmux.wait_for_text("Loading Dictionaries ...", 1500)) << screen();
+  EXPECT_EQ(screen().find("CHECK SPELLING"), std::string::npos) << "shown while loading, before the menu";
+  EXPECT_TRUE(tmux.wait_for_row_text(10, "CHECK SPELLING")) << screen();
+}
+
 class TerminalRefusal : public ::testing::Test {
  protected:
   tmux_session tmux;

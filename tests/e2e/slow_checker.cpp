@@ -1,7 +1,7 @@
 // The checker on a slow drive, for the end-to-end tests: as orthova, but
-// every read of MAINDICT.HUF waits ORTHOVA_TEST_SLOW_MS milliseconds first
-// (the platform's slow-file fault injection), so that the check pass runs
-// slowly enough to watch.
+// every read of ORTHOVA_TEST_SLOW_FILE (MAINDICT.HUF when unset) waits
+// ORTHOVA_TEST_SLOW_MS milliseconds first (the platform's slow-file fault
+// injection), so that loading or checking runs slowly enough to watch.
 #include "platform.h"
 #include "settings.h"
 #include "shell.h"
@@ -18,7 +18,8 @@ int main() {
     return 1;
   }
   const char* ms = std::getenv("ORTHOVA_TEST_SLOW_MS");
-  platform_slow_file_reads("MAINDICT.HUF", ms != nullptr ? std::atol(ms) : 0);
+  const char* file = std::getenv("ORTHOVA_TEST_SLOW_FILE");
+  platform_slow_file_reads(file != nullptr ? file : "MAINDICT.HUF", ms != nullptr ? std::atol(ms) : 0);
   int status = 1;
   if (!terminal_open(error, sizeof error, &status)) {
     std::fprintf(stderr, "slow_checker: %s\n", error);

@@ -48,6 +48,17 @@ std::string utf8(char32_t c) {
   return s;
 }
 
+// Sends sig to the pane's program (the one child of its shell) once it runs.
+bool signal_program(tmux_session& session, int sig) {
+  std::vector<int> children;
+  if (!session.wait_until([&] {
+        children = child_pids(session.pane_pid());
+        return children.size() == 1;
+      }))
+    return false;
+  return ::kill(children[0], sig) == 0;
+}
+
 class TerminalMachine : public ::testing::Test {
  protected:
   tmux_session tmux;
@@ -305,12 +316,7 @@ TEST_F(TerminalMachine, SignalsFromOutsideRestoreTheTerminal) {
     tmux_session session;
     ASSERT_TRUE(session.start(demo_command())) << session.last_error();
     ASSERT_TRUE(session.wait_for_text("q ends the demo"));
-    std::vector<int> children;
-    ASSERT_TRUE(session.wait_until([&] {
-      children = child_pids(session.pane_pid());
-      return children.size() == 1;
-    }));
-    ASSERT_EQ(::kill(children[0], sig), 0);
+    ASSERT_TRUE(signal_program(session, sig));
     std::string marker = "exit=" + std::to_string(128 + sig);
     ASSERT_TRUE(session.wait_for_text(marker));
     EXPECT_EQ(session.display("#{alternate_on}"), "0");
@@ -333,12 +339,7 @@ TEST_F(TerminalMachine, StopFromOutsideGivesTheTerminalBackUntilContinued) {
                         " | tr '\\n' ' '; echo; read line; fg; echo \"exit=$?\"; stty -a; exec sleep 600";
   ASSERT_TRUE(tmux.start(command)) << tmux.last_error();
   ASSERT_TRUE(tmux.wait_for_text("q ends the demo")) << screen();
-  std::vector<int> children;
-  ASSERT_TRUE(tmux.wait_until([&] {
-    children = child_pids(tmux.pane_pid());
-    return children.size() == 1;
-  }));
-  ASSERT_EQ(::kill(children[0], SIGTSTP), 0);
+  ASSERT_TRUE(signal_program(tmux, SIGTSTP));
   ASSERT_TRUE(tmux.wait_for_text("stopped=148")) << screen();
   EXPECT_EQ(tmux.display("#{alternate_on}"), "0");
   EXPECT_TRUE(tmux.wait_for_text("icanon echo")) << screen();
@@ -432,12 +433,7 @@ TEST_F(TerminalMachine, MetaModeIsSwitchedOffOnEveryWayOut) {
     if (std::string(ending) == "q") {
       ASSERT_TRUE(session.send_keys({"q"}));
     } else if (std::string(ending) == "term") {
-      std::vector<int> children;
-      ASSERT_TRUE(session.wait_until([&] {
-        children = child_pids(session.pane_pid());
-        return children.size() == 1;
-      }));
-      ASSERT_EQ(::kill(children[0], SIGTERM), 0);
+      ASSERT_TRUE(signal_program(session, SIGTERM));
     } else {
       ASSERT_TRUE(session.send_bytes("\x1c"));
       ASSERT_TRUE(session.wait_for_text("Switch off?"));
