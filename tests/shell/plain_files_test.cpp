@@ -182,6 +182,25 @@ TEST_F(plain_files_test, utf8_words_are_passed_over_whole_and_shown_as_one_cell)
   EXPECT_EQ(read_file(path), expected) << "only the correction changed";
 }
 
+// Scrolling follows the plain rows: a word on line 25 of a file with
+// line-feed ends is brought up to the view's third row (screen row 4). A
+// byte-order mark is not shown.
+TEST_F(plain_files_test, scrolling_follows_plain_rows) {
+  std::string text = "\xEF\xBB\xBFthe garden\n";
+  for (int line = 2; line <= 30; ++line) text += line == 25 ? "teh sky\n" : "the garden\n";
+  std::string path = put("long.txt", text);
+  run_result r = run({path}, {headless_snapshot, key_f4});
+  ASSERT_FALSE(r.crashed) << r.error;
+  ASSERT_EQ(r.snapshots.size(), 1u);
+  const screen_image& s = r.snapshots[0];
+  EXPECT_EQ(row(s, 2), "the garden");
+  EXPECT_EQ(row(s, 4), "teh sky");
+  EXPECT_EQ(s.attr(4, 0), 0x9F);
+  EXPECT_EQ(row(s, 9), "the garden");
+  EXPECT_EQ(row(s, 10), "");
+  EXPECT_EQ(read_file(path), text);
+}
+
 // A document of two files, one segment file each: OK ALL in the first
 // reaches the second, each file is written back with its own corrections
 // and keeps its mode bits, and neither gains a byte.
