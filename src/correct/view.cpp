@@ -88,9 +88,6 @@ plain_cell plain_cell_at(const char* p, int column) {
     if (n > 0) cell.bytes = n;
     // A byte-order mark is no character of the text: editors do not show it.
     if (n > 0 && cp == byte_order_mark) cell.width = 0, cell.hidden = true;
-    // A sequence cut by the zero byte that ends the text is not one.
-    for (int i = 1; i < cell.bytes; ++i)
-      if (text_at(p + i) == 0) cell.bytes = 1, code = -1;
     cell.placeholder = code < 0;
     cell.glyph = code < 0 ? placeholder_glyph : static_cast<uint8_t>(code);
   }

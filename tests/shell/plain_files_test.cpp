@@ -238,6 +238,22 @@ TEST_F(plain_files_test, a_link_stays_a_link) {
   EXPECT_EQ(names_in(work.file("real")), std::vector<std::string>{"letter.txt"});
 }
 
+// F5 and F6 on a word left as it stands: the later Teh, TEH and teh are
+// passed over, and the file, unchanged, is not rewritten.
+TEST_F(plain_files_test, ok_all_on_an_unchanged_word_changes_no_byte) {
+  for (int key : {key_f5, key_f6}) {
+    std::string text = "TEH garden\nTeh and TEH and teh\n";
+    std::string path = put("letter.txt", text);
+    file_times before = times_of(path);
+    run_result r = run({path}, {key});
+    ASSERT_FALSE(r.crashed) << r.error;
+    EXPECT_FALSE(r.ran_out) << "nothing was offered after the first";
+    EXPECT_EQ(r.status, exit_status_ok);
+    EXPECT_EQ(read_file(path), text);
+    EXPECT_TRUE(same_times(before, times_of(path)));
+  }
+}
+
 // A document of two files, one segment file each: OK ALL in the first
 // reaches the second, each file is written back with its own corrections
 // and keeps its mode bits, and neither gains a byte.
