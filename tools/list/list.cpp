@@ -19,8 +19,8 @@
 namespace {
 
 const char usage_text[] =
-    "usage: orthova-list [-d DIR] [--offsets] [FILE ...]\n"
-    "       orthova-list -a [-d DIR] [FILE ...]\n"
+    "usage: orthova-list [-d DIR|VARIANT] [--variant VARIANT] [--offsets] [FILE ...]\n"
+    "       orthova-list -a [-d DIR|VARIANT] [--variant VARIANT] [FILE ...]\n"
     "\n"
     "Checks each FILE (standard input when there is none, or for '-') as the\n"
     "checker checks a document and prints every misspelled word, one a line, in\n"
@@ -31,10 +31,15 @@ const char usage_text[] =
     "  -a, --pipe          the pipe protocol (^TEXT, *WORD adds to the user\n"
     "                      dictionary, @WORD accepts for the session, # saves)\n"
     "  -d, --dict-dir DIR  the program disk holding the dictionaries (default: your\n"
-    "                      program disk, or ORTHOVA_DRIVE_A when it is set)\n"
+    "                      program disk, or ORTHOVA_DRIVE_A when it is set); a\n"
+    "                      variant's name instead of DIR is --variant VARIANT\n"
+    "      --variant VARIANT  your program disk of this English variant: american\n"
+    "                      (the default, or ORTHOVA_VARIANT), british, british-ize,\n"
+    "                      canadian, australian\n"
     "      --offsets       put the word's byte offset in its file before it; with\n"
     "                      several files, the file's name before that\n"
     "  -h, --help          show this help\n"
+    "      --version       show the version\n"
     "\n"
     "Exit status: 0 when every file was checked, 1 when a file or the\n"
     "dictionaries could not be read, 2 for a usage error.\n";
@@ -79,9 +84,9 @@ void report_init_failure(const std::string& dir, list_node* failed) {
   }
 }
 
-// Maps drive A to the program disk and loads the engine. False with a
-// message when that fails.
-bool start_engine(const char* dict_dir, std::string& dir) {
+// Maps drive A to the program disk (dict_dir, else the user's disk of the
+// variant) and loads the engine. False with a message when that fails.
+bool start_engine(const char* dict_dir, const english_variant& variant, bool variant_named, std::string& dir) {
   headless_start();
   if (dict_dir) {
     struct stat st;
@@ -96,7 +101,7 @@ bool start_engine(const char* dict_dir, std::string& dir) {
     platform_map_drive(0, dict_dir);
   } else {
     char error[512];
-    if (!platform_configure_from_environment(ORTHOVA_DISK_DIR, error, sizeof error)) {
+    if (!platform_configure_from_environment(variant, variant_named, error, sizeof error)) {
       std::fprintf(stderr, "orthova-list: %s\n", error);
       return false;
     }
@@ -127,6 +132,7 @@ bool start_engine(const char* dict_dir, std::string& dir) {
 
 int main(int argc, char** argv) {
   const char* dict_dir = nullptr;
+  const char* variant_name = nullptr;
   list_options options;
   std::vector<std::string> files;
   bool only_files = false;
@@ -148,6 +154,14 @@ int main(int argc, char** argv) {
       dict_dir = argv[++i];
     } else if (a.rfind("--dict-dir=", 0) == 0) {
       dict_dir = argv[i] + std::strlen("--dict-dir=");
+    } else if (a == "--variant") {
+      if (i + 1 >= argc) return usage_error("option needs a variant:", argv[i]);
+      variant_name = argv[++i];
+    } else if (a.rfind("--variant=", 0) == 0) {
+      variant_name = argv[i] + std::strlen("--variant=");
+    } else if (a == "--version") {
+      std::printf("orthova-list %s\n", ORTHOVA_VERSION);
+      return exit_ok;
     } else {
       return usage_error("unknown option", argv[i]);
     }
@@ -155,9 +169,30 @@ int main(int argc, char** argv) {
   if (files.empty()) files.push_back("-");
   if (options.pipe && options.offsets) return usage_error("--offsets has no meaning with -a", nullptr);
   options.show_names = options.offsets && files.size() > 1;
+  // -d takes a variant's name as well as a directory: a bare name (no
+  // slash) that names a variant is the variant; ./NAME is the directory.
+  struct stat st;
+  if (dict_dir && std::strchr(dict_dir, '/') == nullptr) {
+    if (find_english_variant(dict_dir)) {
+      if (variant_name) return usage_error("give either -d or --variant, not both", nullptr);
+      variant_name = dict_dir;
+      dict_dir = nullptr;
+    } else if (stat(dict_dir, &st) != 0) {
+      std::fprintf(stderr, "orthova-list: -d %s names neither a directory nor a known variant (known: %s)\n",
+                   dict_dir, known_variant_names().c_str());
+      return exit_usage;
+    }
+  }
+  if (dict_dir && variant_name) return usage_error("give either -d or --variant, not both", nullptr);
+  char error[512];
+  const english_variant* variant = choose_english_variant(variant_name, error, sizeof error);
+  if (!variant) {
+    std::fprintf(stderr, "orthova-list: %s\n", error);
+    return exit_usage;
+  }
 
   std::string dir;
-  if (!start_engine(dict_dir, dir)) return exit_failed;
+  if (!start_engine(dict_dir, *variant, variant_name != nullptr, dir)) return exit_failed;
   static char out_buffer[1 << 16];
   std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
   if (options.pipe) pipe_banner(stdout);
