@@ -15,6 +15,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -148,6 +149,13 @@ std::string known_variant_names() {
 const english_variant* find_english_variant(std::string_view name) {
   for (const english_variant& v : english_variants)
     if (name == v.name || name == v.locale_name) return &v;
+  // Names editors send: ispell's for its default dictionary, and locale
+  // names written with a hyphen.
+  constexpr std::pair<std::string_view, size_t> other_names[] = {
+      {"english", 0}, {"en", 0}, {"default", 0}, {"en-US", 0}, {"en-GB", 1}, {"en-GB-ize", 2}, {"en-CA", 3}, {"en-AU", 4},
+  };
+  for (const auto& [other, index] : other_names)
+    if (name == other) return &english_variants[index];
   return nullptr;
 }
 
@@ -208,8 +216,7 @@ std::string user_disk_directory(const english_variant& variant) {
   return variant_directory(base + "/orthova/disk", variant);
 }
 
-bool platform_configure_from_environment(const english_variant& variant, bool variant_over_drive_a, char* error,
-                                         size_t error_size) {
+bool platform_configure_from_environment(const english_variant& variant, char* error, size_t error_size) {
   for (int d = 0; d < dos_drive_count; ++d) {
     char name[] = "ORTHOVA_DRIVE_A";
     name[sizeof name - 2] = static_cast<char>('A' + d);
@@ -218,7 +225,7 @@ bool platform_configure_from_environment(const english_variant& variant, bool va
       platform_map_drive(d, dir);
     }
   }
-  if (platform_drive_directory(0) == nullptr || variant_over_drive_a) {
+  if (platform_drive_directory(0) == nullptr) {
     std::string user = user_disk_directory(variant);
     if (user.empty()) {
       std::snprintf(error, error_size, "HOME is not set and ORTHOVA_DRIVE_A names no program disk");

@@ -36,7 +36,8 @@ inline constexpr std::array<english_variant, 5> english_variants{{
     {"australian", "en_AU", "Australian English"},
 }};
 
-// The variant a name or locale name names; null when none does.
+// The variant a name, locale name or other name editors send (english, en,
+// en-GB ...) names; null when none does.
 const english_variant* find_english_variant(std::string_view name);
 
 // The variants' names, comma-separated, for messages.
@@ -59,10 +60,9 @@ std::string user_disk_directory(const english_variant& variant);
 
 // Maps the drives, selects the start drive and sets the display. Drive A is
 // the user's copy of the variant's program disk unless ORTHOVA_DRIVE_A maps
-// it; with variant_over_drive_a (a variant named on the command line) the
-// variant's disk is drive A even then. The user's copy is brought up to date
-// with the installed disk first where it lacks a file or holds an older one;
-// the user's own USERDICT.TXT is never overwritten. Returns true, or false
-// with a message in error.
-bool platform_configure_from_environment(const english_variant& variant, bool variant_over_drive_a, char* error,
-                                         size_t error_size);
+// it: a disk named by the machine setting is used as it is, whatever the
+// variant. The user's copy is brought up to date with the installed disk
+// first where it lacks a file or holds an older one; the user's own
+// USERDICT.TXT is never overwritten. Returns true, or false with a message in
+// error.
+bool platform_configure_from_environment(const english_variant& variant, char* error, size_t error_size);

@@ -112,6 +112,17 @@ TEST(variants, EachDiskAcceptsItsOwnSpellingsAndFlagsTheOthers) {
   EXPECT_EQ(r.out, "colour\n");
 }
 
+TEST(variants, ADiskNamedByTheDriveSettingIsUsedWhateverTheVariant) {
+  temp_dir home;
+  temp_dir disk;  // a copy of the British disk
+  for (const char* name : {"FASTDICT.IDX", "FASTDICT.HUF", "MAINDICT.IDX", "MAINDICT.HUF", "HUFFTREE.BIN"})
+    ASSERT_TRUE(write_file(disk.file(name), read_file(std::string(ORTHOVA_DISK_DIR) + "-british/" + name)));
+  tool_result r = list_as_user(home, {"--variant", "american"}, "colour color", {"ORTHOVA_DRIVE_A=" + disk.path});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "color\n");
+  EXPECT_FALSE(file_exists(home.path + "/.local/share/orthova/disk"));
+}
+
 TEST(variants, EachHasItsOwnUserCopyAndUserDictionary) {
   temp_dir home;
   const std::string share = home.path + "/.local/share/orthova/";
@@ -150,9 +161,12 @@ TEST(variants, UnknownNamesAreRefusedWithTheKnownOnes) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, c.message);
   }
-  tool_result r = list_as_user(home, {"-d", "british", "--variant", "british"}, "the");
+  tool_result r = list_as_user(home, {"-d", "british", "--variant", "canadian"}, "the");
   EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("either -d or --variant"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("-d and --variant name different variants"), std::string::npos) << r.err;
+  r = list_as_user(home, {"-d", ORTHOVA_DISK_DIR, "--variant", "canadian"}, "the");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("either -d DIR or --variant"), std::string::npos) << r.err;
 
   // orthova refuses before the screen opens (no terminal here at all).
   r = run_tool(ORTHOVA_PROGRAM, {"--variant", "klingon"}, "", {"HOME=" + home.path});

@@ -10,8 +10,10 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,27 +21,55 @@
 namespace {
 
 const char usage_text[] =
-    "usage: orthova-list [-d DIR|VARIANT] [--variant VARIANT] [--offsets] [FILE ...]\n"
-    "       orthova-list -a [-d DIR|VARIANT] [--variant VARIANT] [FILE ...]\n"
+    "usage: orthova-list [-d DICT] [--variant NAME] [--offsets] [FILE ...]\n"
+    "       orthova-list -a [-d DICT] [--variant NAME] [-p FILE] [-t] [-i ENC] [FILE ...]\n"
+    "       orthova-list -l [-d DICT] [--variant NAME] [-p FILE] [-t] [-i ENC] [FILE ...]\n"
+    "       orthova-list -v | --version\n"
     "\n"
     "Checks each FILE (standard input when there is none, or for '-') as the\n"
     "checker checks a document and prints every misspelled word, one a line, in\n"
     "text order. Text after an end-of-file byte (0x1A) is not checked.\n"
-    "With -a, speaks the pipe protocol of other checkers instead: a banner, then\n"
-    "for each input line a result line per word and an empty line.\n"
+    "With -a, speaks the pipe protocol editors use (ispell.el, flyspell.el): a\n"
+    "banner, then for each input line one result line per word and an empty\n"
+    "line. With -l, lists the misspelled words of editor text, one a line.\n"
     "\n"
-    "  -a, --pipe          the pipe protocol (^TEXT, *WORD adds to the user\n"
-    "                      dictionary, @WORD accepts for the session, # saves)\n"
-    "  -d, --dict-dir DIR  the program disk holding the dictionaries (default: your\n"
-    "                      program disk, or ORTHOVA_DRIVE_A when it is set); a\n"
-    "                      variant's name instead of DIR is --variant VARIANT\n"
-    "      --variant VARIANT  your program disk of this English variant: american\n"
-    "                      (the default, or ORTHOVA_VARIANT), british, british-ize,\n"
-    "                      canadian, australian\n"
+    "  -a, --pipe          the pipe protocol (^TEXT, *WORD and &WORD add to the\n"
+    "                      personal dictionary, @WORD accepts for the session,\n"
+    "                      # saves, + and - turn TeX mode on and off)\n"
+    "  -l                  list mode over editor lines: the words and answers of\n"
+    "                      -a, each misspelled word printed a line\n"
+    "  -d, --dict-dir DICT the dictionary: a program disk's directory (./NAME for\n"
+    "                      one named like a variant), or a variant's name as for\n"
+    "                      --variant; without it your program disk, or\n"
+    "                      ORTHOVA_DRIVE_A\n"
+    "      --variant NAME  your program disk of this English variant: american\n"
+    "                      (the default, or ORTHOVA_VARIANT), british,\n"
+    "                      british-ize, canadian, australian (or en_US, en_GB,\n"
+    "                      en_GB-ize, en_CA, en_AU; english and en are american);\n"
+    "                      ORTHOVA_DRIVE_A, when set, is used whatever the variant\n"
+    "  -p FILE             the personal dictionary for -a and -l: one word a line,\n"
+    "                      read at the start, added words appended (default:\n"
+    "                      USERDICT.TXT on the program disk)\n"
+    "  -t                  start in TeX mode: commands, and the names in \\ref,\n"
+    "                      \\cite, \\label, \\begin, \\end, ... are not checked\n"
+    "  -n                  nroff text: accepted, checked as plain text\n"
+    "  -T FMT              the formatter: tex or latex turn TeX mode on, others\n"
+    "                      are checked as plain text\n"
+    "  -i ENC, --encoding=ENC\n"
+    "                      the text's encoding: utf-8 (offsets count characters)\n"
+    "                      or latin-1 / iso-8859-1 (offsets count bytes); without\n"
+    "                      it, each line that is valid UTF-8 is taken as UTF-8\n"
+    "  -m -B -C -S -P      other checkers' options: accepted, change nothing\n"
     "      --offsets       put the word's byte offset in its file before it; with\n"
     "                      several files, the file's name before that\n"
+    "  -v, -vv             print the pipe protocol's version line and exit\n"
     "  -h, --help          show this help\n"
     "      --version       show the version\n"
+    "\n"
+    "Words with letters from 0x80 up (cafe with an accent, naive with a\n"
+    "diaeresis) are passed over whole with -a and -l; one-letter words are\n"
+    "correct; a word longer than 29 characters is answered whole as misspelled.\n"
+    "An empty argument is ignored.\n"
     "\n"
     "Exit status: 0 when every file was checked, 1 when a file or the\n"
     "dictionaries could not be read, 2 for a usage error.\n";
@@ -86,7 +116,7 @@ void report_init_failure(const std::string& dir, list_node* failed) {
 
 // Maps drive A to the program disk (dict_dir, else the user's disk of the
 // variant) and loads the engine. False with a message when that fails.
-bool start_engine(const char* dict_dir, const english_variant& variant, bool variant_named, std::string& dir) {
+bool start_engine(const char* dict_dir, const english_variant& variant, std::string& dir) {
   headless_start();
   if (dict_dir) {
     struct stat st;
@@ -101,7 +131,7 @@ bool start_engine(const char* dict_dir, const english_variant& variant, bool var
     platform_map_drive(0, dict_dir);
   } else {
     char error[512];
-    if (!platform_configure_from_environment(variant, variant_named, error, sizeof error)) {
+    if (!platform_configure_from_environment(variant, error, sizeof error)) {
       std::fprintf(stderr, "orthova-list: %s\n", error);
       return false;
     }
@@ -128,81 +158,215 @@ bool start_engine(const char* dict_dir, const english_variant& variant, bool var
   return false;
 }
 
-}  // namespace
+// The program disk for -d DICT: a bare name (no slash) that names a variant
+// is that variant (variant set, dir left empty), whatever directory may be
+// there; anything else that exists is a directory, taken as it is. False
+// with the known names in error.
+bool resolve_dictionary(const std::string& dict, std::string& dir, std::string& variant, std::string& error) {
+  struct stat st;
+  const bool bare = dict.find('/') == std::string::npos;
+  if (bare && find_english_variant(dict)) {
+    variant = dict;
+    dir.clear();
+    return true;
+  }
+  if (!bare || stat(dict.c_str(), &st) == 0) {
+    dir = dict;
+    return true;
+  }
+  error = "-d " + dict + " names neither a directory nor a known variant (known: " + known_variant_names() + ")";
+  return false;
+}
 
-int main(int argc, char** argv) {
-  const char* dict_dir = nullptr;
-  const char* variant_name = nullptr;
+bool same_ignoring_case(const std::string& a, const char* b) {
+  if (a.size() != std::strlen(b)) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+// The encoding named by -i or --encoding=, or false.
+bool encoding_named(const std::string& name, line_encoding& encoding) {
+  for (const char* n : {"utf-8", "utf8"})
+    if (same_ignoring_case(name, n)) {
+      encoding = line_encoding::utf8;
+      return true;
+    }
+  for (const char* n : {"latin-1", "latin1", "iso-8859-1", "iso8859-1", "iso-latin-1"})
+    if (same_ignoring_case(name, n)) {
+      encoding = line_encoding::latin1;
+      return true;
+    }
+  return false;
+}
+
+// A home-relative personal dictionary (~/FILE), as editors may pass it.
+std::string expand_home(const std::string& path) {
+  const char* home = std::getenv("HOME");
+  if (path.rfind("~/", 0) == 0 && home && *home) return home + path.substr(1);
+  return path;
+}
+
+enum class list_mode { files, pipe, lines };
+
+struct command_line {
+  list_mode mode = list_mode::files;
+  std::string dict;  // -d as given
+  bool dict_given = false;
+  std::string variant;  // --variant as given
+  bool variant_given = false;
+  pipe_options pipe;
   list_options options;
   std::vector<std::string> files;
+  bool help = false;
+  bool version = false;          // -v: the protocol's version line
+  bool program_version = false;  // --version
+};
+
+// Parses argv into cl; the exit status of a usage error, or -1.
+int parse_command_line(int argc, char** argv, command_line& cl) {
   bool only_files = false;
+  bool mode_given = false;
+  const auto set_mode = [&](list_mode m, const char* arg) {
+    if (mode_given && cl.mode != m) return usage_error("-a and -l cannot be used together:", arg);
+    cl.mode = m;
+    mode_given = true;
+    return -1;
+  };
   for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (only_files || a == "-" || a.empty() || a[0] != '-') {
-      files.push_back(a);
+    const std::string a = argv[i];
+    // An option's value: the next argument, or joined to it (-dNAME).
+    const auto value = [&](const char* name, std::string& out) {
+      if (a.size() > std::strlen(name)) {
+        out = a.substr(std::strlen(name));
+        return true;
+      }
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    const auto is = [&](const char* name) { return a.rfind(name, 0) == 0; };
+    std::string v;
+    int status = -1;
+    if (a.empty()) {
+      continue;  // editors send an empty argument in place of an option
+    } else if (only_files || a == "-" || a[0] != '-') {
+      cl.files.push_back(a);
     } else if (a == "--") {
       only_files = true;
     } else if (a == "-h" || a == "--help") {
-      std::fputs(usage_text, stdout);
-      return exit_ok;
-    } else if (a == "-a" || a == "--pipe") {
-      options.pipe = true;
-    } else if (a == "--offsets") {
-      options.offsets = true;
-    } else if (a == "-d" || a == "--dict-dir") {
-      if (i + 1 >= argc) return usage_error("option needs a directory:", argv[i]);
-      dict_dir = argv[++i];
-    } else if (a.rfind("--dict-dir=", 0) == 0) {
-      dict_dir = argv[i] + std::strlen("--dict-dir=");
+      cl.help = true;
+    } else if (a == "-v" || a == "-vv") {
+      cl.version = true;
+    } else if (a == "--version") {
+      cl.program_version = true;
     } else if (a == "--variant") {
       if (i + 1 >= argc) return usage_error("option needs a variant:", argv[i]);
-      variant_name = argv[++i];
+      cl.variant = argv[++i], cl.variant_given = true;
     } else if (a.rfind("--variant=", 0) == 0) {
-      variant_name = argv[i] + std::strlen("--variant=");
-    } else if (a == "--version") {
-      std::printf("orthova-list %s\n", ORTHOVA_VERSION);
-      return exit_ok;
+      cl.variant = a.substr(std::strlen("--variant=")), cl.variant_given = true;
+    } else if (a == "-a" || a == "--pipe") {
+      status = set_mode(list_mode::pipe, argv[i]);
+    } else if (a == "-l" || a == "--list") {
+      status = set_mode(list_mode::lines, argv[i]);
+    } else if (a == "--offsets") {
+      cl.options.offsets = true;
+    } else if (a == "-m" || a == "-B" || a == "-C" || a == "-S" || a == "-P" || a == "-n") {
+      // Root and affix forms, run-together words, suggestion order, nroff:
+      // nothing here changes with them.
+    } else if (a == "-t") {
+      cl.pipe.tex = true;
+    } else if (a.rfind("--dict-dir=", 0) == 0) {
+      cl.dict = a.substr(std::strlen("--dict-dir=")), cl.dict_given = true;
+    } else if (a == "--dict-dir" || is("-d")) {
+      if (!(a == "--dict-dir" ? (i + 1 < argc && (v = argv[++i], true)) : value("-d", v)))
+        return usage_error("option needs a dictionary:", argv[i]);
+      cl.dict = v, cl.dict_given = true;
+    } else if (is("-p")) {
+      if (!value("-p", v) || v.empty()) return usage_error("option needs a file:", a.c_str());
+      cl.pipe.personal = expand_home(v);
+    } else if (is("-T")) {
+      if (!value("-T", v)) return usage_error("option needs a formatter:", a.c_str());
+      if (same_ignoring_case(v, "tex") || same_ignoring_case(v, "latex")) cl.pipe.tex = true;
+    } else if (a.rfind("--encoding=", 0) == 0 || is("-i")) {
+      const bool long_form = a[1] == '-';
+      if (long_form) v = a.substr(std::strlen("--encoding="));
+      else if (!value("-i", v)) return usage_error("option needs an encoding:", a.c_str());
+      if (!encoding_named(v, cl.pipe.encoding))
+        return usage_error(("unknown encoding " + v + " (known: utf-8, latin-1, iso-8859-1) in").c_str(), a.c_str());
     } else {
       return usage_error("unknown option", argv[i]);
     }
+    if (status >= 0) return status;
   }
-  if (files.empty()) files.push_back("-");
-  if (options.pipe && options.offsets) return usage_error("--offsets has no meaning with -a", nullptr);
-  options.show_names = options.offsets && files.size() > 1;
-  // -d takes a variant's name as well as a directory: a bare name (no
-  // slash) that names a variant is the variant; ./NAME is the directory.
-  struct stat st;
-  if (dict_dir && std::strchr(dict_dir, '/') == nullptr) {
-    if (find_english_variant(dict_dir)) {
-      if (variant_name) return usage_error("give either -d or --variant, not both", nullptr);
-      variant_name = dict_dir;
-      dict_dir = nullptr;
-    } else if (stat(dict_dir, &st) != 0) {
-      std::fprintf(stderr, "orthova-list: -d %s names neither a directory nor a known variant (known: %s)\n",
-                   dict_dir, known_variant_names().c_str());
+  if (cl.files.empty()) cl.files.push_back("-");
+  if (cl.mode != list_mode::files && cl.options.offsets)
+    return usage_error("--offsets has no meaning with", cl.mode == list_mode::pipe ? "-a" : "-l");
+  cl.options.pipe = cl.mode == list_mode::pipe;
+  cl.options.show_names = cl.options.offsets && cl.files.size() > 1;
+  return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  command_line cl;
+  const int usage_status = parse_command_line(argc, argv, cl);
+  if (usage_status >= 0) return usage_status;
+  if (cl.help) {
+    std::fputs(usage_text, stdout);
+    return exit_ok;
+  }
+  if (cl.program_version) {
+    std::printf("orthova-list %s\n", ORTHOVA_VERSION);
+    return std::fflush(stdout) == 0 ? exit_ok : exit_failed;
+  }
+  if (cl.version) {
+    std::printf("%s\n", pipe_version_line);
+    return std::fflush(stdout) == 0 ? exit_ok : exit_failed;
+  }
+  std::string dict_dir;
+  if (cl.dict_given) {
+    std::string error, variant;
+    if (!resolve_dictionary(cl.dict, dict_dir, variant, error)) {
+      std::fprintf(stderr, "orthova-list: %s\n", error.c_str());
       return exit_usage;
     }
+    if (!variant.empty() && cl.variant_given && variant != cl.variant)
+      return usage_error("-d and --variant name different variants:", cl.dict.c_str());
+    if (!variant.empty()) cl.variant = variant;
+    if (!dict_dir.empty() && cl.variant_given) return usage_error("give either -d DIR or --variant, not both", nullptr);
   }
-  if (dict_dir && variant_name) return usage_error("give either -d or --variant, not both", nullptr);
   char error[512];
-  const english_variant* variant = choose_english_variant(variant_name, error, sizeof error);
+  const english_variant* variant = choose_english_variant(cl.variant.c_str(), error, sizeof error);
   if (!variant) {
     std::fprintf(stderr, "orthova-list: %s\n", error);
     return exit_usage;
   }
 
   std::string dir;
-  if (!start_engine(dict_dir, *variant, variant_name != nullptr, dir)) return exit_failed;
+  if (!start_engine(dict_dir.empty() ? nullptr : dict_dir.c_str(), *variant, dir)) return exit_failed;
+  if (cl.mode != list_mode::files && !pipe_start(cl.pipe)) {
+    spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
+    return exit_failed;
+  }
   static char out_buffer[1 << 16];
   std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
-  if (options.pipe) pipe_banner(stdout);
+  if (cl.mode == list_mode::pipe) pipe_banner(stdout);
 
   int status = exit_ok;
-  for (const std::string& f : files) {
+  for (const std::string& f : cl.files) {
     const bool is_stdin = f == "-";
     const std::string shown = is_stdin ? "(standard input)" : f;
     std::FILE* file = is_stdin ? stdin : std::fopen(f.c_str(), "rb");
-    bool ok = file && (options.pipe ? pipe_serve(file, stdout) : check_file(shown, file, options, stdout));
+    bool ok = false;
+    if (file) {
+      switch (cl.mode) {
+        case list_mode::pipe: ok = pipe_serve(file, stdout); break;
+        case list_mode::lines: ok = pipe_list(file, stdout); break;
+        case list_mode::files: ok = check_file(shown, file, cl.options, stdout); break;
+      }
+    }
     if (!ok) {
       std::fprintf(stderr, "orthova-list: %s: %s\n", is_stdin ? "standard input" : f.c_str(), std::strerror(errno));
       status = exit_failed;
