@@ -4,12 +4,12 @@
 #include "platform.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <climits>
-#include <filesystem>
 #include <dirent.h>
+#include <filesystem>
 #include <fcntl.h>
 #include <string>
 #include <strings.h>

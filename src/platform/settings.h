@@ -24,16 +24,15 @@
 struct english_variant {
   const char* name;         // as --variant, -d and ORTHOVA_VARIANT take it
   const char* locale_name;  // the same variant as editors name it
-  const char* description;
 };
 
 // The variants, the default first.
 inline constexpr std::array<english_variant, 5> english_variants{{
-    {"american", "en_US", "American English"},
-    {"british", "en_GB", "British English"},
-    {"british-ize", "en_GB-ize", "British English with -ize spellings"},
-    {"canadian", "en_CA", "Canadian English"},
-    {"australian", "en_AU", "Australian English"},
+    {"american", "en_US"},
+    {"british", "en_GB"},
+    {"british-ize", "en_GB-ize"},  // British spellings with -ize (organize)
+    {"canadian", "en_CA"},
+    {"australian", "en_AU"},
 }};
 
 // The variant a name, locale name or other name editors send (english, en,
