@@ -13,7 +13,7 @@
 int main() {
   char error[512];
   platform_start(terminal_machine());
-  if (!platform_configure_from_environment(ORTHOVA_DISK_DIR, error, sizeof error)) {
+  if (!platform_configure_from_environment(english_variants[0], error, sizeof error)) {
     std::fprintf(stderr, "slow_checker: %s\n", error);
     return 1;
   }
