@@ -31,7 +31,7 @@ bool check_file(const std::string& name, std::FILE* file, const list_options& op
     if (length == 0) continue;
     char* last = text_buf + length - 1;
     misses.clear();
-    find_misses(text_buf, last, misses);
+    if (!find_misses(text_buf, last, misses)) return false;
     for (const char* p : misses) {
       size_t len = 0;
       while (len < max_word_len && p + len <= last && is_word_char(p[len])) {

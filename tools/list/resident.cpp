@@ -52,6 +52,7 @@ struct resident_table {
 uint32_t slot_tag(uint32_t hash) { return hash >> 24; }
 
 resident_table* table = nullptr;
+bool engine_failed = false;  // an engine command of the current find_misses failed
 
 uint8_t fold(uint8_t c) { return static_cast<uint8_t>(c | (is_letter(c) ? 0x20 : 0)); }
 
@@ -159,6 +160,7 @@ bool fast_or_user_accepts(const char* word) {
   size_t n = std::strlen(word);
   std::memcpy(field, word, n);
   list_node* misses = spell_cmd(SPELL_CHECK_FAST, field, field + n - 1, 0);
+  if (spell_error != spell_ok) engine_failed = true;
   bool accepted = misses == nullptr;
   free_list(misses);
   return accepted;
@@ -173,27 +175,16 @@ bool accepts(const resident_table& t, const char* word) {
   return fast_or_user_accepts(word);
 }
 
-const char* walk_failure(int16_t result) {
-  switch (result) {
-    case spell_open_failed: return "MAINDICT.HUF could not be opened";
-    case spell_short_read: return "a block of MAINDICT.HUF could not be read";
-    case spell_close_failed: return "MAINDICT.HUF could not be closed";
-    default: return "a dictionary could not be read";
-  }
-}
-
 }  // namespace
 
-bool resident_load(std::string& error) {
+bool resident_load() {
   resident_release();
   auto* t = new resident_table;
   *t->arena.room(1) = 0;  // offset 0: no entry
   t->arena.used = 1;
   walk_state state{t, 0};
   for (int16_t dictionary : {walk_fast, walk_main}) {
-    int16_t result = spell_walk(dictionary, take_word, &state);
-    if (result != spell_ok) {
-      error = walk_failure(result);
+    if (spell_walk(dictionary, take_word, &state) != spell_ok) {
       delete t;
       return false;
     }
@@ -215,14 +206,15 @@ void resident_release() {
 
 bool resident_loaded() { return table != nullptr; }
 
-void find_misses(char* first, char* last, std::vector<const char*>& misses) {
+bool find_misses(char* first, char* last, std::vector<const char*>& misses) {
   if (!table) {
     list_node* list = spell_cmd(SPELL_CHECK, first, last, 0);
     for (list_node* n = list; n; n = n->link) misses.push_back(n->value);
     free_list(list);
-    return;
+    return spell_error == spell_ok;
   }
-  if (first > last) return;
+  if (first > last) return true;
+  engine_failed = false;
   char word[word_buf_size];
   const char* start;
   const char* resume;
@@ -231,4 +223,5 @@ void find_misses(char* first, char* last, std::vector<const char*>& misses) {
     if (!accepts(*table, word)) misses.push_back(start);
     next_word(first, resume, last, word, &start, &resume);
   }
+  return !engine_failed;
 }

@@ -15,18 +15,21 @@
 // Without a table (never loaded, or released) find_misses is SPELL_CHECK.
 #pragma once
 
-#include <string>
 #include <vector>
 
 // Loads the table from the loaded engine (after a successful SPELL_INIT,
-// drive A current). False, with the reason in error, when a dictionary
-// could not be read whole; no table is held then. Dictionaries whose words
-// take more than 16 MiB are not held either (true: the engine's lookups
-// serve).
-bool resident_load(std::string& error);
+// drive A current). False when a dictionary could not be read whole
+// (spell_error tells how: spell_walk's result); no table is held then.
+// Dictionaries whose words take more than 16 MiB are not held either (true:
+// the engine's lookups serve). Once loaded, the table never reads the
+// dictionaries again: a main dictionary that goes away later fails only
+// the requests that read it (suggestions).
+bool resident_load();
 void resident_release();
 bool resident_loaded();
 
 // The start of each misspelled word of first..last, in text order, as
-// SPELL_CHECK lists them; appended to misses.
-void find_misses(char* first, char* last, std::vector<const char*>& misses);
+// SPELL_CHECK lists them; appended to misses. False when an engine command
+// failed (spell_error set: the dictionaries could not be read); what was
+// found is appended all the same.
+bool find_misses(char* first, char* last, std::vector<const char*>& misses);
