@@ -26,6 +26,7 @@ constexpr uint16_t cursor_colour = 0x0607;
 // A before every showing.
 char drive_line[] = "in drive A.";
 char document_drive_line[] = "document in drive A.";
+char in_use_line[] = "Another checker is using the data disk in drive A.";
 const char* const disk_messages[8] = {
     "Insert Orthova disk",
     "Insert data disk",
@@ -215,15 +216,26 @@ int16_t find_document() {
     show_notice("The document name in avdisk", fault);
     return key_f2;
   }
+  // One checker at a time on a data disk: a second one would work on the
+  // same temporary file. A disk that cannot be locked at all (a file system
+  // without locks) is checked unlocked.
+  if (dos_lock_drive(data_drive) != 0 && dos_extended_error() == dos_error_lock_violation) {
+    select_drive(start_drive);
+    put_letter(in_use_line, data_drive);
+    show_notice(in_use_line, "Try again when the other one is done.");
+    return key_f2;
+  }
   std::memset(doc_name, 0, sizeof doc_name);
   std::memcpy(doc_name, field, std::strlen(reinterpret_cast<const char*>(field)));
   seg_file_count = count_segment_files();
   if (seg_file_count == 0) {
+    release_data_disk();
     not_found_notice();
     select_drive(start_drive);
     return key_f2;
   }
   if (document_bytes() >= max_document_bytes) {
+    release_data_disk();
     show_notice("The document is too large to check:", "64 MiB or more in all.");
     return key_f2;
   }
@@ -232,6 +244,7 @@ int16_t find_document() {
 }
 
 void exit_program(int status) {
+  discard_unsaved_file();
   select_drive(start_drive);
   set_window(0, full_right, 0, 23);
   clear_window();

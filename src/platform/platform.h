@@ -92,6 +92,22 @@ void dos_set_dta(uint8_t* area);
 // code: 18 (no more files) when no such file exists, 3 (path not found) when
 // the drive has no disk.
 int dos_find_first(const char* name, int attributes);
+// File identity, an extension of ours for noticing a file changed by
+// another program: device, inode, size and modification time of the file a
+// name (through a link, the file it names) or an open handle stands for.
+// 0 or -1. Counted file calls.
+struct dos_file_identity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t size = -1;
+  int64_t mtime_sec = 0;
+  int64_t mtime_nsec = 0;
+};
+int dos_identify(const char* name, dos_file_identity* identity);
+int dos_identify_handle(int handle, dos_file_identity* identity);
+// True when both are the same file, unchanged in size and time.
+bool dos_same_file(const dos_file_identity& a, const dos_file_identity& b);
+
 // Get extended error (59h): the DOS error code of the last failed call.
 int dos_extended_error();
 constexpr int dos_error_invalid_function = 0x01;

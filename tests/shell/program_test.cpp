@@ -226,8 +226,8 @@ TEST_F(program_test, gap_ends_the_document) {
   EXPECT_TRUE(r.snapshots[2].has(10, 30, "CHECK SPELLING")) << "after two files, the menu";
 }
 
-// A correction rewrites the file; its 0x1A is followed by one more. A
-// second document run reads avdisk again and starts afresh.
+// A correction rewrites the file, its 0x1A kept and none added. A second
+// document run reads avdisk again and starts afresh.
 TEST_F(program_test, corrected_file_is_rewritten_and_the_next_document_starts_afresh) {
   write_file(data_disk.file("avdisk"), avdisk("essay"));
   write_file(data_disk.file("essay.wri"), "the teh garden\r\n\x1A");
@@ -237,7 +237,7 @@ TEST_F(program_test, corrected_file_is_rewritten_and_the_next_document_starts_af
   hooks = {[] { write_file(avdisk_path, avdisk("other")); }, dump_screen};
   run_result r = run_hooked({'c', 't', 'h', 'e', key_f4, headless_snapshot, 'c', headless_snapshot, key_enter, 'q'});
   ASSERT_FALSE(r.crashed) << r.error;
-  EXPECT_EQ(read_file(data_disk.file("essay.wri")), "the the garden\r\n\x1A\x1A");
+  EXPECT_EQ(read_file(data_disk.file("essay.wri")), "the the garden\r\n\x1A");
   EXPECT_NE(dumped_screen(0).find("No misspellings for other."), std::string::npos) << dumped_screen(0);
   EXPECT_EQ(read_file(data_disk.file("other.wri")), "the garden");
   EXPECT_TRUE(r.terminated);
@@ -345,7 +345,7 @@ TEST_F(program_test, one_drive_for_both_disks) {
   }
   EXPECT_NE(dumped_screen(3).find("CHECK SPELLING"), std::string::npos) << dumped_screen(3);
   ASSERT_TRUE(fs::exists(program_parked)) << "the data disk is in the drive at the end";
-  EXPECT_EQ(read_file(drive_a + "/essay.wri"), "the the garden\r\n\x1A\x1A");
+  EXPECT_EQ(read_file(drive_a + "/essay.wri"), "the the garden\r\n\x1A");
   EXPECT_FALSE(file_exists(drive_a + "/tempxxx.~~~"));
   EXPECT_FALSE(file_exists(program_parked + "/tempxxx.~~~"));
   EXPECT_FALSE(file_exists(program_parked + "/essay.wri"));
