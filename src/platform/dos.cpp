@@ -87,8 +87,7 @@ int error_from_errno(int error_number, int otherwise) {
 
 int fail_errno(int otherwise = dos_error_general_failure) { return fail(error_from_errno(errno, otherwise)); }
 
-void trace_call(const char* call, const char* name, const char* other = nullptr) {
-  if (!tracing) return;
+[[gnu::noinline]] void add_to_trace(const char* call, const char* name, const char* other) {
   trace += call;
   if (name != nullptr) {
     trace += ' ';
@@ -101,12 +100,12 @@ void trace_call(const char* call, const char* name, const char* other = nullptr)
   trace += '\n';
 }
 
-// Counts a file call and tells whether the fault injector wants it to fail.
-// A call chosen for a kill ends the process here, before it does anything.
-// A read or write (partial_ok) chosen to fail after some bytes goes ahead
-// with a budget of bytes instead.
-bool injected_failure(bool partial_ok = false) {
-  ++file_call_count;
+inline void trace_call(const char* call, const char* name, const char* other = nullptr) {
+  if (tracing) add_to_trace(call, name, other);
+}
+
+// The injector's decision for the call just counted (see injected_failure).
+bool injected_at_this_call(bool partial_ok) {
   if (kill_at > 0 && file_call_count == kill_at) {
     kill_at = 0;
     raise(SIGKILL);
@@ -121,6 +120,16 @@ bool injected_failure(bool partial_ok = false) {
     return true;
   }
   return false;
+}
+
+// Counts a file call and tells whether the fault injector wants it to fail.
+// A call chosen for a kill ends the process here, before it does anything.
+// A read or write (partial_ok) chosen to fail after some bytes goes ahead
+// with a budget of bytes instead.
+inline bool injected_failure(bool partial_ok = false) {
+  ++file_call_count;
+  if (kill_at == 0 && fail_at == 0) return false;
+  return injected_at_this_call(partial_ok);
 }
 
 // For reads and writes: the bytes the injector still lets through (count
@@ -208,7 +217,7 @@ open_file* file_of(int handle) {
   return &files[i];
 }
 
-uint8_t* ahead_of(const open_file* f) { return read_ahead[f - files]; }
+uint8_t* ahead_of(int handle) { return read_ahead[handle - first_handle]; }
 
 // Bytes read ahead are dropped whenever any file is changed through us, so
 // that no handle serves bytes older than a write of another handle.
@@ -426,19 +435,17 @@ int dos_close(int handle) {
   return injected ? -1 : 0;
 }
 
-long dos_read(int handle, void* buffer, size_t count) {
-  if (injected_failure(true)) return -1;
-  open_file* f = file_of(handle);
-  if (f == nullptr) return fail(dos_error_invalid_handle);
-  trace_call("read", f->name);
+namespace {
+
+// A read that the read-ahead does not hold whole: the window is filled (or a
+// large read goes straight to the caller) as often as needed. A read that
+// fails after some bytes fails as a whole, with the position where it was:
+// it is never taken for the end of the file.
+[[gnu::noinline]] long read_through(open_file* f, uint8_t* ahead, uint8_t* out, size_t count) {
   bool fail_after = false;
   size_t allowed = allowed_bytes(count, &fail_after);
-  auto* out = static_cast<uint8_t*>(buffer);
-  uint8_t* ahead = ahead_of(f);
   size_t done = 0;
   long pos = f->pos;
-  // A read that fails after some bytes fails as a whole, with the position
-  // where it was: it is never taken for the end of the file.
   while (done < allowed) {
     if (pos >= f->ahead_pos && pos < f->ahead_pos + f->ahead_len) {
       size_t n = static_cast<size_t>(f->ahead_pos + f->ahead_len - pos);
@@ -469,6 +476,26 @@ long dos_read(int handle, void* buffer, size_t count) {
   if (fail_after) return fail(fail_error);
   f->pos = pos;
   return static_cast<long>(done);
+}
+
+}  // namespace
+
+long dos_read(int handle, void* buffer, size_t count) {
+  if (injected_failure(true)) return -1;
+  open_file* f = file_of(handle);
+  if (f == nullptr) return fail(dos_error_invalid_handle);
+  trace_call("read", f->name);
+  auto* out = static_cast<uint8_t*>(buffer);
+  uint8_t* ahead = ahead_of(handle);
+  // The common case of a byte-at-a-time reader: all of it read ahead.
+  long offset = f->pos - f->ahead_pos;
+  if (partial_budget < 0 && offset >= 0 && static_cast<long>(count) <= f->ahead_len - offset) {
+    if (count == 1) *out = ahead[offset];
+    else std::memcpy(out, ahead + offset, count);
+    f->pos += static_cast<long>(count);
+    return static_cast<long>(count);
+  }
+  return read_through(f, ahead, out, count);
 }
 
 long dos_write(int handle, const void* buffer, size_t count) {

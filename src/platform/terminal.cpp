@@ -459,8 +459,11 @@ void terminal_ring() {
 
 void terminal_terminate(int) { close_terminal(); }
 
+// While the program is busy with its files it is as if the screen changed:
+// between frames the keyboard is looked at, so the power switch is
+// answered during a long load.
 const platform_machine machine = {terminal_read_keystroke, terminal_video_changed, terminal_ring,
-                                  terminal_terminate};
+                                  terminal_terminate, terminal_video_changed};
 
 // A UTF-8 character type, whatever the user's locale: C.UTF-8 first (its
 // character classes are those of C, so nothing else in the program changes),
