@@ -196,6 +196,8 @@ long read_load(bool planned_last, bool* more_in_file) {
   }
 }
 
+}  // namespace
+
 // The question after F2 in a changed file. True for Y.
 bool ask_save_changes() {
   static constexpr int16_t keys[] = {'Y', 'y', 'N', 'n', key_f2, 0};
@@ -207,6 +209,8 @@ bool ask_save_changes() {
   if (key >= 'a' && key <= 'z') key = static_cast<int16_t>(key - 32);
   return key == 'Y';
 }
+
+namespace {
 
 // Copies the segment file's bytes after its 0x1A, as they are, to the
 // temporary file at its handle's position. Bytes written, or -1.
@@ -377,6 +381,7 @@ void wait_for_temp_file() {
 }
 
 void load_segment() {
+  if (doc_text_plain) return plain_load_segment();
   select_drive(data_drive);
   if (segment_number == -1) {
     seg_file_index = 0;
@@ -437,6 +442,7 @@ void load_segment() {
 }
 
 void save_segment() {
+  if (doc_text_plain) return plain_save_segment();
   select_drive(data_drive);
   bool last = load_index >= last_load;
   if (temp_made && !save_failed) append_segment(last);

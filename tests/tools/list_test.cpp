@@ -172,7 +172,7 @@ TEST_F(list_fixture, PipeProtocolAnswersEachLineAndTakesCommands) {
   tool_result r = list({"-a"}, input);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
-            "@(#) Orthova pipe protocol 1.0 (orthova-list -a)\n"
+            "@(#) Ispell pipe protocol 3.1.20 spoken by orthova-list (Orthova " ORTHOVA_VERSION ")\n"
             "*\n*\n& teh 1 8: the\n\n"
             "# xyzzy 2\n*\n\n"
             "\n"
