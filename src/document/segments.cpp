@@ -8,6 +8,7 @@
 #include "screen.h"
 #include "words.h"
 
+#include <cstdio>
 #include <cstring>
 
 char* text_buf = nullptr;
@@ -71,8 +72,9 @@ void ask_for_data_disk() {
   select_drive(data_drive);
 }
 
-// A one-line notice on rows 21 to 23; ENTER, F2 or Esc closes it.
-void show_line_notice(const char* text) {
+// A notice on rows 21 to 23: the text on row 22, what the keys do on row
+// 23. Waits for ENTER, F2 or Esc and returns the key.
+int16_t show_row_notice(const char* text, const char* keys_line) {
   static constexpr int16_t keys[] = {key_enter, key_f2, key_esc, 0};
   set_window(0, full_right, 21, 23);
   text_attr = attr_cyan;
@@ -80,26 +82,19 @@ void show_line_notice(const char* text) {
   print_text("\n", -1);
   print_text(text, -1);
   goto_xy(0, 2);
-  print_text("Press ENTER to continue.", -1);
-  key_wait(keys);
+  print_text(keys_line, -1);
+  return key_wait(keys);
 }
+
+void show_line_notice(const char* text) { show_row_notice(text, "Press ENTER to continue."); }
 
 // Tells the user on rows 21 to 23 that the current file could not be saved
 // and why, and waits for ENTER (true: try again), F2 or Esc (false: the file
 // is kept as it was).
 bool show_save_failure(const char* reason) {
-  static constexpr int16_t keys[] = {key_enter, key_f2, key_esc, 0};
-  set_window(0, full_right, 21, 23);
-  text_attr = attr_cyan;
-  clear_window();
-  print_text("\nCould not save ", -1);
-  print_text(current_file_name, -1);
-  print_text(": ", -1);
-  print_text(reason, -1);
-  print_text(".", -1);
-  goto_xy(0, 2);
-  print_text("ENTER: try again.  F2 or Esc: give up; the file is kept as it was.", -1);
-  int16_t key = key_wait(keys);
+  char text[video_cols + 1];
+  std::snprintf(text, sizeof text, "Could not save %s: %s.", current_file_name, reason);
+  int16_t key = show_row_notice(text, "ENTER: try again.  F2 or Esc: give up; the file is kept as it was.");
   select_drive(data_drive);
   return key == key_enter;
 }
@@ -159,7 +154,7 @@ bool make_temp_file() {
     // A file we created but could not close is ours: it goes (the next
     // attempt would remove it as a leftover anyway).
     if (handle >= 0) dos_delete(temp_file_name);
-    const char* reason = error == dos_error_file_exists ? "tempxxx.~~~ on the data disk is not ours to replace" : nullptr;
+    const char* reason = error == dos_error_file_exists ? "tempxxx.~~~ is in the way" : nullptr;
     if (!try_again(error, reason)) return false;
   }
 }

@@ -642,18 +642,6 @@ int dos_replace(const char* old_name, const char* new_name) {
   return 0;
 }
 
-namespace {
-
-void identity_from_host(const host_file_identity& host, dos_file_identity* identity) {
-  identity->device = host.device;
-  identity->inode = host.inode;
-  identity->size = host.size;
-  identity->mtime_sec = host.mtime_sec;
-  identity->mtime_nsec = host.mtime_nsec;
-}
-
-}  // namespace
-
 int dos_identify(const char* name, dos_file_identity* identity) {
   if (injected_failure()) return -1;
   trace_call("identify", name);
@@ -661,9 +649,7 @@ int dos_identify(const char* name, dos_file_identity* identity) {
   bool exists = false;
   if (!resolve(name, &path, &exists)) return -1;
   if (!exists) return fail(dos_error_file_not_found);
-  host_file_identity host;
-  if (host_identity_of_path(path.c_str(), &host) != 0) return fail_errno();
-  identity_from_host(host, identity);
+  if (host_identity_of_path(path.c_str(), identity) != 0) return fail_errno();
   return 0;
 }
 
@@ -672,15 +658,8 @@ int dos_identify_handle(int handle, dos_file_identity* identity) {
   open_file* f = file_of(handle);
   if (f == nullptr) return fail(dos_error_invalid_handle);
   trace_call("identify", f->name);
-  host_file_identity host;
-  if (host_identity_of_fd(f->fd, &host) != 0) return fail_errno();
-  identity_from_host(host, identity);
+  if (host_identity_of_fd(f->fd, identity) != 0) return fail_errno();
   return 0;
-}
-
-bool dos_same_file(const dos_file_identity& a, const dos_file_identity& b) {
-  return a.device == b.device && a.inode == b.inode && a.size == b.size && a.mtime_sec == b.mtime_sec &&
-         a.mtime_nsec == b.mtime_nsec;
 }
 
 int dos_lock_drive(int drive) {

@@ -24,6 +24,8 @@
 // - A failed call leaves a DOS error code for dos_extended_error.
 #pragma once
 
+#include "host_file.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -96,17 +98,11 @@ int dos_find_first(const char* name, int attributes);
 // another program: device, inode, size and modification time of the file a
 // name (through a link, the file it names) or an open handle stands for.
 // 0 or -1. Counted file calls.
-struct dos_file_identity {
-  uint64_t device = 0;
-  uint64_t inode = 0;
-  int64_t size = -1;
-  int64_t mtime_sec = 0;
-  int64_t mtime_nsec = 0;
-};
+using dos_file_identity = host_file_identity;
 int dos_identify(const char* name, dos_file_identity* identity);
 int dos_identify_handle(int handle, dos_file_identity* identity);
 // True when both are the same file, unchanged in size and time.
-bool dos_same_file(const dos_file_identity& a, const dos_file_identity& b);
+inline bool dos_same_file(const dos_file_identity& a, const dos_file_identity& b) { return host_same_file(a, b); }
 
 // Get extended error (59h): the DOS error code of the last failed call.
 int dos_extended_error();

@@ -110,7 +110,7 @@ TEST_F(save_rules_test, something_in_the_temporary_files_place_is_left_alone) {
       save_segment();
       headless_set_snapshot(nullptr);
       EXPECT_EQ(headless_keys_left(), 0u);
-      EXPECT_TRUE(seen(rows, "Could not save doc.wri: tempxxx.~~~ on the data disk is not ours to replace."));
+      EXPECT_TRUE(seen(rows, "Could not save doc.wri: tempxxx.~~~ is in the way."));
       EXPECT_EQ(read_file(outside), "keep me");
       if (key == key_f2) {
         EXPECT_TRUE(menu_request);
