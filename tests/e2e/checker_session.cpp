@@ -38,11 +38,12 @@ void checker_session::SetUp() {
   write_file(data_disk.file("avdisk"), avdisk);
 }
 
-void checker_session::start() {
+void checker_session::start() { ASSERT_TRUE(start_in(tmux)) << tmux.last_error() << "\n" << screen(); }
+
+bool checker_session::start_in(tmux_session& session) {
   std::string command = std::string("'") + orthova_path + "'; echo \"exit=$?\"; exec sleep 600";
-  ASSERT_TRUE(tmux.start(command, {{"ORTHOVA_DRIVE_A", program_disk.path}, {"ORTHOVA_DRIVE_B", data_disk.path}}))
-      << tmux.last_error();
-  ASSERT_TRUE(tmux.wait_for_row_text(10, "CHECK SPELLING")) << screen();
+  return session.start(command, {{"ORTHOVA_DRIVE_A", program_disk.path}, {"ORTHOVA_DRIVE_B", data_disk.path}}) &&
+         session.wait_for_row_text(10, "CHECK SPELLING");
 }
 
 std::string checker_session::screen() {

@@ -23,6 +23,9 @@ class checker_session : public ::testing::Test {
   // Starts orthova with the two drives and waits for the main menu; the
   // pane prints "exit=<status>" when the program ends.
   void start();
+  // The same in another session (a second checker on the same disks); true
+  // once its menu shows.
+  bool start_in(tmux_session& session);
   // The pane's text, trailing blanks cut, a line feed after each row.
   std::string screen();
   // True once row shows text (trailing blanks ignored) and nothing else.
