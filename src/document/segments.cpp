@@ -318,8 +318,13 @@ void replace_segment_file() {
       continue;
     }
     if (size != temp_length) {
-      // Another program wrote to it: what it holds is not the corrected text.
-      if (!try_again(0, "tempxxx.~~~ was changed by another program")) return;
+      // Another program wrote to it: what it holds is not the corrected
+      // text, and trying again cannot make it so.
+      char text[video_cols + 1];
+      std::snprintf(text, sizeof text, "Could not save %s: tempxxx.~~~ was changed.", current_file_name);
+      select_drive(start_drive);
+      show_line_notice(text);
+      select_drive(data_drive);
       save_failed = true;
       save_given_up = true;
       return;

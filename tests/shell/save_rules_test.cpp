@@ -177,6 +177,67 @@ TEST_F(save_rules_test, a_file_changed_between_loads_is_kept_and_the_corrections
   }
 }
 
+// The temporary file is checked against what was written before it
+// replaces anything: another program's bytes in it keep the file as it was.
+TEST_F(save_rules_test, a_temporary_file_written_to_by_another_program_replaces_nothing) {
+  std::string content = teh_prose(3000, 11);
+  write_file(data_dir.file("doc.wri"), content);
+  static std::string temp;
+  temp = data_dir.file("tempxxx.~~~");
+  std::vector<std::string> rows;
+  rows_seen = &rows;
+  // While the save question waits, something appends to the copy.
+  headless_set_snapshot([] {
+    int fd = open(temp.c_str(), O_WRONLY | O_APPEND);
+    if (fd >= 0 && write(fd, "junk", 4) == 4) close(fd);
+  });
+  start_document("doc", 1);
+  menu_request = false;
+  load_segment();
+  correct_teh();
+  menu_request = true;  // F2 after the correction
+  headless_push_keys({headless_snapshot, 'Y', key_enter});
+  save_segment();
+  EXPECT_EQ(headless_keys_left(), 0u);
+  headless_set_snapshot(nullptr);
+  EXPECT_EQ(read_file(data_dir.file("doc.wri")), content);
+  EXPECT_TRUE(headless_row_text(22).starts_with("Could not save doc.wri: tempxxx.~~~ was changed."))
+      << headless_screen_text();
+  EXPECT_TRUE(headless_row_text(23).starts_with("Press ENTER to continue."));
+  EXPECT_FALSE(file_exists(temp));
+}
+
+// A real read-only data disk (a directory the user may not write): the
+// reason at once, and F2 keeps the file as it was. Root may write anywhere,
+// so a root test run checks as the unprivileged user nobody.
+TEST_F(save_rules_test, a_read_only_data_disk_says_why_at_once) {
+  std::string content = teh_prose(3000, 12);
+  write_file(data_dir.file("doc.wri"), content);
+  ASSERT_EQ(chmod(data_dir.file("doc.wri").c_str(), 0644), 0);
+  ASSERT_EQ(chmod(data_dir.path.c_str(), 0555), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    static std::string row;
+    headless_set_snapshot([] { row = headless_row_text(22); });
+    headless_push_keys({headless_snapshot, key_f2});
+    start_document("doc", 1);
+    menu_request = false;
+    load_segment();
+    correct_teh();
+    save_segment();
+    bool told = row.starts_with("Could not save doc.wri: permission denied.");
+    _exit(told && menu_request && headless_keys_left() == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  chmod(data_dir.path.c_str(), 0700);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(read_file(data_dir.file("doc.wri")), content);
+  EXPECT_FALSE(file_exists(data_dir.file("tempxxx.~~~")));
+}
+
 // A read that fails after its first 100 bytes is a failed read: the disk
 // prompt, the read again, and the whole file is saved with its correction.
 TEST_F(save_rules_test, a_read_failing_part_way_is_read_again_never_taken_as_the_end) {
