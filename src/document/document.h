@@ -58,8 +58,9 @@ extern uint32_t read_pos;
 extern bool end_marker_seen;
 extern bool new_file_pending;
 extern bool doc_done;
-// Set when a write, seek or close of the temporary file failed for the
-// current segment file: the file is then never replaced.
+// Set when the current segment file's save was given up (a failure the user
+// chose not to try again, or a temporary file changed by another program):
+// the file is then never replaced.
 extern bool save_failed;
 
 // True when the document has more than one segment: the current file takes
