@@ -94,8 +94,8 @@ void wait_for_temp_file();
 // disk is left as it was before that file was started. Async-signal-safe:
 // the file's path was prepared when it was made.
 void discard_unsaved_file();
-// Gives up the lock on the data disk that find_document took (the document's
-// last save gives it up too).
+// Gives up the lock on the data disk that find_document took by holding
+// avdisk open and locked (the document's last save gives it up too).
 void release_data_disk();
 
 // ---- Drives and the data-disk files ----

@@ -40,6 +40,9 @@ const char* const disk_messages[8] = {
 
 constexpr int16_t prompt_keys[] = {key_enter, key_f2, key_esc, 0};
 
+// avdisk, open and locked while its document is checked; -1 for none.
+int data_disk_lock = -1;
+
 // The 43-byte directory-search area handed to DOS for file_size.
 uint8_t search_area[43];
 
@@ -103,6 +106,11 @@ uint32_t document_bytes() {
 }
 
 }  // namespace
+
+void release_data_disk() {
+  if (data_disk_lock >= 0) dos_close(data_disk_lock);  // read only: the close loses nothing
+  data_disk_lock = -1;
+}
 
 void show_notice(const char* first, const char* second) {
   three_line_screen(first, second, disk_messages[7], true);
@@ -209,22 +217,26 @@ int16_t find_document() {
   uint8_t field[doc_name_size] = {};
   long n = dos_read(handle, header, sizeof header);
   long name_bytes = n == avdisk_name_offset ? dos_read(handle, field, sizeof field) : 0;
-  dos_close(handle);
   const char* fault = document_name_fault(field, name_bytes);
   if (fault != nullptr) {
+    dos_close(handle);
     select_drive(start_drive);
     show_notice("The document name in avdisk", fault);
     return key_f2;
   }
   // One checker at a time on a data disk: a second one would work on the
-  // same temporary file. A disk that cannot be locked at all (a file system
-  // without locks) is checked unlocked.
-  if (dos_lock_drive(data_drive) != 0 && dos_extended_error() == dos_error_lock_violation) {
+  // same temporary file. The lock is avdisk's, held open while the document
+  // is checked (the disk's directory may be the program disk's too, which
+  // every checker holds). A disk without locks is checked unlocked.
+  release_data_disk();
+  if (dos_lock_file(handle) != 0 && dos_extended_error() == dos_error_lock_violation) {
+    dos_close(handle);
     select_drive(start_drive);
     put_letter(in_use_line, data_drive);
     show_notice(in_use_line, "Try again when the other one is done.");
     return key_f2;
   }
+  data_disk_lock = handle;
   std::memset(doc_name, 0, sizeof doc_name);
   std::memcpy(doc_name, field, std::strlen(reinterpret_cast<const char*>(field)));
   seg_file_count = count_segment_files();

@@ -346,8 +346,6 @@ void replace_segment_file() {
 
 void discard_unsaved_file() { dos_discard_prepared(); }
 
-void release_data_disk() { dos_unlock_drive(data_drive); }
-
 bool document_has_segments() { return last_load > 0 || seg_file_count > 1; }
 
 const char* segment_file_name(int index) {

@@ -41,7 +41,6 @@ struct open_file {
 
 std::string drive_dirs[dos_drive_count];
 bool drive_mapped[dos_drive_count];
-int drive_lock_fds[dos_drive_count];  // descriptor + 1 of a held drive lock, 0 for none
 int current_drive = 0;
 open_file files[max_handles];
 uint8_t read_ahead[max_handles][read_ahead_size];
@@ -299,8 +298,6 @@ void dos_reset_state() {
   for (int d = 0; d < dos_drive_count; ++d) {
     drive_dirs[d].clear();
     drive_mapped[d] = false;
-    if (drive_lock_fds[d] != 0) close(drive_lock_fds[d] - 1);
-    drive_lock_fds[d] = 0;
   }
   current_drive = 0;
   transfer_area = nullptr;
@@ -677,24 +674,11 @@ int dos_identify_handle(int handle, dos_file_identity* identity) {
   return 0;
 }
 
-int dos_lock_drive(int drive) {
-  if (drive < 0 || drive >= dos_drive_count || !drive_mapped[drive]) return fail(dos_error_drive_not_ready);
-  if (drive_lock_fds[drive] != 0) return 0;
-  int fd = open(drive_dirs[drive].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return fail(dos_error_drive_not_ready);
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    int error = errno == EWOULDBLOCK ? dos_error_lock_violation : error_from_errno(errno, dos_error_general_failure);
-    close(fd);
-    return fail(error);
-  }
-  drive_lock_fds[drive] = fd + 1;
-  return 0;
-}
-
-void dos_unlock_drive(int drive) {
-  if (drive < 0 || drive >= dos_drive_count || drive_lock_fds[drive] == 0) return;
-  close(drive_lock_fds[drive] - 1);  // closing the descriptor releases the lock
-  drive_lock_fds[drive] = 0;
+int dos_lock_file(int handle) {
+  open_file* f = file_of(handle);
+  if (f == nullptr) return fail(dos_error_invalid_handle);
+  if (flock(f->fd, LOCK_EX | LOCK_NB) == 0) return 0;
+  return fail(errno == EWOULDBLOCK ? dos_error_lock_violation : error_from_errno(errno, dos_error_general_failure));
 }
 
 int dos_prepare_discard(const char* name) {

@@ -124,12 +124,12 @@ constexpr int dos_error_file_exists = 0x50;       // something (not ours to touc
 // A short reason for a DOS error code, to follow "Could not save NAME: ".
 const char* dos_error_text(int code);
 
-// Lock the drive: an advisory lock on the drive's directory, held until
-// dos_unlock_drive or the process ends in any way (the system releases it
-// even after a kill). 0 (also when already held by us), or -1 with the lock
-// violation error when another program holds it. Not a counted file call.
-int dos_lock_drive(int drive);
-void dos_unlock_drive(int drive);
+// Lock (5Ch), for the whole file: an advisory lock on the open file, held
+// until the handle is closed or the process ends in any way (the system
+// releases it even after a kill). 0 (also when this handle holds it
+// already), or -1 with the lock violation error when another program holds
+// a lock on the file. Not a counted file call.
+int dos_lock_file(int handle);
 // Prepared discard, for an ending that cannot wait (a signal): remembers
 // the host path and identity of name on the current drive (a regular file)
 // so that dos_discard_prepared can remove it later with lstat and unlink

@@ -356,7 +356,7 @@ TEST_F(program_test, power_switch_leaves_the_unsaved_file_as_it_was) {
 TEST_F(program_test, a_second_checker_on_the_data_disk_goes_back_to_the_menu) {
   write_file(data_disk.file("avdisk"), avdisk("essay"));
   write_file(data_disk.file("essay.wri"), "the teh garden");
-  int first_checker = open(data_disk.path.c_str(), O_RDONLY | O_DIRECTORY);
+  int first_checker = open(data_disk.file("avdisk").c_str(), O_RDONLY);
   ASSERT_GE(first_checker, 0);
   ASSERT_EQ(flock(first_checker, LOCK_EX | LOCK_NB), 0);
   run_result r = run({'c', headless_snapshot, key_enter, headless_snapshot, 'q'});
@@ -368,6 +368,16 @@ TEST_F(program_test, a_second_checker_on_the_data_disk_goes_back_to_the_menu) {
   EXPECT_EQ(read_file(data_disk.file("essay.wri")), "the teh garden");
   EXPECT_FALSE(file_exists(data_disk.file("tempxxx.~~~")));
   EXPECT_TRUE(r.terminated);
+
+  // The program disk's directory held as every checker holds it, and the
+  // data disk the same directory: no false alarm.
+  write_file(data_disk.file("essay.wri"), "the garden");
+  int program_hold = open(data_disk.path.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(flock(program_hold, LOCK_SH | LOCK_NB), 0);
+  r = run({'c', headless_snapshot, key_enter, 'q'});
+  close(program_hold);
+  ASSERT_EQ(r.snapshots.size(), 1u);
+  EXPECT_TRUE(r.snapshots[0].has(12, 0, "No misspellings for essay.")) << r.snapshots[0].text();
 }
 
 // FIFOs named avdisk or as a segment file are refused at once: no open waits
