@@ -116,6 +116,9 @@ TEST(ListLoads, FileLoadsFollowTheProgramsCuts) {
       {"empty file", "", {{0, 0}}},
       {"one load", "teh cat", {{0, 7}}},
       {"word across the load end", filler(8189) + "xyzzy", {{0, 8189}, {8189, 5}}},
+      // 8,192 bytes plan two loads: the first is cut before the last word,
+      // which the second load takes.
+      {"exactly 8,192 bytes ending in a word", filler(8187) + "xyzzy", {{0, 8187}, {8187, 5}}},
       {"end-of-file byte", "cat" "dog", {{0, 4}}},
   };
   for (const fixture& c : cases) {
@@ -181,6 +184,16 @@ TEST_F(list_fixture, PipeProtocolAnswersEachLineAndTakesCommands) {
   EXPECT_NE(user.find("xyzzy"), std::string::npos);
   EXPECT_EQ(user.find("Blorp"), std::string::npos);
   EXPECT_EQ(list({"-a", "--offsets"}).status, 2);
+}
+
+// @WORD in lower case is accepted with the forms the engine gives a lower-
+// case word: capitalised and all capitals, not mixed case.
+TEST_F(list_fixture, PipeProtocolSessionWordTakesItsCaseForms) {
+  tool_result r = list({"-a"}, "@hte\nhte\nHte\nHTE\nhTe\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::string out = r.out.substr(r.out.find('\n') + 1);
+  EXPECT_EQ(out.substr(0, 9), "*\n\n*\n\n*\n\n") << out;
+  EXPECT_TRUE(out.compare(9, 6, "& hTe ") == 0 || out.compare(9, 6, "# hTe ") == 0) << out;
 }
 
 TEST_F(list_fixture, UsageErrorsGoToStandardErrorWithStatusTwo) {
