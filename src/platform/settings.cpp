@@ -7,12 +7,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <climits>
+#include <filesystem>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -93,12 +96,34 @@ bool refresh_user_disk(const std::string& installed, const std::string& user, ch
   return ok;
 }
 
-std::string user_disk_directory() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/orthova/disk";
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] == '\0') return std::string();
-  return std::string(home) + "/.local/share/orthova/disk";
+// The directory of the running program, symbolic links resolved; empty when
+// the system cannot tell.
+std::string running_program_directory() {
+  char path[4096];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return std::string();
+  std::string p(path, static_cast<size_t>(n));
+  size_t slash = p.rfind('/');
+  return slash == std::string::npos ? std::string() : p.substr(0, slash == 0 ? 1 : slash);
+}
+
+bool is_directory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// True when path is dir or lies inside it; both taken as the system resolves them.
+bool lies_within(const std::string& path, const char* dir) {
+  char resolved[PATH_MAX];
+  if (realpath(dir, resolved) == nullptr) return false;
+  std::string d = resolved;
+  return path == d || (path.size() > d.size() && path.compare(0, d.size(), d) == 0 && path[d.size()] == '/');
+}
+
+// stem for the default variant, stem-<variant> for the others.
+std::string variant_directory(std::string stem, const english_variant& variant) {
+  if (std::string_view(variant.name) != english_variants[0].name) stem += std::string("-") + variant.name;
+  return stem;
 }
 
 int drive_number(const char* text) {
@@ -112,8 +137,86 @@ int drive_number(const char* text) {
 
 }  // namespace
 
-bool platform_configure_from_environment(const char* installed_disk, char* error,
-                                         size_t error_size) {
+std::string known_variant_names() {
+  std::string names;
+  for (const english_variant& v : english_variants) {
+    if (!names.empty()) names += ", ";
+    names += v.name;
+  }
+  return names;
+}
+
+const english_variant* find_english_variant(std::string_view name) {
+  for (const english_variant& v : english_variants)
+    if (name == v.name || name == v.locale_name) return &v;
+  // Names editors send: ispell's for its default dictionary, and locale
+  // names written with a hyphen.
+  constexpr std::pair<std::string_view, size_t> other_names[] = {
+      {"english", 0}, {"en", 0}, {"default", 0}, {"en-US", 0}, {"en-GB", 1}, {"en-GB-ize", 2}, {"en-CA", 3}, {"en-AU", 4},
+  };
+  for (const auto& [other, index] : other_names)
+    if (name == other) return &english_variants[index];
+  return nullptr;
+}
+
+const english_variant* choose_english_variant(const char* name, char* error, size_t error_size) {
+  bool from_setting = name == nullptr || name[0] == '\0';
+  if (from_setting) name = std::getenv("ORTHOVA_VARIANT");
+  if (name == nullptr || name[0] == '\0') return &english_variants[0];
+  if (const english_variant* v = find_english_variant(name)) return v;
+  std::string known = known_variant_names();
+  if (from_setting)
+    std::snprintf(error, error_size, "ORTHOVA_VARIANT=%s names no known variant (known: %s)", name, known.c_str());
+  else
+    std::snprintf(error, error_size, "unknown variant %s (known: %s)", name, known.c_str());
+  return nullptr;
+}
+
+bool find_installed_disk(const english_variant& variant, std::string& dir, char* error, size_t error_size) {
+  std::string program_dir = running_program_directory();
+  if (program_dir.empty()) {
+    std::snprintf(error, error_size, "cannot tell where this program is (/proc/self/exe), so not where its %s "
+                  "program disk is", variant.name);
+    return false;
+  }
+  std::string beside = std::filesystem::path(program_dir + "/" + ORTHOVA_DATA_FROM_BIN + "/" + variant.name)
+                           .lexically_normal()
+                           .string();
+  if (is_directory(beside)) {
+    dir = beside;
+    return true;
+  }
+  if (lies_within(program_dir, ORTHOVA_BUILD_DIR)) {
+    std::string built = variant_directory(std::string(ORTHOVA_BUILD_DIR) + "/program-disk", variant);
+    if (is_directory(built)) {
+      dir = built;
+      return true;
+    }
+    std::snprintf(error, error_size, "the build tree's %s program disk %s is missing (build it: cmake --build %s)",
+                  variant.name, built.c_str(), ORTHOVA_BUILD_DIR);
+    return false;
+  }
+  std::snprintf(error, error_size, "cannot find the %s program disk: no directory %s beside this program",
+                variant.name, beside.c_str());
+  return false;
+}
+
+std::string user_disk_directory(const english_variant& variant) {
+  std::string base;
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  if (xdg != nullptr && xdg[0] == '/')
+    base = xdg;
+  else if (home != nullptr && home[0] != '\0')
+    base = std::string(home) + "/.local/share";
+  else
+    return std::string();
+  // American English keeps the directory it has always had, so that
+  // existing users keep their USERDICT.TXT.
+  return variant_directory(base + "/orthova/disk", variant);
+}
+
+bool platform_configure_from_environment(const english_variant& variant, char* error, size_t error_size) {
   for (int d = 0; d < dos_drive_count; ++d) {
     char name[] = "ORTHOVA_DRIVE_A";
     name[sizeof name - 2] = static_cast<char>('A' + d);
@@ -123,12 +226,14 @@ bool platform_configure_from_environment(const char* installed_disk, char* error
     }
   }
   if (platform_drive_directory(0) == nullptr) {
-    std::string user = user_disk_directory();
+    std::string user = user_disk_directory(variant);
     if (user.empty()) {
       std::snprintf(error, error_size, "HOME is not set and ORTHOVA_DRIVE_A names no program disk");
       return false;
     }
-    if (!refresh_user_disk(installed_disk, user, error, error_size)) return false;
+    std::string installed;
+    if (!find_installed_disk(variant, installed, error, error_size)) return false;
+    if (!refresh_user_disk(installed, user, error, error_size)) return false;
     platform_map_drive(0, user.c_str());
   }
   if (platform_drive_directory(1) == nullptr) {

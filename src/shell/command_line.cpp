@@ -15,7 +15,8 @@ const char usage_text[] =
     "on the data disk (drive B, the working directory unless ORTHOVA_DRIVE_B says\n"
     "otherwise), named by its avdisk file.\n"
     "\n"
-    "  --variant NAME      the English variant's dictionaries\n"
+    "  --variant NAME      the English variant: american (the default), british,\n"
+    "                      british-ize, canadian or australian\n"
     "  --suggestions KIND  classic or extended suggestions\n"
     "  -h, --help          show this help\n"
     "      --version       show the version\n";
@@ -42,6 +43,7 @@ const char help_tail[] =
     "                                       disk, B: the working directory)\n"
     "  ORTHOVA_START_DRIVE                  the drive current at start (A)\n"
     "  ORTHOVA_DISPLAY=mono                 a monochrome display\n"
+    "  ORTHOVA_VARIANT                      the English variant without --variant\n"
     "\n"
     "Exit status:\n"
     "  0  done (every changed file written back, or kept as it was on request)\n"

@@ -19,6 +19,11 @@ int main(int argc, char** argv) {
     case parse_outcome::exit_usage: return exit_usage_status;
   }
   char error[512];
+  const english_variant* variant = choose_english_variant(options.variant.c_str(), error, sizeof error);
+  if (variant == nullptr) {
+    std::fprintf(stderr, "orthova: %s\n", error);
+    return exit_usage_status;
+  }
   if (!options.files.empty()) {
     std::vector<const char*> paths;
     for (const std::string& f : options.files) paths.push_back(f.c_str());
@@ -28,7 +33,7 @@ int main(int argc, char** argv) {
     }
   }
   platform_start(terminal_machine());
-  if (!platform_configure_from_environment(ORTHOVA_DISK_DIR, error, sizeof error)) {
+  if (!platform_configure_from_environment(*variant, error, sizeof error)) {
     std::fprintf(stderr, "orthova: %s\n", error);
     return 1;
   }

@@ -45,6 +45,7 @@ const char usage_text[] =
     "      --dump DIR          list the main dictionary's words\n"
     "      --dump-fast DIR     list the fast dictionary's words\n"
     "  -h, --help              show this help\n"
+    "      --version           show the version\n"
     "\n"
     "Exit status: 0 done, 1 failed (unwritable or unreadable files, verify\n"
     "failures), 2 usage error.\n";
@@ -130,6 +131,9 @@ int main(int argc, char** argv) {
     const char* v = nullptr;
     if (a == "-h" || a == "--help") {
       std::fputs(usage_text, stdout);
+      return 0;
+    } else if (a == "--version") {
+      std::printf("orthova-mkdict %s\n", ORTHOVA_VERSION);
       return 0;
     } else if (a == "-q" || a == "--quiet") {
       quiet = true;
