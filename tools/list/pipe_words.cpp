@@ -2,6 +2,8 @@
 // TeX mode.
 #include "pipe_words.h"
 
+#include "words.h"
+
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -64,18 +66,6 @@ text_char char_at(std::string_view line, size_t i, bool utf8) {
 
 bool is_ascii_letter(uint32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// Letters from 0x80 up: those of Latin-1 and the Latin extensions, the
-// combining accents (a decomposed é is e and U+0301), Greek and Cyrillic.
-// Punctuation, signs and spaces from 0x80 up are not letters.
-bool is_foreign_letter(uint32_t c) {
-  if (c == 0xAA || c == 0xB5 || c == 0xBA) return true;
-  if (c >= 0xC0 && c <= 0x2AF) return c != 0xD7 && c != 0xF7;
-  if (c >= 0x300 && c <= 0x36F) return true;
-  if (c >= 0x370 && c <= 0x3FF) return c != 0x37E && c != 0x387;
-  if (c >= 0x400 && c <= 0x52F) return c < 0x482 || c > 0x489;
-  return c >= 0x1E00 && c <= 0x1FFF;
-}
-
 bool is_name_command(std::string_view name) {
   for (std::string_view n : name_commands)
     if (n == name) return true;
@@ -105,7 +95,7 @@ std::vector<line_word> scan_line(std::string_view line, bool utf8, tex_state* te
     text_char c = char_at(line, k, utf8);
     if (!c.valid) return false;
     if (is_ascii_letter(c.code)) return true;
-    if (c.code < 0x80 || (utf8 && !is_foreign_letter(c.code))) return false;
+    if (c.code < 0x80 || (utf8 && !is_high_letter(c.code))) return false;
     if (foreign) *foreign = true;
     return true;
   };
