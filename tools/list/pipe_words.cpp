@@ -20,51 +20,29 @@ constexpr std::array<std::string_view, 30> name_commands = {
     "newcommand", "renewcommand", "setlength", "vspace",   "hspace",       "color"};
 
 struct text_char {
-  uint32_t code = 0;
+  char32_t code = 0;
   size_t length = 1;  // bytes
   bool valid = true;
 };
 
-// The character at line[i]: one byte for Latin-1; for UTF-8 a whole valid
-// sequence (no overlong form, no surrogate, at most U+10FFFF), or one
-// invalid byte.
+// The character at line[i]: one byte for Latin-1; for UTF-8 a whole
+// well-formed sequence, or one invalid byte.
 text_char char_at(std::string_view line, size_t i, bool utf8) {
-  const auto byte = [&](size_t k) { return static_cast<uint8_t>(line[k]); };
   text_char c;
-  c.code = byte(i);
+  c.code = static_cast<uint8_t>(line[i]);
   if (!utf8 || c.code < 0x80) return c;
-  size_t need;
-  uint32_t min;
-  if (c.code >= 0xC2 && c.code <= 0xDF) {
-    need = 1, min = 0x80, c.code &= 0x1F;
-  } else if (c.code >= 0xE0 && c.code <= 0xEF) {
-    need = 2, min = 0x800, c.code &= 0x0F;
-  } else if (c.code >= 0xF0 && c.code <= 0xF4) {
-    need = 3, min = 0x10000, c.code &= 0x07;
-  } else {
+  char32_t code;
+  const int n = utf8_sequence(line.data() + i, line.data() + line.size(), &code);
+  if (n == 0) {
     c.valid = false;
     return c;
   }
-  if (i + need >= line.size()) {
-    c.valid = false;
-    return c;
-  }
-  for (size_t k = 1; k <= need; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) {
-      c.valid = false;
-      return c;
-    }
-    c.code = (c.code << 6) | (byte(i + k) & 0x3F);
-  }
-  if (c.code < min || c.code > 0x10FFFF || (c.code >= 0xD800 && c.code <= 0xDFFF)) {
-    c.valid = false;
-    return c;
-  }
-  c.length = need + 1;
+  c.code = code;
+  c.length = static_cast<size_t>(n);
   return c;
 }
 
-bool is_ascii_letter(uint32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_ascii_letter(char32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 bool is_name_command(std::string_view name) {
   for (std::string_view n : name_commands)
