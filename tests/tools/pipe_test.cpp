@@ -199,6 +199,9 @@ TEST_F(pipe_fixture, TexModeSkipsCommandsAndTheirNameArguments) {
   // An argument running over lines; - returns to plain mode, ~ is accepted.
   r = run({"-a"}, "+\n\\cite{knth,\nlamprt} teh\n-\n~tex\n\\emph\n");
   EXPECT_EQ(r.out, banner + "\n& teh 1 8: the\n\n# emph 1\n\n");
+  // A passed-over argument counts its characters, not its bytes.
+  r = run({"-a", "-t"}, "\\ref{na\xC3\xAFve} \\\xC3\xA9 teh\n");
+  EXPECT_EQ(r.out, banner + "& teh 1 15: the\n\n");
 }
 
 TEST_F(pipe_fixture, ListModeReadsLinesAndListsWhatThePipeFlags) {

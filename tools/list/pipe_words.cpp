@@ -77,28 +77,34 @@ std::vector<line_word> scan_line(std::string_view line, bool utf8, tex_state* te
     if (foreign) *foreign = true;
     return true;
   };
+  // Moves past the character at i (one, counted as one, whatever its bytes).
+  const auto step = [&] {
+    i += char_at(line, i, utf8).length;
+    ++chars;
+  };
   while (i < line.size()) {
     const char ch = line[i];
     if (tex && tex->brace_depth > 0) {
       // Inside a passed-over argument: only the braces count.
-      if (ch == '\\' && i + 1 < line.size()) {
-        i += 2, chars += 2;
+      if (ch == '\\') {
+        step();
+        if (i < line.size()) step();
         continue;
       }
       if (ch == '{') ++tex->brace_depth;
       if (ch == '}') --tex->brace_depth;
-      ++i, ++chars;
+      step();
       continue;
     }
     if (tex && tex->after_command) {
       if (tex->bracket_depth > 0) {
         if (ch == '[') ++tex->bracket_depth;
         if (ch == ']') --tex->bracket_depth;
-        ++i, ++chars;
+        step();
         continue;
       }
       if (ch == ' ' || ch == '\t' || ch == '*') {
-        ++i, ++chars;
+        step();
         continue;
       }
       if (ch == '[' || ch == '{') {
@@ -108,7 +114,7 @@ std::vector<line_word> scan_line(std::string_view line, bool utf8, tex_state* te
           tex->brace_depth = 1;
           tex->after_command = false;
         }
-        ++i, ++chars;
+        step();
         continue;
       }
       tex->after_command = false;  // no argument: the text goes on as text
@@ -117,11 +123,9 @@ std::vector<line_word> scan_line(std::string_view line, bool utf8, tex_state* te
       size_t j = i + 1;
       while (j < line.size() && is_ascii_letter(static_cast<uint8_t>(line[j]))) ++j;
       if (j == i + 1) {
-        // A one-character command (\\, \%, \{, ...); a following UTF-8
-        // character counts as one.
-        size_t after = j < line.size() ? j + char_at(line, j, utf8).length : j;
-        chars += 1 + (after > j ? 1 : 0);
-        i = after;
+        // A one-character command (\\, \%, \{, ...).
+        step();
+        if (i < line.size()) step();
         continue;
       }
       tex->after_command = is_name_command(line.substr(i + 1, j - i - 1));
@@ -131,9 +135,7 @@ std::vector<line_word> scan_line(std::string_view line, bool utf8, tex_state* te
     }
     bool foreign = false;
     if (!letter_at(i, &foreign)) {
-      text_char c = char_at(line, i, utf8);
-      i += c.length;
-      ++chars;
+      step();
       continue;
     }
     line_word w;
@@ -141,8 +143,7 @@ std::vector<line_word> scan_line(std::string_view line, bool utf8, tex_state* te
     w.offset = chars;
     for (;;) {
       if (letter_at(i, &foreign)) {
-        i += char_at(line, i, utf8).length;
-        ++chars;
+        step();
       } else if (i < line.size() && line[i] == '\'' && letter_at(i + 1, nullptr)) {
         ++i, ++chars;
       } else {
