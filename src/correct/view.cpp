@@ -24,6 +24,7 @@ constexpr int tab_width = 8;
 // The cell shown for a character the code page has no glyph for, and for a
 // byte from 0x80 up that is not part of a well-formed UTF-8 sequence.
 constexpr uint8_t placeholder_glyph = 0xFE;
+constexpr char32_t byte_order_mark = 0xFEFF;
 
 // The view reads the text up to its first zero byte; the end of text_buf
 // counts as one, so a text without a zero byte is never read past.
@@ -85,9 +86,8 @@ plain_cell plain_cell_at(const char* p, int column) {
     int n = utf8_sequence(p, text_limit(), &cp);
     int code = n > 0 ? cp437_code(cp) : -1;
     if (n > 0) cell.bytes = n;
-    // A sequence cut by the zero byte that ends the text is not one.
-    for (int i = 1; i < cell.bytes; ++i)
-      if (text_at(p + i) == 0) cell.bytes = 1, code = -1;
+    // A byte-order mark is no character of the text: editors do not show it.
+    if (n > 0 && cp == byte_order_mark) cell.width = 0, cell.hidden = true;
     cell.placeholder = code < 0;
     cell.glyph = code < 0 ? placeholder_glyph : static_cast<uint8_t>(code);
   }

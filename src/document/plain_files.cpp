@@ -144,10 +144,11 @@ bool read_plain_file(plain_file& f, size_t* total, char* reason, size_t size) {
     close(fd);
     return false;
   }
+  errno = 0;
   bool read_ok = read_all(fd, f.bytes, f.size);
   int read_error = errno;
-  // A file that grows while it is read is read again at the next start; one
-  // that shrank could not be read whole.
+  // A file that grows while it is read is caught when it is saved (its size
+  // and time no longer match); one that shrank cannot be read whole.
   close(fd);
   if (!read_ok) {
     set_reason(reason, size, f.path, read_error != 0 ? std::strerror(read_error) : "it shrank while it was read");

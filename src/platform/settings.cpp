@@ -2,14 +2,15 @@
 #include "settings.h"
 
 #include "platform.h"
+#include "user_disk.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <climits>
-#include <filesystem>
 #include <dirent.h>
+#include <filesystem>
 #include <fcntl.h>
 #include <string>
 #include <strings.h>
@@ -18,83 +19,6 @@
 #include <utility>
 
 namespace {
-
-bool make_directories(const std::string& path) {
-  std::string partial;
-  size_t i = 0;
-  while (i <= path.size()) {
-    size_t next = path.find('/', i);
-    if (next == std::string::npos) next = path.size();
-    partial = path.substr(0, next);
-    if (!partial.empty() && mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) return false;
-    i = next + 1;
-  }
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool copy_file(const std::string& from, const std::string& to) {
-  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return false;
-  std::string temp = to + ".new";
-  int out = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (out < 0) {
-    close(in);
-    return false;
-  }
-  bool ok = true;
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = read(in, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    if (write(out, buffer, static_cast<size_t>(n)) != n) {
-      ok = false;
-      break;
-    }
-  }
-  close(in);
-  if (fsync(out) != 0) ok = false;
-  if (close(out) != 0) ok = false;
-  if (ok && rename(temp.c_str(), to.c_str()) != 0) ok = false;
-  if (!ok) unlink(temp.c_str());
-  return ok;
-}
-
-// Brings the user's program disk up to date with the installed one.
-bool refresh_user_disk(const std::string& installed, const std::string& user, char* error,
-                       size_t error_size) {
-  if (!make_directories(user)) {
-    std::snprintf(error, error_size, "cannot make the program disk directory %s: %s", user.c_str(),
-                  std::strerror(errno));
-    return false;
-  }
-  DIR* d = opendir(installed.c_str());
-  if (d == nullptr) {
-    std::snprintf(error, error_size, "cannot read the installed program disk %s: %s",
-                  installed.c_str(), std::strerror(errno));
-    return false;
-  }
-  bool ok = true;
-  while (struct dirent* e = readdir(d)) {
-    std::string from = installed + "/" + e->d_name;
-    struct stat src;
-    if (stat(from.c_str(), &src) != 0 || !S_ISREG(src.st_mode)) continue;
-    std::string to = user + "/" + e->d_name;
-    struct stat dst;
-    bool present = stat(to.c_str(), &dst) == 0;
-    if (present && strcasecmp(e->d_name, "USERDICT.TXT") == 0) continue;
-    if (present && dst.st_mtime >= src.st_mtime && dst.st_size == src.st_size) continue;
-    if (!copy_file(from, to)) {
-      std::snprintf(error, error_size, "cannot copy %s to %s", from.c_str(), to.c_str());
-      ok = false;
-      break;
-    }
-  }
-  closedir(d);
-  return ok;
-}
 
 // The directory of the running program, symbolic links resolved; empty when
 // the system cannot tell.
@@ -233,8 +157,17 @@ bool platform_configure_from_environment(const english_variant& variant, char* e
     }
     std::string installed;
     if (!find_installed_disk(variant, installed, error, error_size)) return false;
-    if (!refresh_user_disk(installed, user, error, error_size)) return false;
-    platform_map_drive(0, user.c_str());
+    std::string copy;
+    switch (open_user_disk(installed, user, copy, error, error_size)) {
+      case user_disk_outcome::current:
+      case user_disk_outcome::refreshed: break;
+      case user_disk_outcome::kept_previous:
+        std::fprintf(stderr, "%s: %s; the previous copy of the program disk stays in use\n",
+                     program_invocation_short_name, error);
+        break;
+      case user_disk_outcome::failed: return false;
+    }
+    platform_map_drive(0, copy.c_str());
   }
   if (platform_drive_directory(1) == nullptr) {
     char cwd[4096];

@@ -24,16 +24,15 @@
 struct english_variant {
   const char* name;         // as --variant, -d and ORTHOVA_VARIANT take it
   const char* locale_name;  // the same variant as editors name it
-  const char* description;
 };
 
 // The variants, the default first.
 inline constexpr std::array<english_variant, 5> english_variants{{
-    {"american", "en_US", "American English"},
-    {"british", "en_GB", "British English"},
-    {"british-ize", "en_GB-ize", "British English with -ize spellings"},
-    {"canadian", "en_CA", "Canadian English"},
-    {"australian", "en_AU", "Australian English"},
+    {"american", "en_US"},
+    {"british", "en_GB"},
+    {"british-ize", "en_GB-ize"},  // British spellings with -ize (organize)
+    {"canadian", "en_CA"},
+    {"australian", "en_AU"},
 }};
 
 // The variant a name, locale name or other name editors send (english, en,
@@ -61,8 +60,9 @@ std::string user_disk_directory(const english_variant& variant);
 // Maps the drives, selects the start drive and sets the display. Drive A is
 // the user's copy of the variant's program disk unless ORTHOVA_DRIVE_A maps
 // it: a disk named by the machine setting is used as it is, whatever the
-// variant. The user's copy is brought up to date with the installed disk
-// first where it lacks a file or holds an older one; the user's own
-// USERDICT.TXT is never overwritten. Returns true, or false with a message in
-// error.
+// variant. The user's copy is brought up to date with the installed disk as
+// one whole set first and drive A mapped to that copy (user_disk.h); the
+// user's own USERDICT.TXT is carried over untouched. A refresh that fails
+// leaves the previous copy in use, with a warning on standard error. Returns
+// true, or false with a message in error.
 bool platform_configure_from_environment(const english_variant& variant, char* error, size_t error_size);

@@ -37,9 +37,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orthova: %s\n", error);
     return 1;
   }
-  if (!terminal_open(error, sizeof error)) {
+  int status = 1;
+  if (!terminal_open(error, sizeof error, &status)) {
     std::fprintf(stderr, "orthova: %s\n", error);
-    return 1;
+    return status;
   }
   program_entry();
 }

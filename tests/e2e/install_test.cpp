@@ -107,6 +107,28 @@ TEST_F(installed, ToolsRunFromTheMovedPrefix) {
   EXPECT_FALSE(file_exists(disk + "/USERDICT.TXT"));
 }
 
+#ifdef ORTHOVA_E2E_ORTHOVA_LIST
+TEST_F(installed, TheUsersCopyFollowsTheDiskOfTheProgramThatRuns) {
+  // The moved prefix's American disk made different: its help page.
+  const std::string help = "/help.txt";
+  const std::string user_help = home + "/.local/share/orthova/disk" + help;
+  const std::string installed_help = prefix + "/share/orthova/american" + help;
+  const std::string built_help = read_file(installed_help);
+  ASSERT_TRUE(write_file(installed_help, built_help + "Installed here.\n"));
+  ASSERT_EQ(run("orthova-list", {"-a"}, "*Zorblax\n#\n").status, 0);
+  EXPECT_EQ(read_file(user_help), built_help + "Installed here.\n");
+  // The build tree's program brings the same user's copy back to the build
+  // tree's disk, and the installed one back again; the user's words stay.
+  tool_result r = run_tool("/usr/bin/env", {"-u", "ORTHOVA_DRIVE_A", "-u", "ORTHOVA_VARIANT", "-u", "XDG_DATA_HOME",
+                                            "HOME=" + home, ORTHOVA_E2E_ORTHOVA_LIST},
+                           "colour Zorblax");
+  EXPECT_EQ(r.out, "colour\n") << r.err;
+  EXPECT_EQ(read_file(user_help), built_help);
+  EXPECT_EQ(run("orthova-list", {}, "colour Zorblax").out, "colour\n");
+  EXPECT_EQ(read_file(user_help), built_help + "Installed here.\n");
+}
+#endif
+
 TEST_F(installed, CheckerStartsFromTheMovedPrefixInATerminal) {
   if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
   EXPECT_EQ(run("orthova", {"--version"}).out, std::string("orthova ") + ORTHOVA_VERSION + "\n");

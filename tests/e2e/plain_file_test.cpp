@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <csignal>
 #include <sys/stat.h>
 #include <vector>
 
@@ -79,6 +80,34 @@ TEST_F(PlainFileSession, LetterCorrectedWithLookUpAndOk) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(std::distance(fs::directory_iterator(home.path), fs::directory_iterator()), 1)
       << "no temporary file is left beside the letter";
+}
+
+// A hang-up or kill in the middle of a document: the file already done
+// holds its corrections, the one being corrected is as it was, and no
+// temporary file is left.
+TEST_F(PlainFileSession, SignalsMidDocumentLeaveEachFileWholeOrAsItWas) {
+  for (int sig : {SIGHUP, SIGTERM, SIGKILL}) {
+    temp_dir home;
+    write_file(home.file("a.txt"), "Teh garden.\n");
+    write_file(home.file("b.txt"), "The lettr and teh sky.\n");
+    std::string command = std::string("cd '") + home.path + "' && exec '" + orthova_binary + "' a.txt b.txt";
+    ASSERT_TRUE(tmux.start(command, {{"ORTHOVA_DRIVE_A", program_disk.path}})) << tmux.last_error();
+    ASSERT_TRUE(row_is(22, "Teh")) << screen();
+    ASSERT_TRUE(tmux.send_keys({"Delete", "Delete", "Delete"}));
+    ASSERT_TRUE(tmux.send_text("The"));
+    ASSERT_TRUE(tmux.send_keys({"F4"}));
+    ASSERT_TRUE(row_is(22, "lettr")) << screen();
+    ASSERT_TRUE(tmux.send_keys({"BSpace", "BSpace", "BSpace", "BSpace", "BSpace"}));
+    ASSERT_TRUE(tmux.send_text("letter"));
+    ASSERT_TRUE(tmux.send_keys({"F4"}));
+    ASSERT_TRUE(row_is(22, "teh")) << screen();
+    ASSERT_EQ(kill(tmux.pane_pid(), sig), 0);
+    ASSERT_TRUE(tmux.wait_for_end()) << screen();
+    EXPECT_EQ(read_file(home.file("a.txt")), "The garden.\n") << sig;
+    EXPECT_EQ(read_file(home.file("b.txt")), "The lettr and teh sky.\n") << sig;
+    EXPECT_EQ(std::distance(fs::directory_iterator(home.path), fs::directory_iterator()), 2) << sig;
+    tmux.kill();
+  }
 }
 
 }  // namespace

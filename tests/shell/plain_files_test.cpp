@@ -29,12 +29,17 @@ using hook_fn = void (*)();
 std::vector<hook_fn> hooks;
 size_t next_hook = 0;
 std::string hook_dir;
+// Set for runs that open the files as an ordinary user (nobody) rather than
+// as root, whom no permission stops.
+bool as_nobody = false;
+constexpr uid_t nobody = 65534;
 
 void run_next_hook() {
   if (next_hook < hooks.size()) hooks[next_hook++]();
 }
 
 void plain_entry() {
+  if (as_nobody && (setgid(nobody) != 0 || setuid(nobody) != 0)) dos_terminate(99);
   std::vector<const char*> paths;
   for (const std::string& p : plain_paths) paths.push_back(p.c_str());
   char reason[512];
@@ -99,6 +104,7 @@ class plain_files_test : public ::testing::Test {
     hooks.clear();
     hook_dir = scratch.path;
     plain_paths.clear();
+    as_nobody = false;
   }
 
   std::string put(const std::string& name, const std::string& bytes) {
@@ -180,6 +186,72 @@ TEST_F(plain_files_test, utf8_words_are_passed_over_whole_and_shown_as_one_cell)
   std::string expected = text;
   expected.replace(expected.find("teh"), 3, "the");
   EXPECT_EQ(read_file(path), expected) << "only the correction changed";
+}
+
+// Scrolling follows the plain rows: a word on line 25 of a file with
+// line-feed ends is brought up to the view's third row (screen row 4). A
+// byte-order mark is not shown.
+TEST_F(plain_files_test, scrolling_follows_plain_rows) {
+  std::string text = "\xEF\xBB\xBFthe garden\n";
+  for (int line = 2; line <= 30; ++line) text += line == 25 ? "teh sky\n" : "the garden\n";
+  std::string path = put("long.txt", text);
+  run_result r = run({path}, {headless_snapshot, key_f4});
+  ASSERT_FALSE(r.crashed) << r.error;
+  ASSERT_EQ(r.snapshots.size(), 1u);
+  const screen_image& s = r.snapshots[0];
+  EXPECT_EQ(row(s, 2), "the garden");
+  EXPECT_EQ(row(s, 4), "teh sky");
+  EXPECT_EQ(s.attr(4, 0), 0x9F);
+  EXPECT_EQ(row(s, 9), "the garden");
+  EXPECT_EQ(row(s, 10), "");
+  EXPECT_EQ(read_file(path), text);
+}
+
+// Rows are broken by cells, not bytes: fifteen two-byte é take fifteen
+// cells, and the row still breaks at a space.
+TEST_F(plain_files_test, rows_break_by_cells) {
+  std::string text;
+  for (int i = 0; i < 15; ++i) text += "caf\xC3\xA9 ";
+  text += "sky teh\n";
+  std::string path = put("wide.txt", text);
+  run_result r = run({path}, {headless_snapshot, key_f4});
+  ASSERT_FALSE(r.crashed) << r.error;
+  ASSERT_EQ(r.snapshots.size(), 1u);
+  std::string shown;
+  for (int i = 0; i < 15; ++i) shown += "caf\x82 ";
+  EXPECT_EQ(row(r.snapshots[0], 2), shown + "sky");
+  EXPECT_EQ(row(r.snapshots[0], 3), "teh");
+}
+
+// A link named on the command line stays a link: the file it names is
+// replaced, in its own directory.
+TEST_F(plain_files_test, a_link_stays_a_link) {
+  fs::create_directory(work.file("real"));
+  std::string target = work.file("real/letter.txt");
+  write_file(target, "teh garden");
+  fs::create_symlink(target, work.file("link.txt"));
+  run_result r = run({work.file("link.txt")}, {key_del, key_del, key_del, 't', 'h', 'e', key_f4});
+  ASSERT_FALSE(r.crashed) << r.error;
+  EXPECT_EQ(r.status, exit_status_ok);
+  EXPECT_TRUE(fs::is_symlink(work.file("link.txt")));
+  EXPECT_EQ(read_file(target), "the garden");
+  EXPECT_EQ(names_in(work.file("real")), std::vector<std::string>{"letter.txt"});
+}
+
+// F5 and F6 on a word left as it stands: the later Teh, TEH and teh are
+// passed over, and the file, unchanged, is not rewritten.
+TEST_F(plain_files_test, ok_all_on_an_unchanged_word_changes_no_byte) {
+  for (int key : {key_f5, key_f6}) {
+    std::string text = "TEH garden\nTeh and TEH and teh\n";
+    std::string path = put("letter.txt", text);
+    file_times before = times_of(path);
+    run_result r = run({path}, {key});
+    ASSERT_FALSE(r.crashed) << r.error;
+    EXPECT_FALSE(r.ran_out) << "nothing was offered after the first";
+    EXPECT_EQ(r.status, exit_status_ok);
+    EXPECT_EQ(read_file(path), text);
+    EXPECT_TRUE(same_times(before, times_of(path)));
+  }
 }
 
 // A document of two files, one segment file each: OK ALL in the first
@@ -320,10 +392,15 @@ TEST_F(plain_files_test, refusals_name_the_file_and_the_reason) {
   EXPECT_FALSE(fs::exists(work.file(".good.txt.orthova~")));
 }
 
-// Permissions that root passes over: a file that cannot be read, one that
+// Refusals by permission: a file that cannot be read, one that
 // cannot be written, and a directory that takes no new file.
 TEST_F(plain_files_test, refusals_by_permission) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads and writes whatever the permissions say";
+  // Root passes every permission: the files are opened as nobody then.
+  if (geteuid() == 0) {
+    as_nobody = true;
+    chmod(work.path.c_str(), 0755);
+    chmod(scratch.path.c_str(), 0777);
+  }
   std::string unreadable = put("unreadable.txt", "the garden");
   chmod(unreadable.c_str(), 0200);
   std::string read_only = put("read-only.txt", "the garden");
@@ -331,6 +408,7 @@ TEST_F(plain_files_test, refusals_by_permission) {
   fs::create_directory(work.file("shut"));
   std::string inside = work.file("shut/inside.txt");
   write_file(inside, "the garden");
+  chmod(inside.c_str(), 0666);
   chmod(work.file("shut").c_str(), 0555);
   struct row {
     std::string path, reason;

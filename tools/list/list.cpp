@@ -114,6 +114,15 @@ void report_init_failure(const std::string& dir, list_node* failed) {
   }
 }
 
+// A check or suggestion request that could not read the dictionary: those
+// commands read only the main dictionary's data file.
+void report_dictionary_failure(const std::string& dir) {
+  const char* why = spell_error == spell_open_failed ? "cannot be opened (missing or unreadable)"
+                    : spell_error == spell_short_read ? "cannot be read (shorter than its index says: damaged)"
+                                                      : "could not be closed";
+  std::fprintf(stderr, "orthova-list: %s/MAINDICT.HUF: %s\n", dir.c_str(), why);
+}
+
 // Maps drive A to the program disk (dict_dir, else the user's disk of the
 // variant) and loads the engine. False with a message when that fails.
 bool start_engine(const char* dict_dir, const english_variant& variant, std::string& dir) {
@@ -366,6 +375,13 @@ int main(int argc, char** argv) {
         case list_mode::lines: ok = pipe_list(file, stdout); break;
         case list_mode::files: ok = check_file(shown, file, cl.options, stdout); break;
       }
+    }
+    if (!ok && file && spell_error != spell_ok) {
+      // Nothing after this could be checked either.
+      report_dictionary_failure(dir);
+      if (!is_stdin) std::fclose(file);
+      status = exit_failed;
+      break;
     }
     if (!ok) {
       std::fprintf(stderr, "orthova-list: %s: %s\n", is_stdin ? "standard input" : f.c_str(), std::strerror(errno));

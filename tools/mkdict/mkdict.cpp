@@ -32,7 +32,7 @@ const char usage_text[] =
     "-f lists (plain text, one word a line). Words the checker cannot look up are\n"
     "dropped and counted; of a word's case forms only the most permissive is kept.\n"
     "\n"
-    "  -o, --output DIR        directory for the dictionary files (must exist)\n"
+    "  -o, --output DIR        directory for the dictionary files (made if missing)\n"
     "  -f, --fast LIST         a word list for the fast dictionary (repeatable)\n"
     "  -b, --block-size N      target block size in bytes, 1 to 32767 (default 2048)\n"
     "      --fast-block-size N the fast dictionary's block size (default: as -b)\n"
