@@ -145,7 +145,7 @@ TEST_F(pipe_fixture, OffsetsCountCharactersInUtf8AndBytesInLatin1) {
 
 TEST_F(pipe_fixture, PersonalDictionaryCommandsStoreWholeWordsOrRefuseVisibly) {
   tool_result r = run({"-a"},
-                      "*xyzzy\n"
+                      "* xyzzy \n"    // blanks around the word are not part of it
                       "&Plugh\n"      // lower case: plugh, Plugh, PLUGH
                       "@Blorp\n"      // the session only
                       "#\n"
