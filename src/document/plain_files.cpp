@@ -209,17 +209,29 @@ bool append_output(const char* bytes, size_t length) {
   return true;
 }
 
-// Hangup and termination signals wait while a file is being replaced, so
-// that no such signal leaves the file half-saved or the temporary file behind.
+// Every signal that can end the program from outside waits while a file is
+// being replaced (the terminal ends the program on all of them, SIGUSR1 and
+// SIGPWR too), so that none leaves the file half-saved or the temporary file
+// behind. SIGXFSZ is ignored meanwhile rather than held: a file-size limit
+// then fails the write (EFBIG), told as a failed save, instead of ending the
+// program as soon as the signal is let through.
 struct signals_held {
   sigset_t previous;
+  struct sigaction previous_xfsz;
   signals_held() {
     sigset_t set;
-    sigemptyset(&set);
-    for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) sigaddset(&set, sig);
+    sigfillset(&set);
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT, SIGXFSZ}) sigdelset(&set, sig);
     sigprocmask(SIG_BLOCK, &set, &previous);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &previous_xfsz);
   }
-  ~signals_held() { sigprocmask(SIG_SETMASK, &previous, nullptr); }
+  ~signals_held() {
+    sigaction(SIGXFSZ, &previous_xfsz, nullptr);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+  }
 };
 
 // Where a file that changed on disk gets its corrected text: NAME.corrected,

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -443,6 +444,30 @@ TEST_F(plain_files_test, failed_save_keeps_the_file_and_says_so) {
   std::string screen = read_file(hook_dir + "/screen0");
   EXPECT_NE(screen.find("Could not save letter.txt: something else has its name."), std::string::npos) << screen;
   EXPECT_NE(screen.find("The file is kept as it was."), std::string::npos) << screen;
+}
+
+// A file-size limit stops the save part-way (here the corrected text is one
+// byte longer than the limit): a failed save like any other, told, the file
+// as it was, no temporary file left and the program still in charge.
+TEST_F(plain_files_test, a_file_size_limit_fails_the_save_and_keeps_the_file) {
+  std::string path = put("letter.txt", "teh garden");
+  hooks = {[] {
+             struct rlimit limit {10, RLIM_INFINITY};
+             setrlimit(RLIMIT_FSIZE, &limit);
+           },
+           [] {
+             struct rlimit none {RLIM_INFINITY, RLIM_INFINITY};
+             setrlimit(RLIMIT_FSIZE, &none);
+             dump_screen();
+           }};
+  run_result r = run({path}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', 'e', key_f4,
+                              headless_snapshot, key_enter});
+  ASSERT_FALSE(r.crashed) << r.error;
+  EXPECT_EQ(r.status, exit_status_not_saved);
+  EXPECT_EQ(read_file(path), "teh garden");
+  std::string screen = read_file(hook_dir + "/screen0");
+  EXPECT_NE(screen.find("Could not save letter.txt: the disk is full."), std::string::npos) << screen;
+  EXPECT_EQ(names_in(work.path), (std::vector<std::string>{"letter.txt"}));
 }
 
 }  // namespace
