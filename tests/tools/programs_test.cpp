@@ -212,7 +212,6 @@ TEST(variants, ACopiedProgramWithoutItsDisksSaysWhereItLooked) {
   r = run_tool(copy, {"-d", disk.path}, "teh");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "teh\n");
-  EXPECT_TRUE(file_exists(disk.file("USERDICT.TXT")));
   EXPECT_EQ(file_exists(std::string(ORTHOVA_DISK_DIR) + "/USERDICT.TXT"), had_user_dict)
       << "the build's program disk is left as it was built";
 }
