@@ -291,6 +291,14 @@ save_result write_plain_file(const plain_file& f, std::string* detail) {
   return save_result::saved;
 }
 
+// A notice line that fits the screen's 80 columns: a longer one keeps its
+// end, where the name of the corrected copy and the reason stand.
+std::string fit_notice_line(const std::string& line) {
+  constexpr size_t width = 80;
+  if (line.size() <= width) return line;
+  return "..." + line.substr(line.size() - (width - 3));
+}
+
 void start_file(int index) {
   const plain_file& f = files[index];
   std::memset(doc_name, 0, sizeof doc_name);
@@ -374,7 +382,7 @@ void plain_save_segment() {
   const char* name = base_name(f.path);
   if (seg_changed && save_failed) {
     plain_save_failed = true;
-    std::string first = "Could not save " + std::string(name) + ": not enough memory.";
+    std::string first = fit_notice_line("Could not save " + std::string(name) + ": not enough memory.");
     show_notice(first.c_str(), "The file is kept as it was.");
   } else if (seg_changed && (!menu_request || ask_save_changes())) {
     std::string detail;
@@ -382,14 +390,17 @@ void plain_save_segment() {
       case save_result::saved: break;
       case save_result::kept_beside: {
         plain_save_failed = true;
-        std::string second = "It is left as it was; the corrected text is in " + std::string(base_name(detail)) + ".";
-        std::string first = std::string(name) + " changed on disk while it was being corrected.";
+        // Beside the file as named, its name says where it is; a link's
+        // copy is beside the file the link leads to, named in full.
+        std::string copy = f.target == f.path ? base_name(detail) : detail;
+        std::string second = fit_notice_line("It is left as it was; the corrected text is in " + copy + ".");
+        std::string first = fit_notice_line(std::string(name) + " changed on disk while it was being corrected.");
         show_notice(first.c_str(), second.c_str());
         break;
       }
       case save_result::failed: {
         plain_save_failed = true;
-        std::string first = "Could not save " + std::string(name) + ": " + detail + ".";
+        std::string first = fit_notice_line("Could not save " + std::string(name) + ": " + detail + ".");
         show_notice(first.c_str(), "The file is kept as it was.");
         break;
       }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -333,6 +334,48 @@ TEST_F(plain_files_test, file_changed_underneath_is_left_alone) {
   EXPECT_NE(screen.find("letter.txt changed on disk while it was being corrected."), std::string::npos) << screen;
   EXPECT_NE(screen.find("letter.txt.corrected"), std::string::npos) << screen;
   EXPECT_EQ(names_in(work.path), (std::vector<std::string>{"letter.txt", "letter.txt.corrected"}));
+}
+
+// The notice fits the screen whatever the names: a long name keeps the end
+// of each line, where the corrected copy's name stands, on its own row; a
+// link's corrected copy, beside the file the link leads to, is named in
+// full.
+TEST_F(plain_files_test, the_changed_on_disk_notice_fits_and_says_where_the_copy_is) {
+  static std::string path;
+  const std::string long_name = "a_rather_long_file_name_for_the_quarterly_garden_report_final.txt";
+  fs::create_directory(work.file("real"));
+  struct named {
+    std::string given;   // the name on the command line
+    std::string file;    // the file it names
+    std::string copy;    // the corrected copy's name as the notice gives it
+  } cases[] = {
+      {work.file(long_name), work.file(long_name), long_name + ".corrected."},
+      {work.file("link.txt"), work.file("real/letter.txt"), work.file("real/letter.txt") + ".corrected."},
+  };
+  fs::create_symlink(work.file("real/letter.txt"), work.file("link.txt"));
+  for (const named& c : cases) {
+    write_file(c.file, "teh garden");
+    path = c.file;
+    hooks = {[] { write_file(path, "the garden, changed elsewhere"); }, dump_screen};
+    run_result r = run({c.given}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f4,
+                                   headless_snapshot, key_enter});
+    ASSERT_FALSE(r.crashed) << r.error;
+    EXPECT_EQ(r.status, exit_status_not_saved);
+    EXPECT_EQ(read_file(c.file + ".corrected"), "the garden");
+    std::string screen = read_file(hook_dir + "/screen0");
+    std::vector<std::string> rows;
+    std::istringstream lines(screen);
+    for (std::string line; std::getline(lines, line);) {
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      rows.push_back(line);
+    }
+    ASSERT_GT(rows.size(), 13u) << screen;
+    EXPECT_NE(rows[9].find("changed on disk while it was being corrected."), std::string::npos) << screen;
+    EXPECT_GE(rows[11].size(), c.copy.size()) << screen;
+    EXPECT_EQ(rows[11].substr(rows[11].size() - std::min(rows[11].size(), c.copy.size())), c.copy) << screen;
+    for (int empty : {8, 10, 12}) EXPECT_EQ(rows[empty], "") << "row " << empty << "\n" << screen;
+    EXPECT_EQ(rows[13], std::string(28, ' ') + "Press ENTER to continue.") << screen;
+  }
 }
 
 // The power switch in the middle of the second file: the first holds its
