@@ -4,6 +4,7 @@
 #include "document.h"
 #include "document_internal.h"
 
+#include "cp437.h"
 #include "host_file.h"
 #include "words.h"
 
@@ -54,6 +55,28 @@ void release_files() {
 const char* base_name(const std::string& path) {
   size_t slash = path.rfind('/');
   return path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
+}
+
+// A file name as the screen shows it: each UTF-8 character one cell, its
+// code page 437 glyph or a placeholder, as in the text view (the screen's
+// cells are code page 437, so the name's bytes would show as other glyphs).
+std::string shown_name(const std::string& name) {
+  constexpr char placeholder = static_cast<char>(0xFE);
+  std::string shown;
+  const char* p = name.c_str();
+  const char* end = p + name.size();
+  while (p < end) {
+    char32_t cp = 0;
+    int n = utf8_sequence(p, end, &cp);
+    if (n == 1) {
+      shown += *p;
+    } else {
+      int code = n > 0 ? cp437_code(cp) : -1;
+      shown += code < 0 ? placeholder : static_cast<char>(code);
+    }
+    p += n > 0 ? n : 1;
+  }
+  return shown;
 }
 
 // The temporary file through which target is rewritten: a hidden name
@@ -302,7 +325,7 @@ std::string fit_notice_line(const std::string& line) {
 void start_file(int index) {
   const plain_file& f = files[index];
   std::memset(doc_name, 0, sizeof doc_name);
-  std::strncat(doc_name, base_name(f.path), doc_name_size - 1);
+  std::strncat(doc_name, shown_name(base_name(f.path)).c_str(), doc_name_size - 1);
   last_load = static_cast<uint16_t>(f.size / static_cast<size_t>(read_size));
   load_index = 0;
   seg_changed = false;
@@ -379,7 +402,8 @@ void plain_save_segment() {
   if (!save_failed && length > 0 && !append_output(text_start, static_cast<size_t>(length))) save_failed = true;
   if (load_index < last_load) return;
 
-  const char* name = base_name(f.path);
+  std::string shown = shown_name(base_name(f.path));
+  const char* name = shown.c_str();
   if (seg_changed && save_failed) {
     plain_save_failed = true;
     std::string first = fit_notice_line("Could not save " + std::string(name) + ": not enough memory.");
@@ -392,7 +416,7 @@ void plain_save_segment() {
         plain_save_failed = true;
         // Beside the file as named, its name says where it is; a link's
         // copy is beside the file the link leads to, named in full.
-        std::string copy = f.target == f.path ? base_name(detail) : detail;
+        std::string copy = shown_name(f.target == f.path ? base_name(detail) : detail);
         std::string second = fit_notice_line("It is left as it was; the corrected text is in " + copy + ".");
         std::string first = fit_notice_line(std::string(name) + " changed on disk while it was being corrected.");
         show_notice(first.c_str(), second.c_str());

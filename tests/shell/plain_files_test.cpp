@@ -204,6 +204,16 @@ TEST_F(plain_files_test, typographic_apostrophe_inside_a_word_is_no_stop) {
   EXPECT_EQ(read_file(path), text);
 }
 
+// A file name in UTF-8 is shown as the text is: one cell a character, its
+// code page glyph (ü) or the placeholder (the en dash).
+TEST_F(plain_files_test, a_utf8_file_name_is_shown_in_the_screens_glyphs) {
+  std::string path = put("M\xC3\xBCller \xE2\x80\x93 notes.txt", "the garden\n");
+  run_result r = run({path}, {headless_snapshot, key_enter});
+  ASSERT_FALSE(r.crashed) << r.error;
+  ASSERT_EQ(r.snapshots.size(), 1u);
+  EXPECT_EQ(row(r.snapshots[0], 12), "No misspellings for M\x81ller \xFE notes.txt.");
+}
+
 // Scrolling follows the plain rows: a word on line 25 of a file with
 // line-feed ends is brought up to the view's third row (screen row 4). A
 // byte-order mark is not shown.
