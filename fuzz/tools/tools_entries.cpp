@@ -676,7 +676,12 @@ int fuzz_pipe(const uint8_t* data, size_t size) {
       const std::string word = text.substr(w.start, w.length);
       const uint8_t first = static_cast<uint8_t>(word[0]);
       expect(ascii_letter(first) || first >= 0x80, "word not starting with a letter: " + word);
-      expect(w.start == 0 || !ascii_letter(static_cast<uint8_t>(text[w.start - 1])), "word split before: " + word);
+      // In TeX mode a word may follow a command's name at once (\cite©).
+      size_t name = w.start;
+      while (name > 0 && ascii_letter(static_cast<uint8_t>(text[name - 1]))) --name;
+      const bool after_command = tex && name < w.start && name > 0 && text[name - 1] == '\\';
+      expect(w.start == 0 || after_command || !ascii_letter(static_cast<uint8_t>(text[w.start - 1])),
+             "word split before: " + word);
       expect(w.start + w.length == text.size() || !ascii_letter(static_cast<uint8_t>(text[w.start + w.length])),
              "word split after: " + word);
       expect(word.back() != '\'', "apostrophe ending a word: " + word);

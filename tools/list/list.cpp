@@ -287,9 +287,11 @@ int parse_command_line(int argc, char** argv, command_line& cl) {
       cl.pipe.tex = true;
     } else if (a.rfind("--dict-dir=", 0) == 0) {
       cl.dict = a.substr(std::strlen("--dict-dir=")), cl.dict_given = true;
-    } else if (a == "--dict-dir" || is("-d")) {
-      if (!(a == "--dict-dir" ? (i + 1 < argc && (v = argv[++i], true)) : value("-d", v)))
-        return usage_error("option needs a dictionary:", argv[i]);
+    } else if (a == "--dict-dir") {
+      if (i + 1 >= argc) return usage_error("option needs a dictionary:", argv[i]);
+      cl.dict = argv[++i], cl.dict_given = true;
+    } else if (is("-d")) {
+      if (!value("-d", v)) return usage_error("option needs a dictionary:", argv[i]);
       cl.dict = v, cl.dict_given = true;
     } else if (is("-p")) {
       if (!value("-p", v) || v.empty()) return usage_error("option needs a file:", a.c_str());

@@ -178,6 +178,8 @@ bool append_personal(const std::string& word) {
 // refused with the reason.
 void add_word(std::string text, bool lower) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+  const size_t blanks = text.find_first_not_of(" \t");
+  text.erase(0, blanks == std::string::npos ? text.size() : blanks);
   if (lower)
     for (char& c : text)
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c | 0x20);
