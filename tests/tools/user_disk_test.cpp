@@ -85,14 +85,20 @@ ino_t inode(const std::string& path) {
   return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
-// Whether the engine, on the program disk dir, accepts word.
-bool accepts(const std::string& dir, const char* word) {
+// The engine started on the program disk dir; false when it could not load.
+bool start_engine(const std::string& dir) {
   headless_start();
   platform_map_drive(0, dir.c_str());
   dos_select_disk(0);
   list_node* failed = spell_cmd(SPELL_INIT, nullptr, nullptr, 0);
-  EXPECT_EQ(failed, nullptr);
+  bool ok = failed == nullptr && spell_error == spell_ok;
   free_list(failed);
+  return ok;
+}
+
+// Whether the engine, on the program disk dir, accepts word.
+bool accepts(const std::string& dir, const char* word) {
+  EXPECT_TRUE(start_engine(dir));
   std::string text = word;
   list_node* misses = spell_cmd(SPELL_CHECK, text.data(), text.data() + text.size() - 1, 0);
   bool ok = misses == nullptr && spell_error == spell_ok;
@@ -256,10 +262,7 @@ TEST_F(user_disk_fixture, WordsAddedOnAnOldCopyAfterARefreshAreKept) {
     if (open(copy) == user_disk_outcome::failed) _exit(2);
     char go;
     if (write(answer[1], "o", 1) != 1 || read(ask[0], &go, 1) != 1) _exit(3);
-    headless_start();
-    platform_map_drive(0, copy.c_str());
-    dos_select_disk(0);
-    free_list(spell_cmd(SPELL_INIT, nullptr, nullptr, 0));
+    if (!start_engine(copy)) _exit(4);
     std::string word = "Zorblax";
     free_list(spell_cmd(SPELL_ADD_USER, word.data(), word.data() + word.size() - 1, 0));
     char a = spell_error == spell_ok ? 'y' : 'n';
