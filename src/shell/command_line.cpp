@@ -47,8 +47,9 @@ const char help_tail[] =
     "\n"
     "Exit status:\n"
     "  0  done (every changed file written back, or kept as it was on request)\n"
-    "  1  the start failed (dictionaries, memory, terminal, settings)\n"
-    "  2  a bad option or argument, or a FILE refused (before the screen opens)\n"
+    "  1  the start failed (dictionaries, memory, settings, no terminal at all)\n"
+    "  2  a bad option or argument, a FILE refused, or a terminal type that cannot\n"
+    "     place the cursor (TERM unset, dumb or unknown); the screen never opened\n"
     "  3  the power switch\n"
     "  4  a FILE's corrections could not be written into it (the reason was\n"
     "     shown; a file changed meanwhile keeps its corrections beside it)\n";
