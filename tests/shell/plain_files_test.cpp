@@ -190,6 +190,20 @@ TEST_F(plain_files_test, utf8_words_are_passed_over_whole_and_shown_as_one_cell)
   EXPECT_EQ(read_file(path), expected) << "only the correction changed";
 }
 
+// A contraction written with the typographic apostrophe is one word passed
+// over whole: neither "isn" nor "wouldn" stops the check; a quote that
+// closes a word still separates it.
+TEST_F(plain_files_test, typographic_apostrophe_inside_a_word_is_no_stop) {
+  std::string text = "the garden isn\xE2\x80\x99t quiet, the sky wouldn\xE2\x80\x99t \xE2\x80\x98zorp\xE2\x80\x99 and\n";
+  std::string path = put("letter.txt", text);
+  run_result r = run({path}, {headless_snapshot, key_f4});
+  ASSERT_FALSE(r.crashed) << r.error;
+  ASSERT_EQ(r.snapshots.size(), 1u);
+  EXPECT_EQ(row(r.snapshots[0], 22).substr(0, 4), "zorp");
+  EXPECT_TRUE(r.terminated);
+  EXPECT_EQ(read_file(path), text);
+}
+
 // A file name in UTF-8 is shown as the text is: one cell a character, its
 // code page glyph (ü) or the placeholder (the en dash).
 TEST_F(plain_files_test, a_utf8_file_name_is_shown_in_the_screens_glyphs) {

@@ -111,6 +111,9 @@ TEST_F(pipe_fixture, EveryWordGetsExactlyOneAnswerWhole) {
       {"caf\xE9 fianc\xE9 teh", "*\n*\n& teh 1 12: the\n"},
       // Signs from 0x80 up are not letters: the dash and quotes part words.
       {"cat\xE2\x80\x94teh \xE2\x80\x9C" "dgo\xE2\x80\x9D", "*\n& teh 1 4: the\n& dgo 1 9: dog\n"},
+      // A typographic apostrophe between letters holds the word together,
+      // passed over whole as plain files pass it over; elsewhere it parts words.
+      {"isn\xE2\x80\x99t \xE2\x80\x99teh dgo\xE2\x80\x99", "*\n& teh 1 7: the\n& dgo 1 11: dog\n"},
   };
   std::string input, expected = banner;
   for (const line_case& c : cases) {

@@ -42,6 +42,9 @@ text_char char_at(std::string_view line, size_t i, bool utf8) {
   return c;
 }
 
+// The typographic apostrophe of "isn’t".
+constexpr char32_t typographic_apostrophe = 0x2019;
+
 bool is_ascii_letter(char32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 bool is_name_command(std::string_view name) {
@@ -146,6 +149,11 @@ std::vector<line_word> scan_line(std::string_view line, bool utf8, tex_state* te
         step();
       } else if (i < line.size() && line[i] == '\'' && letter_at(i + 1, nullptr)) {
         ++i, ++chars;
+      } else if (utf8 && i < line.size() && char_at(line, i, true).code == typographic_apostrophe &&
+                 letter_at(i + char_at(line, i, true).length, nullptr)) {
+        // isn’t: one word, passed over whole as plain files pass it over.
+        foreign = true;
+        step();
       } else {
         break;
       }
