@@ -14,6 +14,9 @@ namespace {
 constexpr uint8_t end_of_text = 0x1A;
 constexpr uint8_t file_tail[] = {0x20, 0x20, end_of_text};
 constexpr int dos_no_such_file = 18;  // find-first: no more files
+// The most bytes after the words' ending 1A that an add moves on behind the
+// new word; a file with more is not written to.
+constexpr long max_kept_after_end = 4096;
 
 int home_slot(uint32_t h) { return static_cast<int>(h % user_slots); }
 int probe_step(uint32_t h) { return static_cast<int>(h % (user_slots - 2)) + 1; }
@@ -78,31 +81,55 @@ void enter_forms(uint16_t* table, const char* word) {
   }
 }
 
-// Appends word to the file in one write: over a final 1A, otherwise after
-// the last byte, then 20 20 1A. The word is put apart from a word the file
-// ends in by two spaces, so that neither changes. One write means an add
-// cut short at any point (a kill, a full disk) leaves every earlier word
-// whole; a failed read or seek writes nothing (spell_error 4).
+// Where the words of the open file end as load_user_dict reads them: the
+// offset of the 1A that ends them when bytes follow it, or -1 when the words
+// run to the file's end (or to a final 1A). -2 when the file could not be read.
+long words_end(int file, long size) {
+  if (dos_seek(file, 0, dos_origin_start) != 0) return -2;
+  char word[word_buf_size];
+  int16_t error = spell_error;
+  spell_error = 0;
+  while (read_user_word(file, word)) {
+  }
+  bool failed = spell_error != 0;
+  spell_error = error;
+  long pos = dos_seek(file, 0, dos_origin_current);
+  if (failed || pos < 0) return -2;
+  return pos < size ? pos - 1 : -1;
+}
+
+// Appends word to the file in one write: over the 1A that ends the words,
+// otherwise after the last byte, then 20 20 1A. Bytes after an ending 1A
+// that is not the file's last byte (an editor's final newline) follow the
+// new 1A as they were, so that the word is read by the next run. The word is
+// put apart from a word the file ends in by two spaces, so that neither
+// changes. One write means an add cut short at any point (a kill, a full
+// disk) leaves every earlier word whole; a failed read or seek writes
+// nothing (spell_error 4).
 void append_to_file(const char* name, const char* word) {
   int file = dos_open(name, dos_access_read_write);
   if (file < 0) {
     spell_error = spell_open_failed;
     return;
   }
-  uint8_t last[2] = {0, 0};
+  static uint8_t record[2 + word_buf_size + sizeof file_tail + max_kept_after_end];
   long size = dos_seek(file, 0, dos_origin_end);
-  long have = size < 0 ? 0 : (size < 2 ? size : 2);
-  bool ok = size >= 0 && dos_seek(file, size - have, dos_origin_start) == size - have &&
+  long end = size < 0 ? -2 : words_end(file, size);
+  long kept = end >= 0 ? size - end - 1 : 0;
+  long tail_at = end >= 0 ? end : size;  // where the bytes looked at end
+  long have = tail_at < 0 ? 0 : (tail_at < 2 ? tail_at : 2);
+  uint8_t last[2] = {0, 0};
+  bool ok = end != -2 && kept <= max_kept_after_end &&
+            dos_seek(file, tail_at - have, dos_origin_start) == tail_at - have &&
             dos_read(file, last, static_cast<size_t>(have)) == have;
-  long at = size;
+  long at = tail_at;
   int before = have > 0 ? last[have - 1] : -1;
-  if (have > 0 && last[have - 1] == end_of_text) {
-    at = size - 1;
+  if (end < 0 && have > 0 && last[have - 1] == end_of_text) {
+    at = tail_at - 1;
     before = have > 1 ? last[0] : -1;
   }
-  if (ok && dos_seek(file, at, dos_origin_start) == at) {
-    char record[2 + word_buf_size + sizeof file_tail];
-    size_t n = 0;
+  size_t n = 0;
+  if (ok) {
     if (before >= 0 && (is_letter(static_cast<uint8_t>(before)) || is_word_joiner(static_cast<uint8_t>(before)))) {
       record[n++] = ' ';
       record[n++] = ' ';
@@ -112,6 +139,13 @@ void append_to_file(const char* name, const char* word) {
     n += length;
     std::memcpy(record + n, file_tail, sizeof file_tail);
     n += sizeof file_tail;
+    if (kept > 0) {
+      ok = dos_seek(file, end + 1, dos_origin_start) == end + 1 &&
+           dos_read(file, record + n, static_cast<size_t>(kept)) == kept;
+      n += static_cast<size_t>(kept);
+    }
+  }
+  if (ok && dos_seek(file, at, dos_origin_start) == at) {
     if (dos_write(file, record, n) != static_cast<long>(n)) spell_error = spell_short_write;
   } else {
     spell_error = spell_short_write;  // nothing could be written

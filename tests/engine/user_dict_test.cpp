@@ -127,6 +127,12 @@ TEST_F(UserDict, AddingNeverOverwritesAnythingButAFinal1A) {
       {"\x12\x1A", "\x12new  \x1A"},
       {"\x1A", "new  \x1A"},
       {"", "new  \x1A"},
+      // A 1A that ends the words but is not the last byte (an editor's final
+      // newline after it): the word goes before it, the bytes after it stay.
+      {"  old  \x1A\n", "  old  new  \x1A\n"},
+      {"one \x1A two ", "one new  \x1A two "},
+      {"\x1A\n", "new  \x1A\n"},
+      {"  old\x1A\r\n", "  old\x1A\r\nnew  \x1A"},  // a 1A right after a word ends only the word
   };
   for (const Case& c : cases) {
     put("USERDICT.TXT", c.before);
@@ -135,8 +141,24 @@ TEST_F(UserDict, AddingNeverOverwritesAnythingButAFinal1A) {
     EXPECT_EQ(spell_error, 0);
     EXPECT_EQ(get("USERDICT.TXT"), c.after) << c.before;
     EXPECT_EQ(check("new"), words{});
+    // The next run reads the word.
+    spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
+    ASSERT_EQ(init(), words{});
+    EXPECT_EQ(check("new"), words{}) << c.before;
     spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
   }
+}
+
+// More after the words' ending 1A than an add moves on behind the new
+// word: nothing is written, and the add says so.
+TEST_F(UserDict, AnAddThatWouldMoveTooMuchAfterTheEnding1AWritesNothing) {
+  std::string big = "  old  \x1A" + std::string(5000, '\n');
+  put("USERDICT.TXT", big);
+  ASSERT_EQ(init(), words{});
+  add("new");
+  EXPECT_EQ(spell_error, spell_short_write);
+  EXPECT_EQ(get("USERDICT.TXT"), big);
+  spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
 }
 
 TEST_F(UserDict, RangeWithoutAWordGivesOneNodeAndWritesNothing) {
@@ -216,7 +238,7 @@ words file_words(const std::string& path) {
 TEST_F(UserDict, AnAddKilledAtAnyPointLeavesEveryEarlierWordWhole) {
   for (const std::string& start : {std::string("  alpha  \x1A"), std::string("alpha\r\nbravo\r\n")}) {
     bool finished = false;
-    for (long n = 1; !finished && n < 40; ++n) {
+    for (long n = 1; !finished && n < 200; ++n) {
       put("USERDICT.TXT", start);
       ASSERT_EQ(init(), words{});
       pid_t child = fork();
