@@ -56,6 +56,8 @@ bool tail_pending = false;    // bytes after the file's 0x1A are to be kept
 uint32_t tail_offset = 0;     // where they start
 bool temp_made = false;       // the temporary file exists for this file
 uint32_t temp_length = 0;     // bytes written to it so far
+dos_file_identity temp_identity;  // the temporary file as created
+bool temp_replaced = false;   // another file (or a link) now has its name
 bool save_given_up = false;   // the user gave this file's save up (told already)
 
 uint8_t tail_block[tail_block_size];
@@ -145,7 +147,7 @@ void open_segment_file(bool first) {
 bool make_temp_file() {
   for (;;) {
     int handle = dos_create_temporary(temp_file_name);
-    if (handle >= 0 && dos_close(handle) == 0) {
+    if (handle >= 0 && dos_identify_handle(handle, &temp_identity) == 0 && dos_close(handle) == 0) {
       dos_prepare_discard(temp_file_name);
       temp_length = 0;
       return true;
@@ -153,7 +155,10 @@ bool make_temp_file() {
     int error = dos_extended_error();
     // A file we created but could not close is ours: it goes (the next
     // attempt would remove it as a leftover anyway).
-    if (handle >= 0) dos_delete(temp_file_name);
+    if (handle >= 0) {
+      dos_close(handle);
+      dos_delete(temp_file_name);
+    }
     const char* reason = error == dos_error_file_exists ? "tempxxx.~~~ is in the way" : nullptr;
     if (!try_again(error, reason)) return false;
   }
@@ -232,6 +237,19 @@ bool append_once(bool last, int* error) {
     *error = dos_extended_error();
     return false;
   }
+  // The name may now be another program's file or a link to one: nothing is
+  // written through it.
+  dos_file_identity now;
+  if (dos_identify_handle(handle, &now) != 0) {
+    *error = dos_extended_error();
+    dos_close(handle);
+    return false;
+  }
+  if (now.device != temp_identity.device || now.inode != temp_identity.inode) {
+    temp_replaced = true;
+    dos_close(handle);
+    return false;
+  }
   bool copy = last && seg_changed;
   long length = text_end - text_start + 1;
   long written = 0;
@@ -254,10 +272,28 @@ bool append_once(bool last, int* error) {
   return ok;
 }
 
+// Tells that the temporary file was replaced by something else: the file
+// is kept as it was, and what now has the temporary file's name is not ours
+// to remove.
+void give_up_replaced_temp() {
+  char text[video_cols + 1];
+  std::snprintf(text, sizeof text, "Could not save %s: tempxxx.~~~ was changed.", current_file_name);
+  dos_forget_discard();
+  temp_made = false;
+  select_drive(start_drive);
+  show_line_notice(text);
+  select_drive(data_drive);
+  save_failed = true;
+  save_given_up = true;
+}
+
 void append_segment(bool last) {
   int error = 0;
-  while (!append_once(last, &error))
+  temp_replaced = false;
+  while (!append_once(last, &error)) {
+    if (temp_replaced) return give_up_replaced_temp();
     if (!try_again(error)) return;
+  }
 }
 
 // Puts the temporary file beside a segment file that changed on disk:
@@ -312,12 +348,13 @@ void replace_segment_file() {
       select_drive(data_drive);
       return;
     }
-    uint32_t size = 0;
-    if (find_file_size(temp_file_name, &size) != 0) {
-      if (!try_again(dos_error_drive_not_ready)) return;
+    dos_file_identity temp;
+    if (dos_identify(temp_file_name, &temp) != 0) {
+      if (!try_again(dos_extended_error())) return;
       continue;
     }
-    if (size != temp_length) {
+    if (temp.device != temp_identity.device || temp.inode != temp_identity.inode) return give_up_replaced_temp();
+    if (temp.size != static_cast<int64_t>(temp_length)) {
       // Another program wrote to it: what it holds is not the corrected
       // text, and trying again cannot make it so.
       char text[video_cols + 1];

@@ -207,6 +207,46 @@ TEST_F(save_rules_test, a_temporary_file_written_to_by_another_program_replaces_
   EXPECT_FALSE(file_exists(temp));
 }
 
+// Between two loads another program puts a link (or a file of its own) in
+// the temporary file's place: nothing is written through it, the file it
+// names and the document stay as they were, and the thing is left alone.
+TEST_F(save_rules_test, a_temporary_file_replaced_between_loads_is_never_written_through) {
+  for (bool link : {true, false}) {
+    SCOPED_TRACE(link ? "a link" : "another file");
+    std::string content = teh_prose(20000, 13);
+    write_file(data_dir.file("doc.wri"), content);
+    temp_dir elsewhere;
+    std::string outside = elsewhere.file("outside.txt");
+    std::string theirs(30000, 'x');
+    write_file(outside, theirs);
+    start_document("doc", 1);
+    load_segment();
+    correct_teh();
+    save_segment();  // the first load's copy is made
+    std::string temp = data_dir.file("tempxxx.~~~");
+    // Made first and renamed in, so that it cannot reuse the copy's inode.
+    std::string made = data_dir.file("theirs");
+    if (link) {
+      ASSERT_EQ(symlink(outside.c_str(), made.c_str()), 0);
+    } else {
+      write_file(made, theirs);
+    }
+    ASSERT_EQ(rename(made.c_str(), temp.c_str()), 0);
+    headless_push_keys({key_enter, key_f2, key_f2, key_f2});
+    while (!doc_done) {
+      load_segment();
+      correct_teh();
+      save_segment();
+    }
+    EXPECT_TRUE(read_file(outside) == theirs) << "the file the link names is not written";
+    EXPECT_EQ(read_file(data_dir.file("doc.wri")), content);
+    EXPECT_TRUE(read_file(temp) == theirs) << "left alone";
+    EXPECT_TRUE(headless_row_text(22).starts_with("Could not save doc.wri: tempxxx.~~~ was changed."))
+        << headless_screen_text();
+    std::remove(temp.c_str());
+  }
+}
+
 // A real read-only data disk (a directory the user may not write): the
 // reason at once, and F2 keeps the file as it was. Root may write anywhere,
 // so a root test run checks as the unprivileged user nobody.
