@@ -389,7 +389,7 @@ TEST_F(DosFiles, AFileLockShutsOutAnotherProgramUntilItEndsAnyhow) {
     pid_t child = fork();
     if (child == 0) {
       int fd = open(path.c_str(), O_RDONLY);
-      _exit(flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+      _exit(flock(fd, LOCK_SH | LOCK_NB) == 0 ? 0 : 1);  // even a shared lock, as a second checker might take
     }
     int status = 0;
     waitpid(child, &status, 0);
@@ -401,7 +401,8 @@ TEST_F(DosFiles, AFileLockShutsOutAnotherProgramUntilItEndsAnyhow) {
 
   pid_t child = fork();
   if (child == 0) {
-    dos_lock_file(dos_open("avdisk", dos_access_read));
+    // Killed only once it holds the lock; otherwise it exits and the test fails.
+    if (dos_lock_file(dos_open("avdisk", dos_access_read)) != 0 || other_gets_it()) _exit(3);
     raise(SIGKILL);
   }
   int status = 0;
