@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -149,6 +151,35 @@ TEST(HostFile, ReplacementKeepsModeOwnerAndGroup) {
   EXPECT_EQ(copy.owner, static_cast<uint32_t>(owner));
   EXPECT_EQ(copy.group, static_cast<uint32_t>(group));
   EXPECT_FALSE(host_same_file(copy, id));
+}
+
+// An access ACL (here: user nobody may read, in the kernel's xattr form) goes
+// with the replacement. A file system without ACLs has none to keep.
+TEST(HostFile, ReplacementKeepsTheAccessAcl) {
+  temp_dir disk;
+  std::string original = disk.file("doc");
+  write_file(original, "old");
+  struct [[gnu::packed]] entry {
+    uint16_t tag, perm;
+    uint32_t id;
+  };
+  struct [[gnu::packed]] acl {
+    uint32_t version;
+    entry entries[5];
+  } value = {2, {{0x01, 6, 0xFFFFFFFFu}, {0x02, 4, 65534}, {0x04, 4, 0xFFFFFFFFu}, {0x10, 4, 0xFFFFFFFFu},
+                 {0x20, 0, 0xFFFFFFFFu}}};
+  if (setxattr(original.c_str(), "system.posix_acl_access", &value, sizeof value, 0) != 0)
+    GTEST_SKIP() << "no ACLs here: " << std::strerror(errno);
+  host_file_identity id;
+  ASSERT_EQ(host_identity_of_path(original.c_str(), &id), 0);
+  int fd = host_create_exclusive(disk.file("temp").c_str(), 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(host_keep_attributes(fd, original.c_str(), id), 0);
+  acl copy = {};
+  ssize_t n = fgetxattr(fd, "system.posix_acl_access", &copy, sizeof copy);
+  close(fd);
+  ASSERT_EQ(n, static_cast<ssize_t>(sizeof value));
+  EXPECT_EQ(std::memcmp(&copy, &value, sizeof value), 0);
 }
 
 TEST(HostFile, IdentityChangesWithSizeTimeOrReplacement) {
