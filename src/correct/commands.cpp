@@ -4,8 +4,8 @@
 #include "correct.h"
 #include "internal.h"
 
+#include "document.h"
 #include "screen.h"
-#include "shell.h"
 #include "words.h"
 
 #include <cstring>

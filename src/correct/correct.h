@@ -3,7 +3,7 @@
 // document-wide replace-all list, the word editor, the suggestion picker and
 // the help page.
 //
-// Contract with the shell: text_buf (text_buf_size bytes) holds the segment
+// Contract with the document: text_buf (text_buf_size bytes) holds the segment
 // from text_start to text_end with zero bytes after it; miss_list holds the
 // positions of the misspelled words in text order. Every position this
 // module reads or writes stays inside text_buf; the text keeps at least one
@@ -17,15 +17,13 @@
 // INS indicator at column 74.
 #pragma once
 
+#include "document.h"
 #include "engine.h"
 
 #include <cstdint>
 
 // ---- Correction state ----
 
-// Set when the user leaves a document with F2 or Esc; cleared by the shell
-// when a document starts.
-extern bool menu_request;
 // The document's OK ALL pairs (old word, replacement), in recorded order.
 // Emptied by the shell when a document starts, released when it is done.
 extern pair_record* replace_list;

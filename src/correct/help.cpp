@@ -1,9 +1,9 @@
 // HELP: one page of help.txt from the program disk, shown until a key.
 #include "correct.h"
 
+#include "document.h"
 #include "platform.h"
 #include "screen.h"
-#include "shell.h"
 
 namespace {
 

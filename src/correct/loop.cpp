@@ -3,13 +3,12 @@
 #include "correct.h"
 #include "internal.h"
 
+#include "document.h"
 #include "screen.h"
-#include "shell.h"
 #include "words.h"
 
 #include <cstring>
 
-bool menu_request;
 pair_record* replace_list;
 list_node* cur_entry;
 char edit_field[edit_field_size];

@@ -3,8 +3,8 @@
 // forward-only scrolling that keeps the current word in sight.
 #include "correct.h"
 
+#include "document.h"
 #include "screen.h"
-#include "shell.h"
 #include "words.h"
 
 char* view_start;

@@ -79,6 +79,52 @@ struct pair_record {
 // free_list_texts for sugg_list.
 list_node* spell_cmd(int16_t code, char* first, char* last, int16_t count);
 
+// ---- Walking a loaded dictionary ----
+//
+// spell_walk visits every word of the fast (walk_fast) or main (walk_main)
+// dictionary in the dictionary's order: letters a to z (a letter that shares
+// the slot of the letter before it is not walked again), each letter's first
+// table then its second, blocks in order, words in block order, each word as
+// stored, in its case form. The word text is valid during the visit only.
+//
+// `decides` marks the entry that a lookup of this word (in any case) compares
+// against: the first word of its length in the block the lookup chooses that
+// does not sort before it. At most one entry a word (ignoring case) decides,
+// and the dictionary accepts a text word of regular case beginning with a
+// letter exactly when a deciding entry equals it ignoring case and that
+// entry's form accepts the text's case (form_accepts). In a dictionary the
+// writer made, every word decides; an entry that does not (out of order, or
+// in a block no lookup reaches) never makes a word correct.
+//
+// User words are not walked: the user dictionary keeps only tags of words.
+// Ask for them (and for any word) with SPELL_CHECK_FAST over the word alone.
+//
+// The main dictionary's blocks are read from MAINDICT.HUF on the current
+// drive, each once. Returns spell_ok when every block was walked;
+// spell_open_failed when the data file could not be opened (nothing is
+// visited); spell_short_read when a block could not be read (its words are
+// not visited; every lookup in it fails as well; the walk goes on), or
+// spell_close_failed. spell_error is set to the result. Before SPELL_INIT,
+// after SPELL_TERM or for a dictionary that did not load, nothing is visited
+// and the result is spell_ok (such a dictionary accepts no word).
+constexpr int16_t walk_fast = 1;
+constexpr int16_t walk_main = 2;
+
+// A dictionary word's case form: which case forms of a text word it accepts.
+constexpr uint8_t form_any_case = 0;     // the, McDonald: any (the, The, THE)
+constexpr uint8_t form_capitalised = 1;  // Paris: Paris, PARIS, not paris
+constexpr uint8_t form_capitals = 2;     // NASA: NASA only
+bool form_accepts(uint8_t form, const char* text_word);
+
+struct walk_word {
+  const char* text;  // zero-terminated, at most 29 characters
+  int16_t length;
+  uint8_t form;
+  bool decides;
+};
+using walk_visit = void (*)(void* context, const walk_word& word);
+int16_t spell_walk(int16_t dictionary, walk_visit visit, void* context);
+
 // The general heap. heap_alloc returns null on failure, with no message.
 void* heap_alloc(size_t n);
 void heap_free(void* p);

@@ -1,8 +1,6 @@
 // The program's spine: start-up, the main loop between the title screen and
-// one document, the document's segment loop, the progress screen and the
-// ending.
+// one document, the document's segment loop and the progress screen.
 #include "shell.h"
-#include "shell_internal.h"
 
 #include "correct.h"
 #include "engine.h"
@@ -15,8 +13,6 @@ namespace {
 
 constexpr int progress_title_size = 40;
 constexpr uint16_t cursor_hidden = 0x0F00;
-constexpr uint16_t cursor_mono = 0x0C0D;
-constexpr uint16_t cursor_colour = 0x0607;
 
 // Bounded append into a zero-terminated field of size bytes.
 void append_text(char* field, size_t size, const char* text) {
@@ -90,14 +86,6 @@ void show_progress_screen() {
   print_centred("CHECKING SPELLING", 4);
   print_centred(title, 7);
   print_centred("PERCENT CHECKED:   0", 14);
-}
-
-void exit_program(int status) {
-  select_drive(start_drive);
-  set_window(0, full_right, 0, 23);
-  clear_window();
-  set_cursor_shape(display_type == display_mono ? cursor_mono : cursor_colour);
-  dos_terminate(status);
 }
 
 void program_entry() {

@@ -1,118 +1,11 @@
-// Program shell: the entry and main loop, the document's segment files and
-// the working text buffer, the two disks with their drives and prompts, and
-// the title screen with its menu.
-//
-// Between operations the program drive (start_drive) is current; only the
-// segment and data-disk operations make data_drive current, and they make
-// start_drive current again before they return.
-//
-// A document is a run of up to 30 segment files (doc_name + ".wri", ".ab" ...
-// ".bd"). Each file is read in loads of at most 8,192 bytes, each load cut
-// back so that no word and no formatting code is split, and further loads
-// follow until the file's end or its 0x1A, so no byte is ever left unread.
-// A changed file is rebuilt in "tempxxx.~~~", flushed to the disk and then
-// renamed over the segment file in one atomic step; an unchanged file is
-// never rewritten, and a failed save leaves the segment file as it was.
+// Program shell: the entry and main loop over documents, the progress
+// screen, and the title screen with its menu. The document itself (text
+// buffer, segment files, disks and drives) is in document.h.
 #pragma once
 
+#include "document.h"
+
 #include <cstdint>
-
-// ---- Working text buffer (one document) ----
-constexpr int read_size_default = 8192;
-constexpr int text_room = 512;
-constexpr int text_buf_size = read_size_default + text_room;  // 8,704 bytes
-extern char* text_buf;    // heap, for one document; null between documents
-extern char* text_start;  // first byte of the segment (text_buf)
-extern char* text_end;    // last character; text_start - 1 when empty; zeros after it
-extern int16_t read_size;  // bytes of one load: 8,192
-
-// ---- Document and segment state ----
-constexpr int doc_name_size = 31;       // avdisk's name field, zero byte included
-constexpr int max_doc_name_len = 26;    // leaves room for ".wri" in a 31-byte name
-constexpr int max_segment_files = 30;
-constexpr uint8_t end_of_file_byte = 0x1A;
-extern char doc_name[doc_name_size];
-extern int16_t seg_file_count;
-extern int16_t segment_number;  // running number within the document, from 0
-extern uint16_t last_load;      // index of the current file's last load
-extern bool seg_changed;        // a correction changed the current segment file
-
-// Per segment file. read_pos is 32 bits wide so that segment files of
-// 64 KiB and more are read without wrapping.
-extern int16_t seg_file_index;
-extern uint16_t load_index;
-extern uint32_t read_pos;
-extern bool end_marker_seen;
-extern bool new_file_pending;
-extern bool doc_done;
-// Set when a write, seek or close of the temporary file failed for the
-// current segment file: the file is then never replaced.
-extern bool save_failed;
-
-// True when the document has more than one segment: the current file takes
-// more than one load, or there is more than one segment file.
-bool document_has_segments();
-
-// The extensions of segment files 0 to 29: ".wri", then a full stop and the
-// letters k / 26 and k % 26 places after a: ".ab" ... ".az", ".ba" ... ".bd".
-extern const char* const seg_extensions[max_segment_files];
-
-// Segment file index's (0 to 29) name, doc_name + seg_extensions[index], in
-// a shared 31-byte field, overwritten by the next call.
-const char* segment_file_name(int index);
-// The length of the unbroken run of segment files 0, 1, 2 ... that open on
-// the data drive, at most 30. Leaves start_drive current.
-int16_t count_segment_files();
-// Reads the document's next segment into text_buf. Requires doc_name,
-// seg_file_count and text_buf set and, for the document's first load,
-// segment_number -1. Leaves start_drive current.
-void load_segment();
-// Appends the segment to the temporary file and, after the file's last
-// load, replaces the segment file by it (changed) or deletes it. A failure
-// is shown to the user and leaves the segment file as it was. Sets doc_done
-// after the last segment file. Leaves start_drive current.
-void save_segment();
-// Until the temporary file opens on the current drive, asks for the data disk.
-void wait_for_temp_file();
-
-// ---- Drives and the data-disk files ----
-extern int16_t start_drive;
-extern int16_t data_drive;
-extern bool prompt_cancelled;
-// Why parameters gave no data drive (0 when it named one, or was missing).
-enum parameters_fault : int { parameters_ok = 0, parameters_short = 1, parameters_bad_drive = 2 };
-extern int parameters_state;
-
-int16_t current_drive();
-// Makes the drive current. -1 when the number is not below the drive count
-// DOS reports, 0 otherwise.
-int select_drive(int16_t drive);
-// Reads parameters on the current drive: 0 when it does not open (data_drive
-// unchanged), 1 otherwise. A file too short, or naming no drive A to D by an
-// upper-case letter and a zero byte, leaves data_drive unchanged and sets
-// parameters_state, so that the document is refused with a notice.
-int read_parameters();
-// Reads avdisk and counts the segment files: 1 when doc_name and
-// seg_file_count are set, 0x13C (F2) when the user gave up or the document
-// cannot be used (a notice has then been shown). Leaves start_drive current.
-int16_t find_document();
-// Makes start_drive current and asks for the program disk until
-// "maindict.huf" (main) or "fastdict.huf" opens there. Returns 1 when it had
-// to ask (the caller redraws its screen), 0 otherwise.
-int check_program_disk(bool main);
-// The disk prompt: kind 0 the program disk, kind 1 the data disk, in drive.
-// Sets prompt_cancelled when the closing key was F2 or Esc.
-constexpr int prompt_program_disk = 0;
-constexpr int prompt_data_disk = 1;
-void disk_prompt(int kind, int16_t drive);
-// The notice that the document is not on the data disk. Sets prompt_cancelled.
-void not_found_notice();
-// A file's size on the current drive: the size; -1 when no such file
-// exists; the DOS error code (positive) when the search failed otherwise.
-int32_t file_size(const char* name);
-// Installed as the critical-error vector (24h). Our DOS already turns a
-// critical error into a failed call, so the handler has nothing left to do.
-void critical_error_handler();
 
 // ---- Title screen and main menu ----
 extern bool dicts_loaded;
@@ -127,16 +20,10 @@ int16_t title_and_menu();
 int16_t main_menu(const char* const* items, const char* hot_keys);
 void draw_menu_item(const char* text, int16_t index);
 
-// ---- Entry and ending ----
-constexpr int exit_status_ok = 0;
-constexpr int exit_status_failed = 1;  // the start failed (dictionaries, memory)
+// ---- Entry ----
 
 // The screen that stands while a segment is checked.
 void show_progress_screen();
-
-// Ends the program: start drive current, screen rows 0 to 23 cleared, the
-// cursor shown again, DOS terminate with the status.
-[[noreturn]] void exit_program(int status = exit_status_ok);
 
 // The program's entry: start-up, then the main loop. Never returns.
 [[noreturn]] void program_entry();

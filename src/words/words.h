@@ -1,7 +1,5 @@
 // Word forms: what counts as a word, the letter-case classes and comparisons
-// used everywhere, and the token reader of the Huffman tree file. The
-// suggestion generator and the common-misspelling table live beside these in
-// this folder behind their own header (suggest.h).
+// used everywhere, and the token reader of the Huffman tree file.
 //
 // Text is 8-bit bytes; only the 52 ASCII letters are letters. A word of
 // document text is a run of letters and apostrophes of 2 to 29 characters

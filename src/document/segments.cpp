@@ -1,10 +1,9 @@
 // The document's segment files and the working text buffer: naming and
 // counting the files, loading one segment at a time, and writing the
 // segments back through the temporary file.
-#include "shell.h"
-#include "shell_internal.h"
+#include "document.h"
+#include "document_internal.h"
 
-#include "correct.h"
 #include "platform.h"
 #include "screen.h"
 #include "words.h"
@@ -21,6 +20,7 @@ int16_t seg_file_count = 0;
 int16_t segment_number = -1;
 uint16_t last_load = 0;
 bool seg_changed = false;
+bool menu_request = false;
 
 int16_t seg_file_index = 0;
 uint16_t load_index = 0;

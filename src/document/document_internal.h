@@ -1,4 +1,4 @@
-// Helpers shared by the shell's own files; not part of its public contract.
+// Helpers shared by the document's own files; not part of its public contract.
 #pragma once
 
 #include <cstdint>
@@ -8,11 +8,6 @@ constexpr int dos_error_no_more_files = 18;
 
 // The name of the temporary file through which a segment file is rewritten.
 extern const char temp_file_name[];
-
-// For the power switch: while a document is open, removes the temporary file
-// that holds the unsaved segment file's new text, so the data disk is left as
-// it was before that file was started.
-void discard_unsaved_file();
 
 // A notice in the prompts' layout: two lines of ours on rows 9 and 11,
 // "Press ENTER to continue." on row 13, light cyan; ENTER, F2 or Esc closes

@@ -1,7 +1,8 @@
 // The two disks and their drives: parameters and avdisk, drive switching,
-// the disk prompts and notices, file sizes and the critical-error handler.
-#include "shell.h"
-#include "shell_internal.h"
+// the disk prompts and notices, file sizes, the critical-error handler, and
+// the program's ending, which leaves the start drive current.
+#include "document.h"
+#include "document_internal.h"
 
 #include "platform.h"
 #include "screen.h"
@@ -18,6 +19,8 @@ namespace {
 constexpr int parameters_bytes = 28;
 constexpr int avdisk_name_offset = 2;
 constexpr uint32_t max_document_bytes = 64u * 1024u * 1024u;
+constexpr uint16_t cursor_mono = 0x0C0D;
+constexpr uint16_t cursor_colour = 0x0607;
 
 // The prompts' texts. Texts 2 and 6 get the drive's letter in place of the
 // A before every showing.
@@ -226,4 +229,12 @@ int16_t find_document() {
   }
   select_drive(start_drive);
   return 1;
+}
+
+void exit_program(int status) {
+  select_drive(start_drive);
+  set_window(0, full_right, 0, 23);
+  clear_window();
+  set_cursor_shape(display_type == display_mono ? cursor_mono : cursor_colour);
+  dos_terminate(status);
 }

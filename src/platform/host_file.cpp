@@ -1,0 +1,175 @@
+// The host-level save rules shared by both kinds of document.
+#include "host_file.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char access_acl_name[] = "system.posix_acl_access";
+
+void identity_from_stat(const struct stat& st, host_file_identity* identity) {
+  identity->device = static_cast<uint64_t>(st.st_dev);
+  identity->inode = static_cast<uint64_t>(st.st_ino);
+  identity->size = static_cast<int64_t>(st.st_size);
+  identity->mtime_sec = static_cast<int64_t>(st.st_mtim.tv_sec);
+  identity->mtime_nsec = static_cast<int64_t>(st.st_mtim.tv_nsec);
+  identity->mode = static_cast<uint32_t>(st.st_mode & 07777);
+  identity->owner = static_cast<uint32_t>(st.st_uid);
+  identity->group = static_cast<uint32_t>(st.st_gid);
+}
+
+// The errno for an entry that is not a regular file.
+int not_regular_error(mode_t mode) {
+  if (S_ISLNK(mode)) return ELOOP;
+  if (S_ISDIR(mode)) return EISDIR;
+  return ENXIO;
+}
+
+int fail_with(int fd, int error_number) {
+  if (fd >= 0) close(fd);
+  errno = error_number;
+  return -1;
+}
+
+// Copies the access ACL, if the original has one; a file system without
+// ACLs has nothing to copy.
+void copy_access_acl(int fd, const char* original_path) {
+  char value[4096];
+  ssize_t n = getxattr(original_path, access_acl_name, value, sizeof value);
+  if (n > 0) fsetxattr(fd, access_acl_name, value, static_cast<size_t>(n), 0);
+}
+
+}  // namespace
+
+int host_identity_of_path(const char* path, host_file_identity* identity) {
+  struct stat st;
+  if (stat(path, &st) != 0) return -1;
+  identity_from_stat(st, identity);
+  return 0;
+}
+
+int host_identity_of_fd(int fd, host_file_identity* identity) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return -1;
+  identity_from_stat(st, identity);
+  return 0;
+}
+
+bool host_same_file(const host_file_identity& a, const host_file_identity& b) {
+  return a.device == b.device && a.inode == b.inode && a.size == b.size && a.mtime_sec == b.mtime_sec &&
+         a.mtime_nsec == b.mtime_nsec;
+}
+
+int host_open_regular(const char* path, int flags) {
+  if (flags & O_CREAT) return fail_with(-1, EINVAL);
+  // A look before the open, so that a device is never opened at all (an
+  // open can have effects of its own); the check after the open is the one
+  // that counts.
+  struct stat before;
+  if (lstat(path, &before) != 0) return -1;
+  if (!S_ISREG(before.st_mode)) return fail_with(-1, not_regular_error(before.st_mode));
+  bool truncate = (flags & O_TRUNC) != 0;
+  int fd = open(path, (flags & ~O_TRUNC) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0) return fail_with(fd, errno);
+  if (!S_ISREG(st.st_mode)) return fail_with(fd, not_regular_error(st.st_mode));
+  if (st.st_dev != before.st_dev || st.st_ino != before.st_ino) return fail_with(fd, EAGAIN);
+  int status = fcntl(fd, F_GETFL);
+  if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) return fail_with(fd, errno);
+  if (truncate && ftruncate(fd, 0) != 0) return fail_with(fd, errno);
+  return fd;
+}
+
+int host_create_exclusive(const char* path, unsigned mode) {
+  // O_EXCL never follows a link, dangling or not; O_NOFOLLOW says so twice.
+  return open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+}
+
+int host_remove_leftover(const char* path) {
+  struct stat st;
+  if (lstat(path, &st) != 0) return errno == ENOENT ? 0 : -1;
+  if (!S_ISREG(st.st_mode) || st.st_uid != geteuid() || st.st_nlink != 1) return fail_with(-1, EEXIST);
+  if (unlink(path) != 0) return errno == ENOENT ? 0 : -1;
+  return 0;
+}
+
+int host_link_target(const char* path, std::string* target) {
+  struct stat st;
+  if (lstat(path, &st) != 0) return -1;
+  if (!S_ISLNK(st.st_mode)) {
+    *target = path;
+    return 0;
+  }
+  char resolved[PATH_MAX];
+  if (realpath(path, resolved) == nullptr) return -1;
+  *target = resolved;
+  return 0;
+}
+
+std::string host_directory_of(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+int host_keep_attributes(int fd, const char* original_path, const host_file_identity& original) {
+  // The owner first: a change of owner may clear the set-id bits that the
+  // mode then puts back. Group alone is tried when the owner may not be set.
+  if (fchown(fd, static_cast<uid_t>(original.owner), static_cast<gid_t>(original.group)) != 0)
+    (void)fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(original.group));
+  if (fchmod(fd, static_cast<mode_t>(original.mode)) != 0) return -1;
+  copy_access_acl(fd, original_path);
+  return 0;
+}
+
+int host_sync_directory(const char* directory) {
+  int fd = open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  int rc = fsync(fd);
+  int saved = errno;
+  close(fd);
+  errno = saved;
+  return rc;
+}
+
+host_fault host_fault_of(int error_number) {
+  switch (error_number) {
+    case 0: return host_fault_none;
+    case EROFS:
+    case ETXTBSY: return host_fault_read_only;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return host_fault_no_space;
+    case EACCES:
+    case EPERM: return host_fault_no_permission;
+    case EEXIST:
+    case ELOOP:
+    case EISDIR:
+    case ENXIO:
+    case ENOTDIR:
+    case EAGAIN: return host_fault_in_the_way;
+    case ENOENT: return host_fault_missing;
+    default: return host_fault_failed;
+  }
+}
+
+const char* host_fault_text(host_fault fault) {
+  switch (fault) {
+    case host_fault_none: return "no fault";
+    case host_fault_read_only: return "the disk is write-protected";
+    case host_fault_no_space: return "the disk is full";
+    case host_fault_no_permission: return "permission denied";
+    case host_fault_in_the_way: return "something else has its name";
+    case host_fault_missing: return "the disk or file is not there";
+    case host_fault_failed: return "the disk failed";
+  }
+  return "the disk failed";
+}

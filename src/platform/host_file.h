@@ -1,0 +1,97 @@
+// Host files: the save rules every document follows on the host, whether it
+// is a run of segment files on a data disk or a plain file named on the
+// command line. One set of rules:
+// - A file is opened only when it is a regular file: never through a
+//   symbolic link, never a FIFO, device, socket or directory, and never with
+//   a wait (a FIFO without a writer does not hang the open). Nothing is
+//   truncated before it is known to be a regular file.
+// - A new file (the temporary copy of a save) is created exclusively: an
+//   existing entry of that name, a link included, is never followed, opened
+//   or truncated. Something in the way is removed only when it is a regular
+//   file of this user with no other name (a leftover of ours).
+// - A file that is a symbolic link is replaced in the directory of the file
+//   it names, so the link stays a link to the corrected text.
+// - A replacement keeps the original's permission bits, its access ACL, and
+//   its owner and group where the process may set them.
+// - A file is recognised again by its identity (device, inode, size and
+//   modification time): a file changed on disk between a load and its save
+//   is seen as changed.
+// - After a rename the directory is flushed, so the new name is durable.
+//
+// Every call returns 0 (or a descriptor) on success and -1 on failure with
+// errno set; host_fault_of turns that errno into the reason a user is shown.
+// Nothing here asks the user anything or keeps state between calls.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct host_file_identity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t size = -1;
+  int64_t mtime_sec = 0;
+  int64_t mtime_nsec = 0;
+  uint32_t mode = 0;  // permission bits, 07777
+  uint32_t owner = 0;
+  uint32_t group = 0;
+};
+
+// The identity of the file at path (a link is followed: the file it names)
+// or of an open descriptor. 0, or -1 with errno.
+int host_identity_of_path(const char* path, host_file_identity* identity);
+int host_identity_of_fd(int fd, host_file_identity* identity);
+// True when both name the same file with the same size and modification
+// time, that is when nothing has changed it in between.
+bool host_same_file(const host_file_identity& a, const host_file_identity& b);
+
+// Opens path (flags as for open(2): an access mode, O_TRUNC optional) when it
+// is a regular file and not a link. O_NOFOLLOW and O_NONBLOCK keep the open
+// from following a link or waiting on a FIFO; O_NONBLOCK is cleared again
+// once the file is known to be regular, and O_TRUNC is done only then.
+// O_CREAT is not allowed here (see host_create_exclusive). The descriptor is
+// close-on-exec. -1 with errno: ENOENT absent, ELOOP a link, EISDIR a
+// directory, ENXIO a FIFO, device or socket, or what open(2) said.
+int host_open_regular(const char* path, int flags);
+
+// Creates path as a new, empty regular file open for reading and writing,
+// with the given permission bits (less the umask). Fails with EEXIST when
+// anything, a dangling link included, already has the name.
+int host_create_exclusive(const char* path, unsigned mode);
+
+// Removes path when it is a leftover of ours: a regular file, not a link,
+// owned by the process's user, with no other hard link. 0 when removed or
+// already absent; -1 with EEXIST when something else has the name (then it
+// is left alone), or with what unlink(2) said.
+int host_remove_leftover(const char* path);
+
+// The path of the file that path names: path itself when it is not a
+// symbolic link, otherwise the canonical path of the link's final target.
+// -1 with errno when a link leads nowhere (ENOENT) or loops (ELOOP).
+int host_link_target(const char* path, std::string* target);
+
+// The directory part of path ("." when it has none).
+std::string host_directory_of(const std::string& path);
+
+// Gives the descriptor's file the original's permission bits and access ACL,
+// and its owner and group where the process may (a refusal to change the
+// owner is not a failure: a user cannot give a file away). -1 when the
+// permission bits could not be set.
+int host_keep_attributes(int fd, const char* original_path, const host_file_identity& original);
+
+// Flushes the directory so that renames and creations in it are durable.
+int host_sync_directory(const char* directory);
+
+// Why a host call failed, for the user.
+enum host_fault : int {
+  host_fault_none = 0,
+  host_fault_read_only,      // the disk or file is write-protected
+  host_fault_no_space,       // the disk (or the user's quota) is full
+  host_fault_no_permission,  // the user may not write there
+  host_fault_in_the_way,     // a link, directory or other non-file has the name
+  host_fault_missing,        // the file or its directory is not there
+  host_fault_failed,         // anything else: an I/O error, say
+};
+host_fault host_fault_of(int error_number);
+// A short text for the fault, to follow "Could not save NAME: ".
+const char* host_fault_text(host_fault fault);
