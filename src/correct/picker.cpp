@@ -1,5 +1,6 @@
 // LOOK-UP: checks the edit field's word and lets the user pick one of the
-// engine's suggestions, laid out on up to three rows right of the field.
+// engine's suggestions (from the suggester the program chose), laid out on
+// up to three rows right of the field.
 #include "correct.h"
 #include "internal.h"
 
@@ -74,7 +75,7 @@ const char* pick_suggestion(const char* field) {
     return choice_result;
   }
   free_list(misses);
-  list_node* suggestions = spell_cmd(SPELL_SUGGEST, first, last, max_shown);
+  list_node* suggestions = spell_cmd(spell_suggest_code(), first, last, max_shown);
 
   int16_t area_left = static_cast<int16_t>(full_length + 2 < 10 ? 10 : full_length + 2);
   int16_t last_col = static_cast<int16_t>(full_right - area_left);

@@ -34,6 +34,8 @@ const char usage_text[] =
     "                      program disk, or ORTHOVA_DRIVE_A when it is set)\n"
     "      --offsets       put the word's byte offset in its file before it; with\n"
     "                      several files, the file's name before that\n"
+    "      --suggestions KIND  classic or extended suggestions for -a (default:\n"
+    "                      ORTHOVA_SUGGESTIONS, else extended)\n"
     "  -h, --help          show this help\n"
     "\n"
     "Exit status: 0 when every file was checked, 1 when a file or the\n"
@@ -127,6 +129,7 @@ bool start_engine(const char* dict_dir, std::string& dir) {
 
 int main(int argc, char** argv) {
   const char* dict_dir = nullptr;
+  const char* suggestions = nullptr;
   list_options options;
   std::vector<std::string> files;
   bool only_files = false;
@@ -146,6 +149,11 @@ int main(int argc, char** argv) {
     } else if (a == "-d" || a == "--dict-dir") {
       if (i + 1 >= argc) return usage_error("option needs a directory:", argv[i]);
       dict_dir = argv[++i];
+    } else if (a == "--suggestions") {
+      if (i + 1 >= argc) return usage_error("option needs a value:", argv[i]);
+      suggestions = argv[++i];
+    } else if (a.rfind("--suggestions=", 0) == 0) {
+      suggestions = argv[i] + std::strlen("--suggestions=");
     } else if (a.rfind("--dict-dir=", 0) == 0) {
       dict_dir = argv[i] + std::strlen("--dict-dir=");
     } else {
@@ -155,6 +163,14 @@ int main(int argc, char** argv) {
   if (files.empty()) files.push_back("-");
   if (options.pipe && options.offsets) return usage_error("--offsets has no meaning with -a", nullptr);
   options.show_names = options.offsets && files.size() > 1;
+
+  // Only the pipe protocol suggests: the extended suggester's index is built
+  // for it alone.
+  suggester kind = suggester::extended;
+  char choice_error[160];
+  if (!choose_suggester(suggestions, suggester::extended, kind, choice_error, sizeof choice_error))
+    return usage_error(choice_error, nullptr);
+  spell_choose_suggester(options.pipe ? kind : suggester::classic);
 
   std::string dir;
   if (!start_engine(dict_dir, dir)) return exit_failed;

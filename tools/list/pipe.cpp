@@ -57,7 +57,7 @@ void add_user_word(const std::string& text) {
 void print_misspelled(std::FILE* out, const char* word, size_t offset) {
   char field[word_buf_size + 1] = {};
   std::memcpy(field, word, strnlen(word, max_word_len));
-  list_node* suggestions = spell_cmd(SPELL_SUGGEST, field, field + std::strlen(field) - 1, suggestions_wanted);
+  list_node* suggestions = spell_cmd(spell_suggest_code(), field, field + std::strlen(field) - 1, suggestions_wanted);
   int n = 0;
   for (list_node* s = suggestions; s; s = s->link) ++n;
   if (n == 0) {

@@ -11,7 +11,8 @@
 //   TEXT      any other line is checked
 // A checked line gives one result line per word, in order: "*" for a
 // correct word, "& WORD N OFFSET: S1, S2, ..." for a misspelled word with
-// N suggestions (at most 20, from SPELL_SUGGEST), "# WORD OFFSET" for one
+// N suggestions (at most 20, from the chosen suggester: spell_suggest_code),
+// "# WORD OFFSET" for one
 // without; then an empty line. OFFSET counts bytes from the start of the
 // input line, the escaping caret included, as other checkers count.
 // Commands give no output.

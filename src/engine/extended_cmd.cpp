@@ -1,0 +1,161 @@
+// The engine's side of the extended suggester: which suggester is chosen, the
+// index built from the loaded dictionaries (both walked, the user words read
+// back from USERDICT.TXT, the size levels from WORDLVL.BIN), and
+// SPELL_SUGGEST_EXTENDED.
+#include "extended_cmd.h"
+
+#include "dictionary.h"
+#include "platform.h"
+#include "suggest.h"
+#include "suggest_extended.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+suggester chosen = suggester::classic;
+extended_index ext_index;
+constexpr const char* level_file = "WORDLVL.BIN";
+
+struct collected {
+  std::vector<dictionary_word>* words;
+};
+
+void collect(void* context, const walk_word& w) {
+  // Only entries a lookup decides on make a word correct: only they are
+  // offered.
+  if (!w.decides) return;
+  static_cast<collected*>(context)->words->push_back({std::string(w.text, static_cast<size_t>(w.length)),
+                                                      level_unknown});
+}
+
+std::string folded(std::string_view s) {
+  std::string k(s);
+  for (char& c : k)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
+  return k;
+}
+
+// The whole of a small file of the current drive, or empty.
+std::vector<uint8_t> read_small_file(const char* name, size_t limit) {
+  std::vector<uint8_t> data;
+  int file = dos_open(name, dos_access_read);
+  if (file < 0) return data;
+  uint8_t buffer[4096];
+  for (;;) {
+    long n = dos_read(file, buffer, sizeof buffer);
+    if (n <= 0) break;
+    data.insert(data.end(), buffer, buffer + n);
+    if (data.size() > limit) {
+      data.clear();
+      break;
+    }
+  }
+  dos_close(file);
+  return data;
+}
+
+}  // namespace
+
+void spell_choose_suggester(suggester kind) { chosen = kind; }
+suggester spell_chosen_suggester() { return chosen; }
+int16_t spell_suggest_code() { return chosen == suggester::extended ? SPELL_SUGGEST_EXTENDED : SPELL_SUGGEST; }
+
+bool choose_suggester(const char* option, suggester fallback, suggester& kind, char* error, size_t error_size) {
+  const char* name = option != nullptr && *option != 0 ? option : std::getenv("ORTHOVA_SUGGESTIONS");
+  if (name == nullptr || *name == 0) {
+    kind = fallback;
+    return true;
+  }
+  std::string_view n = name;
+  if (n == "classic") {
+    kind = suggester::classic;
+    return true;
+  }
+  if (n == "extended") {
+    kind = suggester::extended;
+    return true;
+  }
+  std::snprintf(error, error_size, "unknown suggestions \"%s\"%s (known: classic, extended)", name,
+                option != nullptr && *option != 0 ? "" : " in ORTHOVA_SUGGESTIONS");
+  return false;
+}
+
+void build_engine_extended_index() {
+  std::vector<dictionary_word> words;
+  collected into{&words};
+  int16_t error = spell_error;
+  spell_walk(walk_main, collect, &into);
+  order_words(words);
+  // The fast dictionary's words are main words on a disk the compiler made;
+  // any that are not are added.
+  std::vector<dictionary_word> fast;
+  collected fast_into{&fast};
+  spell_walk(walk_fast, collect, &fast_into);
+  bool added = false;
+  for (auto& w : fast) {
+    std::string key = folded(w.text);
+    size_t lo = 0, hi = words.size();
+    while (lo < hi) {
+      size_t mid = (lo + hi) / 2;
+      if (folded(words[mid].text) < key) lo = mid + 1;
+      else hi = mid;
+    }
+    if (lo < words.size() && folded(words[lo].text) == key) continue;
+    words.push_back(std::move(w));
+    added = true;
+  }
+  if (added) order_words(words);
+  std::vector<uint8_t> levels = read_small_file(level_file, 12 + words.size());
+  if (!levels.empty()) apply_word_levels(words, levels.data(), levels.size());
+  build_extended_index(ext_index, words);
+  // The user words: the table keeps only tags, so the file is read again and
+  // a word is taken when the table holds it.
+  if (user_dict != nullptr) {
+    int file = dos_open("USERDICT.TXT", dos_access_read);
+    if (file >= 0) {
+      char word[word_buf_size];
+      while (read_user_word(file, word))
+        if (user_find(user_dict, word)) add_extended_word(ext_index, word, level_user);
+      dos_close(file);
+    }
+  }
+  // The walks' and reads' outcomes are not the command's: a dictionary that
+  // could not be walked offers fewer words.
+  spell_error = error;
+}
+
+void release_extended_index() { clear_extended_index(ext_index); }
+
+void note_user_word(const char* word) {
+  if (ext_index.built && user_find(user_dict, word)) add_extended_word(ext_index, word, level_user);
+}
+
+list_node* suggest_extended(char* first, char* last, int16_t count) {
+  char word[word_buf_size];
+  const char* word_start;
+  const char* resume;
+  next_word(first, first, last, word, &word_start, &resume);
+  if (std::strlen(word) < 2 || count <= 0) return nullptr;
+  if (!ext_index.built) build_engine_extended_index();
+  std::vector<std::string> found = extended_suggestions(ext_index, word, count, missp_lookup(comm_missp, word));
+  list_node* list = nullptr;
+  list_node* tail = nullptr;
+  for (const std::string& s : found) {
+    char* text = heap_text(s.size());
+    list_node* node = text == nullptr ? nullptr : new_list_node();
+    if (node == nullptr) {  // left out, as the classic suggestions leave one out
+      heap_free(text);
+      continue;
+    }
+    std::memcpy(text, s.c_str(), s.size() + 1);
+    node->value = text;
+    node->link = nullptr;
+    (tail == nullptr ? list : tail->link) = node;
+    tail = node;
+  }
+  return list;
+}

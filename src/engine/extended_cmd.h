@@ -1,0 +1,15 @@
+// The engine's commands for the extended suggester (inside the engine).
+#pragma once
+
+#include "engine.h"
+
+// Builds the extended index from the loaded dictionaries (SPELL_INIT, when
+// the extended suggester is chosen, or the first SPELL_SUGGEST_EXTENDED).
+// spell_error is left as it was.
+void build_engine_extended_index();
+// SPELL_TERM: the index is released.
+void release_extended_index();
+// SPELL_ADD_USER took word into the user dictionary: it is offered from now.
+void note_user_word(const char* word);
+// SPELL_SUGGEST_EXTENDED over first..last (first <= last).
+list_node* suggest_extended(char* first, char* last, int16_t count);
