@@ -18,25 +18,20 @@ namespace {
 
 suggester chosen = suggester::classic;
 extended_index ext_index;
-constexpr const char* level_file = "WORDLVL.BIN";
 
-struct collected {
-  std::vector<dictionary_word>* words;
-};
-
-void collect(void* context, const walk_word& w) {
+// Walk visits: into the builder in walk order, or kept to add when missing.
+void collect_main(void* context, const walk_word& w) {
   // Only entries a lookup decides on make a word correct: only they are
   // offered.
-  if (!w.decides) return;
-  static_cast<collected*>(context)->words->push_back({std::string(w.text, static_cast<size_t>(w.length)),
-                                                      level_unknown});
+  if (w.decides)
+    add_index_word(*static_cast<extended_index*>(context), std::string_view(w.text, static_cast<size_t>(w.length)),
+                   level_unknown);
 }
 
-std::string folded(std::string_view s) {
-  std::string k(s);
-  for (char& c : k)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
-  return k;
+void collect_fast(void* context, const walk_word& w) {
+  if (w.decides)
+    add_index_word_if_missing(*static_cast<extended_index*>(context),
+                              std::string_view(w.text, static_cast<size_t>(w.length)), level_unknown);
 }
 
 // The whole of a small file of the current drive, or empty.
@@ -84,34 +79,24 @@ bool choose_suggester(const char* option, suggester fallback, suggester& kind, c
   return false;
 }
 
-void build_engine_extended_index() {
-  std::vector<dictionary_word> words;
-  collected into{&words};
+void build_from_walks(extended_index& index) {
   int16_t error = spell_error;
-  spell_walk(walk_main, collect, &into);
-  order_words(words);
+  begin_extended_index(index);
+  spell_walk(walk_main, collect_main, &index);
   // The fast dictionary's words are main words on a disk the compiler made;
   // any that are not are added.
-  std::vector<dictionary_word> fast;
-  collected fast_into{&fast};
-  spell_walk(walk_fast, collect, &fast_into);
-  bool added = false;
-  for (auto& w : fast) {
-    std::string key = folded(w.text);
-    size_t lo = 0, hi = words.size();
-    while (lo < hi) {
-      size_t mid = (lo + hi) / 2;
-      if (folded(words[mid].text) < key) lo = mid + 1;
-      else hi = mid;
-    }
-    if (lo < words.size() && folded(words[lo].text) == key) continue;
-    words.push_back(std::move(w));
-    added = true;
-  }
-  if (added) order_words(words);
-  std::vector<uint8_t> levels = read_small_file(level_file, 12 + words.size());
-  if (!levels.empty()) apply_word_levels(words, levels.data(), levels.size());
-  build_extended_index(ext_index, words);
+  spell_walk(walk_fast, collect_fast, &index);
+  finish_extended_index(index, false);
+  // The walks' outcomes are not the command's: a dictionary that could not
+  // be walked offers fewer words.
+  spell_error = error;
+}
+
+void build_engine_extended_index() {
+  int16_t error = spell_error;
+  build_from_walks(ext_index);
+  std::vector<uint8_t> levels = read_small_file(word_level_file, 12 + ext_index.count);
+  if (!levels.empty()) apply_word_levels(ext_index, levels.data(), levels.size());
   // The user words: the table keeps only tags, so the file is read again and
   // a word is taken when the table holds it.
   if (user_dict != nullptr) {
@@ -123,8 +108,6 @@ void build_engine_extended_index() {
       dos_close(file);
     }
   }
-  // The walks' and reads' outcomes are not the command's: a dictionary that
-  // could not be walked offers fewer words.
   spell_error = error;
 }
 
@@ -141,6 +124,7 @@ list_node* suggest_extended(char* first, char* last, int16_t count) {
   next_word(first, first, last, word, &word_start, &resume);
   if (std::strlen(word) < 2 || count <= 0) return nullptr;
   if (!ext_index.built) build_engine_extended_index();
+  add_sound_buckets(ext_index);
   std::vector<std::string> found = extended_suggestions(ext_index, word, count, missp_lookup(comm_missp, word));
   list_node* list = nullptr;
   list_node* tail = nullptr;

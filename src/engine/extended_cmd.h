@@ -2,6 +2,16 @@
 #pragma once
 
 #include "engine.h"
+#include "suggest_extended.h"
+
+#include <vector>
+
+// The size-level file of a program disk (format: encode_word_levels).
+constexpr const char* word_level_file = "WORDLVL.BIN";
+
+// Builds index from the loaded fast and main dictionaries, every level
+// unknown: the words the disk build writes the levels of.
+void build_from_walks(extended_index& index);
 
 // Builds the extended index from the loaded dictionaries (SPELL_INIT, when
 // the extended suggester is chosen, or the first SPELL_SUGGEST_EXTENDED).

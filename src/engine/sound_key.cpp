@@ -15,7 +15,16 @@ bool front_vowel(char c) { return c == 'e' || c == 'i' || c == 'y'; }
 }  // namespace
 
 void sound_key(std::string_view word, std::string& out) {
-  out.clear();
+  char key[sound_key_size];
+  out.assign(key, sound_key_chars(word, key));
+}
+
+size_t sound_key_chars(std::string_view word, char* key) {
+  // At most two symbols per letter of a 31-letter prefix.
+  struct {
+    char* at;
+    void push_back(char c) { *at++ = c; }
+  } out{key};
   // The letters, folded, without repeats of the same letter (except c: "cc"
   // in "accept" says two sounds).
   char w[32];
@@ -28,7 +37,7 @@ void sound_key(std::string_view word, std::string& out) {
     w[n++] = ch;
   }
   w[n] = 0;
-  if (n == 0) return;
+  if (n == 0) return 0;
   size_t i = 0;
   // Silent first letters.
   if (n >= 2) {
@@ -135,4 +144,5 @@ void sound_key(std::string_view word, std::string& out) {
       default: out.push_back(static_cast<char>(c - 0x20)); break;  // f j l m n r
     }
   }
+  return static_cast<size_t>(out.at - key);
 }

@@ -52,16 +52,6 @@ uint32_t fnv1a(std::string_view s, uint32_t h = 2166136261u) {
   return h;
 }
 
-uint32_t sound_hash_of(std::string_view word) {
-  std::string key;
-  sound_key(word, key);
-  return fnv1a(key);
-}
-
-bool lower_form(std::string_view s) {
-  return std::none_of(s.begin(), s.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-}
-
 // The plain (unit-cost) edit distance with neighbouring exchanges, or a
 // number above bound when it is larger.
 int bounded_distance(std::string_view a, std::string_view b, int bound) {
@@ -82,16 +72,16 @@ int bounded_distance(std::string_view a, std::string_view b, int bound) {
 // The walk over the flat trie: every entry whose key is within bound plain
 // edits of q. rows[d] is the edit-distance row of the current key's first d
 // characters against q; a key shares its first `shared` rows with the key
-// before it, and a row whose every cell exceeds the bound closes the subtree.
+// before it, and a row whose every cell exceeds the bound closes the subtree:
+// the keys that follow and share that prefix are passed over.
 void walk_trie(const extended_index& index, std::string_view q, int bound, std::vector<uint32_t>& found) {
   const size_t m = q.size();
   uint8_t rows[max_word + 2][max_word + 2];
   for (size_t j = 0; j <= m; ++j) rows[0][j] = static_cast<uint8_t>(j);
   size_t valid = 0;
-  const size_t count = index.key_at.size();
-  const char* text = index.text.data();
+  const size_t count = index.count;
+  const char* key = index.keys.data();
   for (size_t i = 0; i < count;) {
-    const char* key = text + index.key_at[i];
     size_t d = std::min<size_t>(index.shared[i], valid);
     bool closed = false;
     while (key[d] != 0) {
@@ -114,13 +104,14 @@ void walk_trie(const extended_index& index, std::string_view q, int bound, std::
       }
     }
     valid = d;
-    if (!closed) {
-      if (rows[d][m] <= bound) found.push_back(static_cast<uint32_t>(i));
-      ++i;
-    } else {
-      // Every following key that shares this prefix lies in the closed subtree.
-      ++i;
-      while (i < count && index.shared[i] >= d) ++i;
+    if (!closed && rows[d][m] <= bound) found.push_back(static_cast<uint32_t>(i));
+    key += d + std::strlen(key + d) + 1;
+    ++i;
+    if (closed) {
+      while (i < count && index.shared[i] >= d) {
+        key += std::strlen(key) + 1;
+        ++i;
+      }
     }
   }
 }
@@ -155,97 +146,164 @@ std::string with_case(std::string_view form, std::string_view typed) {
 
 }  // namespace
 
-void order_words(std::vector<dictionary_word>& words) {
-  std::vector<std::string> keys;
-  keys.reserve(words.size());
-  for (const auto& w : words) keys.push_back(folded(w.text));
-  std::vector<uint32_t> order(words.size());
-  std::iota(order.begin(), order.end(), 0u);
-  // The engine's dictionaries walk in this order already: sort only when not.
-  bool sorted = true;
-  for (size_t i = 1; i < keys.size() && sorted; ++i) sorted = keys[i - 1] <= keys[i];
-  if (!sorted)
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
-  std::vector<dictionary_word> out;
-  out.reserve(words.size());
-  const std::string* last_key = nullptr;
-  for (uint32_t k : order) {
-    dictionary_word& w = words[k];
-    if (w.text.empty() || w.text.size() > max_word) continue;
-    if (last_key != nullptr && *last_key == keys[k]) {
-      dictionary_word& kept = out.back();
-      if (!lower_form(kept.text) && lower_form(w.text)) kept.text = std::move(w.text);
-      bool known = w.level != level_unknown, kept_known = kept.level != level_unknown;
-      if (known && (!kept_known || w.level < kept.level)) kept.level = w.level;
-      continue;
-    }
-    out.push_back(std::move(w));
-    last_key = &keys[k];
-  }
-  words = std::move(out);
-}
-
 void clear_extended_index(extended_index& index) { index = extended_index{}; }
 
-void build_extended_index(extended_index& index, const std::vector<dictionary_word>& input) {
+void begin_extended_index(extended_index& index) {
   clear_extended_index(index);
-  std::vector<dictionary_word> local;
-  const std::vector<dictionary_word>* words = &input;
-  // Ordered and merged already (the engine orders before it applies the
-  // levels)? Else order a copy.
-  bool ready = true;
-  for (size_t i = 1; i < input.size() && ready; ++i)
-    ready = folded(input[i - 1].text) < folded(input[i].text);
-  for (size_t i = 0; i < input.size() && ready; ++i)
-    ready = !input[i].text.empty() && input[i].text.size() <= max_word;
-  if (!ready) {
-    local = input;
-    order_words(local);
-    words = &local;
-  }
-  size_t n = words->size();
-  size_t bytes = 0;
-  for (const auto& w : *words) bytes += w.text.size() + 1;
-  index.text.reserve(bytes + bytes / 16 + 1);
-  index.key_at.resize(n);
-  index.form_at.resize(n);
-  index.shared.resize(n);
-  index.level.resize(n);
-  index.sound_hash.resize(n);
-  index.sound_next.assign(n, 0);
-  size_t buckets = 1;
-  while (buckets < n) buckets <<= 1;
-  index.sound_head.assign(buckets, 0);
-  std::string key;
-  std::string previous;
-  for (size_t i = 0; i < n; ++i) {
-    const dictionary_word& w = (*words)[i];
-    key = folded(w.text);
-    uint32_t at = static_cast<uint32_t>(index.text.size());
-    index.text.insert(index.text.end(), key.begin(), key.end());
-    index.text.push_back(0);
-    index.key_at[i] = at;
-    if (key == w.text) {
-      index.form_at[i] = at;
-    } else {
-      index.form_at[i] = static_cast<uint32_t>(index.text.size());
-      index.text.insert(index.text.end(), w.text.begin(), w.text.end());
-      index.text.push_back(0);
-    }
-    index.level[i] = w.level;
-    size_t s = 0;
-    while (s < previous.size() && s < key.size() && previous[s] == key[s]) ++s;
-    index.shared[i] = static_cast<uint8_t>(s);
-    previous = key;
-    uint32_t h = sound_hash_of(key);
-    index.sound_hash[i] = h;
-    size_t b = h & (buckets - 1);
-    index.sound_next[i] = index.sound_head[b];
-    index.sound_head[b] = static_cast<uint32_t>(i + 1);
-  }
-  index.built = true;
+  // Room for a dictionary of the shipped size without growing: capacity that
+  // is never written costs no memory.
+  index.keys.reserve(size_t{1} << 21);
+  index.level.reserve(size_t{1} << 18);
+  index.shared.reserve(size_t{1} << 18);
 }
 
+void add_index_word(extended_index& index, std::string_view word, uint8_t level) {
+  if (word.empty() || word.size() > max_word) return;
+  char key[max_word + 1];
+  for (size_t i = 0; i < word.size(); ++i) key[i] = fold(word[i]);
+  std::string_view k(key, word.size());
+  bool differs = k != word;
+  size_t shared = 0;
+  if (index.count > 0) {
+    // The characters shared with the last key, and the order of the two.
+    const char* last_key = index.keys.data() + index.last_at;
+    while (shared < k.size() && last_key[shared] == k[shared]) ++shared;
+    int c = shared == k.size() ? (last_key[shared] == 0 ? 0 : -1)
+                               : (static_cast<uint8_t>(k[shared]) < static_cast<uint8_t>(last_key[shared]) ? -1 : 1);
+    if (c == 0) {
+      // The same word in another case: the lower-case form (or the first
+      // seen) and the lowest known level are kept.
+      size_t last = index.count - 1;
+      bool has_form = !index.form_entry.empty() && index.form_entry.back() == last;
+      if (has_form && !differs) {
+        index.forms.resize(index.form_at.back());
+        index.form_entry.pop_back();
+        index.form_at.pop_back();
+      }
+      uint8_t& kept = index.level[last];
+      if (level != level_unknown && (kept == level_unknown || level < kept)) kept = level;
+      return;
+    }
+    if (c < 0) index.ordered = false;
+  }
+  index.last_at = static_cast<uint32_t>(index.keys.size());
+  index.keys.insert(index.keys.end(), k.begin(), k.end());
+  index.keys.push_back(0);
+  if (differs) {
+    index.form_entry.push_back(static_cast<uint32_t>(index.count));
+    index.form_at.push_back(static_cast<uint32_t>(index.forms.size()));
+    index.forms.insert(index.forms.end(), word.begin(), word.end());
+    index.forms.push_back(0);
+  }
+  index.level.push_back(level);
+  index.shared.push_back(static_cast<uint8_t>(shared));
+  ++index.count;
+}
+
+void add_index_word_if_missing(extended_index& index, std::string_view word, uint8_t level) {
+  if (!word.empty() && word.size() <= max_word) index.if_missing.push_back({std::string(word), level});
+}
+
+namespace {
+
+std::string_view form_of_entry(const extended_index& index, size_t entry, std::string_view key) {
+  auto it = std::lower_bound(index.form_entry.begin(), index.form_entry.end(), static_cast<uint32_t>(entry));
+  if (it == index.form_entry.end() || *it != entry) return key;
+  return index.forms.data() + index.form_at[static_cast<size_t>(it - index.form_entry.begin())];
+}
+
+// The key of an entry, from the nearest mark before it.
+std::string_view key_of_entry(const extended_index& index, size_t entry) {
+  const char* p = index.keys.data() + index.key_marks[entry / key_mark_step];
+  for (size_t k = entry % key_mark_step; k > 0; --k) p += std::strlen(p) + 1;
+  return p;
+}
+
+// Rebuilds an index whose words came out of order: sorted, merged again.
+void sort_entries(extended_index& index) {
+  struct entry {
+    std::string_view key, form;
+    uint8_t level;
+  };
+  std::vector<entry> all;
+  all.reserve(index.count);
+  const char* p = index.keys.data();
+  size_t f = 0;
+  for (size_t i = 0; i < index.count; ++i) {
+    std::string_view key(p);
+    std::string_view form = key;
+    if (f < index.form_entry.size() && index.form_entry[f] == i) form = index.forms.data() + index.form_at[f++];
+    all.push_back({key, form, index.level[i]});
+    p += key.size() + 1;
+  }
+  std::stable_sort(all.begin(), all.end(), [](const entry& a, const entry& b) { return a.key < b.key; });
+  extended_index sorted;
+  for (const entry& e : all) add_index_word(sorted, e.form, e.level);
+  sorted.extra = std::move(index.extra);
+  index = std::move(sorted);
+}
+
+}  // namespace
+
+void finish_extended_index(extended_index& index, bool with_sound) {
+  if (!index.if_missing.empty()) {
+    std::vector<dictionary_word> wanted = std::move(index.if_missing);
+    index.if_missing.clear();
+    std::vector<std::string> keys;
+    keys.reserve(wanted.size());
+    for (const auto& w : wanted) keys.push_back(folded(w.text));
+    std::vector<uint32_t> order(wanted.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
+    if (!index.ordered) sort_entries(index);
+    // One pass over both sorted sequences.
+    const char* p = index.keys.data();
+    const char* end = p + index.keys.size();
+    for (uint32_t w : order) {
+      while (p < end && std::string_view(p) < keys[w]) p += std::strlen(p) + 1;
+      if (p < end && std::string_view(p) == keys[w]) continue;
+      index.ordered = false;
+      index.if_missing.push_back(std::move(wanted[w]));
+    }
+    for (auto& w : index.if_missing) add_index_word(index, w.text, w.level);
+    index.if_missing.clear();
+  }
+  if (!index.ordered) sort_entries(index);
+  index.key_marks.clear();
+  index.key_marks.reserve(index.count / key_mark_step + 1);
+  const char* p = index.keys.data();
+  for (size_t i = 0; i < index.count; ++i) {
+    if (i % key_mark_step == 0) index.key_marks.push_back(static_cast<uint32_t>(p - index.keys.data()));
+    p += std::strlen(p) + 1;
+  }
+  index.built = true;
+  if (with_sound) add_sound_buckets(index);
+}
+
+void add_sound_buckets(extended_index& index) {
+  if (!index.built || index.sounds_built) return;
+  size_t n = index.count;
+  index.sound_next.assign(n, 0);
+  size_t buckets = 1;
+  while (buckets * 4 < n) buckets <<= 1;
+  index.sound_head.assign(buckets, 0);
+  const char* p = index.keys.data();
+  char sound[sound_key_size];
+  for (size_t i = 0; i < n; ++i) {
+    size_t len = std::strlen(p);
+    size_t b = fnv1a(std::string_view(sound, sound_key_chars(std::string_view(p, len), sound))) & (buckets - 1);
+    index.sound_next[i] = index.sound_head[b];
+    index.sound_head[b] = static_cast<uint32_t>(i + 1);
+    p += len + 1;
+  }
+  index.sounds_built = true;
+}
+
+void build_extended_index(extended_index& index, const std::vector<dictionary_word>& words) {
+  begin_extended_index(index);
+  for (const auto& w : words) add_index_word(index, w.text, w.level);
+  finish_extended_index(index);
+}
 void add_extended_word(extended_index& index, std::string_view word, uint8_t level) {
   if (word.empty() || word.size() > max_word) return;
   for (const auto& w : index.extra)
@@ -264,16 +322,17 @@ std::vector<std::string> extended_suggestions(const extended_index& index, std::
   uint32_t q_hash = fnv1a(q_sound);
 
   std::vector<uint32_t> found;
+  std::string sound;
   if (index.built) {
     walk_trie(index, q, bound, found);
     if (!q_sound.empty() && !index.sound_head.empty()) {
       for (uint32_t e = index.sound_head[q_hash & (index.sound_head.size() - 1)]; e != 0;
            e = index.sound_next[e - 1]) {
         uint32_t i = e - 1;
-        if (index.sound_hash[i] != q_hash) continue;
-        size_t len = std::strlen(index.text.data() + index.key_at[i]);
-        if (len + 3 < q.size() || len > q.size() + 3) continue;
-        found.push_back(i);
+        std::string_view key = key_of_entry(index, i);
+        if (key.size() + 3 < q.size() || key.size() > q.size() + 3) continue;
+        sound_key(key, sound);
+        if (sound == q_sound) found.push_back(i);
       }
     }
     std::sort(found.begin(), found.end());
@@ -282,19 +341,19 @@ std::vector<std::string> extended_suggestions(const extended_index& index, std::
 
   std::vector<ranked> list;
   list.reserve(found.size() + index.extra.size() + 1);
-  const char* text = index.text.data();
   for (uint32_t i : found) {
-    std::string_view key(text + index.key_at[i]);
-    int score = edit_cost(q, key) + level_cost(index.level[i]) +
-                (index.sound_hash[i] == q_hash ? 0 : sound_differs);
-    list.push_back({score, index.level[i], key, std::string_view(text + index.form_at[i])});
+    std::string_view key = key_of_entry(index, i);
+    sound_key(key, sound);
+    int score = edit_cost(q, key) + level_cost(index.level[i]) + (sound == q_sound ? 0 : sound_differs);
+    list.push_back({score, index.level[i], key, form_of_entry(index, i, key)});
   }
   std::vector<std::string> extra_keys;
   extra_keys.reserve(index.extra.size());
   for (const auto& w : index.extra) extra_keys.push_back(folded(w.text));
   for (size_t k = 0; k < index.extra.size(); ++k) {
     const std::string& key = extra_keys[k];
-    bool sounds = sound_hash_of(key) == q_hash;
+    sound_key(key, sound);
+    bool sounds = sound == q_sound;
     if (!sounds && bounded_distance(q, key, bound) > bound) continue;
     int score = edit_cost(q, key) + level_cost(index.extra[k].level) + (sounds ? 0 : sound_differs);
     list.push_back({score, index.extra[k].level, key, index.extra[k].text});
@@ -320,35 +379,45 @@ std::vector<std::string> extended_suggestions(const extended_index& index, std::
   return out;
 }
 
-std::vector<uint8_t> encode_word_levels(const std::vector<dictionary_word>& words) {
+namespace {
+
+// FNV-1a over the keys' bytes taken eight at a time (a 64-bit multiply a
+// step): the file's guard, not a cryptographic one.
+uint32_t keys_checksum(const extended_index& index) {
+  const char* p = index.keys.data();
+  size_t n = index.keys.size();
+  uint64_t h = 1469598103934665603ull;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, p + i, 8);
+    h = (h ^ v) * 1099511628211ull;
+  }
+  for (; i < n; ++i) h = (h ^ static_cast<uint8_t>(p[i])) * 1099511628211ull;
+  return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
+}  // namespace
+
+std::vector<uint8_t> encode_word_levels(const extended_index& index) {
   std::vector<uint8_t> out = {'O', 'W', 'L', '1'};
   auto put32 = [&](uint32_t v) {
     for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
   };
-  uint32_t h = 2166136261u;
-  for (const auto& w : words) {
-    h = fnv1a(folded(w.text), h);
-    h = fnv1a(std::string_view("\0", 1), h);
-  }
-  put32(static_cast<uint32_t>(words.size()));
-  put32(h);
-  for (const auto& w : words) out.push_back(w.level);
+  put32(static_cast<uint32_t>(index.count));
+  put32(keys_checksum(index));
+  out.insert(out.end(), index.level.begin(), index.level.end());
   return out;
 }
 
-bool apply_word_levels(std::vector<dictionary_word>& words, const uint8_t* data, size_t size) {
+bool apply_word_levels(extended_index& index, const uint8_t* data, size_t size) {
   if (size < 12 || std::memcmp(data, "OWL1", 4) != 0) return false;
   auto get32 = [&](size_t at) {
     return uint32_t{data[at]} << 24 | uint32_t{data[at + 1]} << 16 | uint32_t{data[at + 2]} << 8 | data[at + 3];
   };
   uint32_t n = get32(4);
-  if (n != words.size() || size != 12 + static_cast<size_t>(n)) return false;
-  uint32_t h = 2166136261u;
-  for (const auto& w : words) {
-    h = fnv1a(folded(w.text), h);
-    h = fnv1a(std::string_view("\0", 1), h);
-  }
-  if (h != get32(8)) return false;
-  for (size_t i = 0; i < n; ++i) words[i].level = data[12 + i];
+  if (n != index.count || size != 12 + static_cast<size_t>(n)) return false;
+  if (get32(8) != keys_checksum(index)) return false;
+  index.level.assign(data + 12, data + size);
   return true;
 }

@@ -30,8 +30,11 @@
 //   not match its words, ranks every word as if of one middle level.
 //
 // Memory: the index lives on the general C++ heap, not in the engine's pool
-// or its 64 KiB heap budget, from its build to SPELL_TERM (about 12 bytes a
-// word plus the words' text: some 2.5 MB for the shipped disk).
+// or its 64 KiB heap budget, from its build to SPELL_TERM: the keys' text,
+// 6 bytes an entry (shared prefix, level, sound chain), the forms that differ
+// from their keys, 1/32 of the keys' offsets and the sound buckets: about
+// 2 MB for the shipped disk. Building adds no copy of the word list when the
+// words come in order, as a dictionary walk gives them.
 #pragma once
 
 #include <cstdint>
@@ -49,21 +52,43 @@ constexpr uint8_t level_unknown = 0;
 constexpr uint8_t level_user = 1;  // a word of the user dictionary
 
 struct extended_index {
-  std::vector<char> text;        // keys and forms, each closed by a zero byte
-  std::vector<uint32_t> key_at;  // per entry, sorted by key: the key's offset
-  std::vector<uint32_t> form_at; // the dictionary form's offset
-  std::vector<uint8_t> shared;   // characters the key shares with the one before
-  std::vector<uint8_t> level;
-  std::vector<uint32_t> sound_hash;  // per entry: the sound-alike key's hash
-  std::vector<uint32_t> sound_next;  // per entry: the next entry of its bucket + 1
+  std::vector<char> keys;            // the keys in order, each closed by a zero byte
+  std::vector<uint32_t> key_marks;   // the offset of every key_mark_step-th key
+  std::vector<uint8_t> shared;       // per entry: characters shared with the key before
+  std::vector<uint8_t> level;        // per entry
+  std::vector<uint32_t> sound_next;  // per entry: the next entry of its sound bucket + 1
   std::vector<uint32_t> sound_head;  // per bucket: its first entry + 1, 0 empty
+  std::vector<uint32_t> form_entry;  // ascending: the entries whose form differs from the key
+  std::vector<uint32_t> form_at;     // for each: its form's offset in forms
+  std::vector<char> forms;
   std::vector<dictionary_word> extra;  // user words, compared one by one
+  size_t count = 0;                  // entries
   bool built = false;
+  bool sounds_built = false;         // the sound buckets are filled
+  // While building: the last key's offset, whether keys came in order, and
+  // words to add only when the index lacks them.
+  uint32_t last_at = 0;
+  bool ordered = true;
+  std::vector<dictionary_word> if_missing;
 };
+constexpr size_t key_mark_step = 32;
 
-// Builds the index from words (any order, any case; repeats and forms equal
-// ignoring case are merged: the lower-case form and the lowest level win).
-// Words that are empty or longer than 29 characters are left out.
+// Building: begin, add words (any case; a word equal to the last one added
+// ignoring case is merged with it: the lower-case form and the lowest known
+// level win), finish. Words that come in order cost nothing more; out of
+// order, finish sorts. Words that are empty or longer than 29 characters are
+// left out.
+void begin_extended_index(extended_index& index);
+void add_index_word(extended_index& index, std::string_view word, uint8_t level);
+// A word added at finish only when no word equal to it ignoring case is in.
+void add_index_word_if_missing(extended_index& index, std::string_view word, uint8_t level);
+// The sound buckets take about a quarter of the build: without with_sound
+// they are left to add_sound_buckets (the engine adds them at the first
+// request, so that start-up stays short). Until then only the edit-distance
+// walk finds candidates.
+void finish_extended_index(extended_index& index, bool with_sound = true);
+void add_sound_buckets(extended_index& index);
+// All three over a plain list of words.
 void build_extended_index(extended_index& index, const std::vector<dictionary_word>& words);
 // Adds a word (a user word added during a session) to the index's extra words.
 void add_extended_word(extended_index& index, std::string_view word, uint8_t level);
@@ -81,6 +106,9 @@ std::vector<std::string> extended_suggestions(const extended_index& index, std::
 // passed over) in out: consonant sounds by rules of English spelling
 // ("phone" and "fone" give FN, "night" and "nite" NT), a leading vowel as A.
 void sound_key(std::string_view word, std::string& out);
+// The same into key (sound_key_size bytes, not closed); returns its length.
+constexpr size_t sound_key_size = 64;
+size_t sound_key_chars(std::string_view word, char* key);
 
 // The weighted edit distance from typed to intended (both lower case), in
 // tenths of an edit: substitutions, insertions, deletions and neighbouring
@@ -88,15 +116,13 @@ void sound_key(std::string_view word, std::string& out);
 // for vowels, letters that sound alike, a letter doubled or undoubled.
 int edit_cost(std::string_view typed, std::string_view intended);
 
-// The size levels of a word list in the index's order, as the disk build
-// writes them (WORDLVL.BIN): "OWL1", the count of words (u32 big-endian), the
-// FNV-1a hash of the words joined by zero bytes (u32), then one byte per
-// word. The checksum and count let a reader refuse a file of other words.
-std::vector<uint8_t> encode_word_levels(const std::vector<dictionary_word>& words);
-// Applies such a file's levels to words (given as build_extended_index would
-// order them: see order_words). False, and words unchanged, when the file
-// does not match them.
-bool apply_word_levels(std::vector<dictionary_word>& words, const uint8_t* data, size_t size);
-// Sorts and merges words as the index does (lower-case keys, each once), so
-// that the disk build and the program agree on the order.
-void order_words(std::vector<dictionary_word>& words);
+// The size levels of a built index's entries, as the disk build writes them
+// (WORDLVL.BIN): "OWL1", the count of entries (u32 big-endian), a hash of
+// the keys in order, each closed by a zero byte (u32: FNV-1a over 64-bit
+// little-endian words, folded to 32 bits), then one
+// level byte per entry. The checksum and count let a reader refuse a file
+// made for other words.
+std::vector<uint8_t> encode_word_levels(const extended_index& index);
+// Applies such a file's levels to the index. False, and the index unchanged,
+// when the file does not match its words.
+bool apply_word_levels(extended_index& index, const uint8_t* data, size_t size);

@@ -86,7 +86,7 @@ constexpr expected_rank well_known[] = {
 
 TEST(ExtendedSuggestions, WellKnownMisspellingsRankWhereExpected) {
   const extended_index& index = shipped_index();
-  ASSERT_GT(index.key_at.size(), 100000u);
+  ASSERT_GT(index.count, 100000u);
   for (const auto& c : well_known) {
     int rank = rank_of(index, c.typed, c.intended);
     EXPECT_TRUE(rank >= 1 && rank <= c.within)
@@ -176,26 +176,42 @@ TEST(EditCost, TypingErrorsCostLessThanOtherEdits) {
 }
 
 TEST(WordLevels, RoundTripAndRefusal) {
-  std::vector<dictionary_word> w = {{"Zoo", 35}, {"apple", 10}, {"apple", 20}, {"Bee", 50}};
-  order_words(w);
-  ASSERT_EQ(w.size(), 3u);
-  EXPECT_EQ(w[0].text, "apple");
-  EXPECT_EQ(w[0].level, 10);
-  auto file = encode_word_levels(w);
-  std::vector<dictionary_word> read = w;
-  for (auto& x : read) x.level = level_unknown;
+  // Out of order and in two cases: merged, the lowest level kept.
+  extended_index index;
+  build_extended_index(index, {{"Zoo", 35}, {"apple", 20}, {"Apple", 10}, {"Bee", 50}});
+  ASSERT_EQ(index.count, 3u);
+  EXPECT_EQ(index.level, (std::vector<uint8_t>{10, 50, 35}));
+  EXPECT_EQ(extended_suggestions(index, "appel", 1, nullptr), words{"apple"});
+  EXPECT_EQ(extended_suggestions(index, "bea", 1, nullptr), words{"Bee"});
+  auto file = encode_word_levels(index);
+  extended_index read;
+  build_extended_index(read, {{"apple", level_unknown}, {"Bee", level_unknown}, {"Zoo", level_unknown}});
   ASSERT_TRUE(apply_word_levels(read, file.data(), file.size()));
-  EXPECT_EQ(read[1].level, 50);
-  EXPECT_EQ(read[2].level, 35);
+  EXPECT_EQ(read.level, index.level);
   // Other words, another count, a cut file, a wrong mark: refused, unchanged.
-  std::vector<dictionary_word> other = {{"apple", 0}, {"bee", 0}, {"zoom", 0}};
+  extended_index other;
+  build_extended_index(other, {{"apple", 0}, {"bee", 0}, {"zoom", 0}});
   EXPECT_FALSE(apply_word_levels(other, file.data(), file.size()));
-  EXPECT_EQ(other[0].level, 0);
-  std::vector<dictionary_word> two = {{"apple", 0}, {"bee", 0}};
+  EXPECT_EQ(other.level, (std::vector<uint8_t>{0, 0, 0}));
+  extended_index two;
+  build_extended_index(two, {{"apple", 0}, {"bee", 0}});
   EXPECT_FALSE(apply_word_levels(two, file.data(), file.size()));
   EXPECT_FALSE(apply_word_levels(read, file.data(), file.size() - 1));
   file[0] = 'X';
   EXPECT_FALSE(apply_word_levels(read, file.data(), file.size()));
+}
+
+TEST(ExtendedIndex, WordsAddedWhenMissingAreAddedOnce) {
+  extended_index index;
+  begin_extended_index(index);
+  add_index_word(index, "bat", 10);
+  add_index_word(index, "cat", 10);
+  add_index_word_if_missing(index, "Cat", 20);
+  add_index_word_if_missing(index, "ant", 20);
+  finish_extended_index(index);
+  ASSERT_EQ(index.count, 3u);
+  EXPECT_EQ(std::string(index.keys.data(), index.keys.size()), std::string("ant\0bat\0cat\0", 12));
+  EXPECT_EQ(index.level, (std::vector<uint8_t>{20, 10, 10}));
 }
 
 }  // namespace
