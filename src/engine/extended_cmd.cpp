@@ -111,6 +111,8 @@ void build_engine_extended_index() {
   spell_error = error;
 }
 
+const extended_index& engine_extended_index() { return ext_index; }
+
 void release_extended_index() { clear_extended_index(ext_index); }
 
 void note_user_word(const char* word) {

@@ -23,3 +23,5 @@ void release_extended_index();
 void note_user_word(const char* word);
 // SPELL_SUGGEST_EXTENDED over first..last (first <= last).
 list_node* suggest_extended(char* first, char* last, int16_t count);
+// The engine's index (for measurements: every candidate of a request).
+const extended_index& engine_extended_index();
