@@ -4,6 +4,7 @@
 #include "suggest_extended.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <numeric>
 
@@ -16,7 +17,7 @@ constexpr int sound_differs = 5;
 // How far (in plain edits) the trie walk reaches: one for words of three
 // letters or fewer (two would make nearly every short word a candidate),
 // else two.
-int edit_bound(size_t len) { return len <= 3 ? 1 : 2; }
+int edit_bound(size_t len) { return len <= 3 ? 1 : len <= 6 ? 2 : 3; }
 
 // The prior of a size level, in tenths of an edit: the commonest words cost
 // nothing, the rarest about one edit.
@@ -75,43 +76,56 @@ int bounded_distance(std::string_view a, std::string_view b, int bound) {
 // before it, and a row whose every cell exceeds the bound closes the subtree:
 // the keys that follow and share that prefix are passed over.
 void walk_trie(const extended_index& index, std::string_view q, int bound, std::vector<uint32_t>& found) {
-  const size_t m = q.size();
-  uint8_t rows[max_word + 2][max_word + 2];
-  for (size_t j = 0; j <= m; ++j) rows[0][j] = static_cast<uint8_t>(j);
-  size_t valid = 0;
+  const int m = static_cast<int>(q.size());
+  const uint8_t far = static_cast<uint8_t>(bound + 1);  // any value above the bound
+  // Only the cells within bound of the diagonal can stay within the bound:
+  // the others are far.
+  uint8_t rows[max_word + 2][max_word + 3];
+  for (int j = 0; j <= m + 1; ++j) rows[0][j] = j <= bound ? static_cast<uint8_t>(j) : far;
+  int valid = 0;
   const size_t count = index.count;
   const char* key = index.keys.data();
+  const uint8_t* shared = index.shared.data();
+  const uint8_t* length = index.length.data();
   for (size_t i = 0; i < count;) {
-    size_t d = std::min<size_t>(index.shared[i], valid);
+    int len = length[i];
+    int d = std::min<int>(shared[i], valid);
     bool closed = false;
-    while (key[d] != 0) {
+    // A word whose first letter is neither of the typed word's first two is
+    // a candidate within one edit only (first letters are seldom wrong; the
+    // sound-alikes come from the buckets): this halves the walk.
+    const int limit = key[0] == q[0] ? bound : key[0] == q[1] ? std::min(bound, 2) : std::min(bound, 1);
+    for (; d < len; ++d) {
       char c = key[d];
-      uint8_t* prev = rows[d];
+      const uint8_t* prev = rows[d];
       uint8_t* row = rows[d + 1];
-      row[0] = static_cast<uint8_t>(d + 1);
+      int lo = std::max(1, d + 1 - bound), hi = std::min(m, d + 1 + bound);
+      row[0] = d + 1 <= bound ? static_cast<uint8_t>(d + 1) : far;
+      if (lo > 1) row[lo - 1] = far;
       uint8_t low = row[0];
-      for (size_t j = 1; j <= m; ++j) {
+      for (int j = lo; j <= hi; ++j) {
         int v = std::min({prev[j - 1] + (q[j - 1] != c ? 1 : 0), prev[j] + 1, row[j - 1] + 1});
         if (d >= 1 && j >= 2 && q[j - 1] == key[d - 1] && q[j - 2] == c)
           v = std::min(v, rows[d - 1][j - 2] + 1);
-        row[j] = static_cast<uint8_t>(v);
+        row[j] = v < far ? static_cast<uint8_t>(v) : far;
         if (row[j] < low) low = row[j];
       }
-      ++d;
-      if (low > bound || d > max_word) {
+      if (hi < m) row[hi + 1] = far;
+      if (low > limit) {
+        ++d;
         closed = true;
         break;
       }
     }
     valid = d;
-    if (!closed && rows[d][m] <= bound) found.push_back(static_cast<uint32_t>(i));
-    key += d + std::strlen(key + d) + 1;
+    // The last cell counts only inside the band (outside it the row holds
+    // nothing of this key).
+    if (!closed && std::abs(d - m) <= bound && rows[d][m] <= limit) found.push_back(static_cast<uint32_t>(i));
+    key += len + 1;
     ++i;
     if (closed) {
-      while (i < count && index.shared[i] >= d) {
-        key += std::strlen(key) + 1;
-        ++i;
-      }
+      // The keys that follow and share the closed prefix.
+      while (i < count && shared[i] >= d) key += length[i++] + 1;
     }
   }
 }
@@ -155,6 +169,7 @@ void begin_extended_index(extended_index& index) {
   index.keys.reserve(size_t{1} << 21);
   index.level.reserve(size_t{1} << 18);
   index.shared.reserve(size_t{1} << 18);
+  index.length.reserve(size_t{1} << 18);
 }
 
 void add_index_word(extended_index& index, std::string_view word, uint8_t level) {
@@ -197,6 +212,7 @@ void add_index_word(extended_index& index, std::string_view word, uint8_t level)
   }
   index.level.push_back(level);
   index.shared.push_back(static_cast<uint8_t>(shared));
+  index.length.push_back(static_cast<uint8_t>(k.size()));
   ++index.count;
 }
 
@@ -215,8 +231,8 @@ std::string_view form_of_entry(const extended_index& index, size_t entry, std::s
 // The key of an entry, from the nearest mark before it.
 std::string_view key_of_entry(const extended_index& index, size_t entry) {
   const char* p = index.keys.data() + index.key_marks[entry / key_mark_step];
-  for (size_t k = entry % key_mark_step; k > 0; --k) p += std::strlen(p) + 1;
-  return p;
+  for (size_t k = entry - entry % key_mark_step; k < entry; ++k) p += index.length[k] + 1;
+  return std::string_view(p, index.length[entry]);
 }
 
 // Rebuilds an index whose words came out of order: sorted, merged again.

@@ -31,7 +31,7 @@
 //
 // Memory: the index lives on the general C++ heap, not in the engine's pool
 // or its 64 KiB heap budget, from its build to SPELL_TERM: the keys' text,
-// 6 bytes an entry (shared prefix, level, sound chain), the forms that differ
+// 7 bytes an entry (shared prefix, length, level, sound chain), the forms that differ
 // from their keys, 1/32 of the keys' offsets and the sound buckets: about
 // 2 MB for the shipped disk. Building adds no copy of the word list when the
 // words come in order, as a dictionary walk gives them.
@@ -55,6 +55,7 @@ struct extended_index {
   std::vector<char> keys;            // the keys in order, each closed by a zero byte
   std::vector<uint32_t> key_marks;   // the offset of every key_mark_step-th key
   std::vector<uint8_t> shared;       // per entry: characters shared with the key before
+  std::vector<uint8_t> length;       // per entry: the key's length
   std::vector<uint8_t> level;        // per entry
   std::vector<uint32_t> sound_next;  // per entry: the next entry of its sound bucket + 1
   std::vector<uint32_t> sound_head;  // per bucket: its first entry + 1, 0 empty
