@@ -10,15 +10,18 @@
 
 namespace {
 
+// The weights were fitted on a tenth of codespell's misspelling pairs
+// (bench/suggest): substitutions of every kind gain little over a plain
+// edit, letters doubled, exchanged or silent gain much.
 constexpr int cost_edit = 10;          // any letter for any other, one more or less
-constexpr int cost_vowel = 5;          // a vowel for another vowel
-constexpr int cost_confused = 7;       // letters that spell the same sound
-constexpr int cost_neighbour = 6;      // the key next to the intended one
+constexpr int cost_vowel = 9;          // a vowel for another vowel
+constexpr int cost_confused = 9;       // letters that spell the same sound
+constexpr int cost_neighbour = 9;      // the key next to the intended one
 constexpr int cost_exchange = 6;       // two neighbouring letters exchanged
-constexpr int cost_double = 4;         // a letter doubled or undoubled
-constexpr int cost_silent = 6;         // h, e, w dropped or added (often silent)
+constexpr int cost_double = 6;         // a letter doubled or undoubled
+constexpr int cost_silent = 8;         // h, e, w dropped or added (often silent)
 constexpr int cost_vowel_indel = 8;    // another vowel dropped or added
-constexpr int cost_apostrophe = 4;     // an apostrophe left out or put in
+constexpr int cost_apostrophe = 9;     // an apostrophe left out or put in
 constexpr int cost_first = 4;          // extra for a change at the first letter
 
 bool vowel(char c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u'; }

@@ -13,7 +13,7 @@ namespace {
 constexpr size_t max_word = 29;
 // Penalty (tenths of an edit) when a candidate's sound-alike key differs
 // from the typed word's.
-constexpr int sound_differs = 5;
+constexpr int sound_differs = 2;
 // How far (in plain edits) the trie walk reaches: one for words of three
 // letters or fewer (two would make nearly every short word a candidate),
 // else two.

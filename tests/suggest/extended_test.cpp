@@ -111,8 +111,10 @@ TEST(ExtendedSuggestions, CaseIsRestoredLikeTheClassicSuggestions) {
 TEST(ExtendedSuggestions, OffersOnlyTheIndexWordsAndTheTableCorrection) {
   extended_index index;
   build_extended_index(index, {{"house", 10}, {"horse", 20}, {"mouse", 35}});
-  words got = extended_suggestions(index, "hous", 20, nullptr);
-  EXPECT_EQ(got, (words{"house", "horse", "mouse"}));
+  // "mouse" is two edits away with another first letter, and sounds
+  // otherwise: not a candidate. One edit away it is.
+  EXPECT_EQ(extended_suggestions(index, "hous", 20, nullptr), (words{"house", "horse"}));
+  EXPECT_EQ(extended_suggestions(index, "house", 20, nullptr), (words{"house", "horse", "mouse"}));
   // The table's correction goes first, once.
   EXPECT_EQ(extended_suggestions(index, "hous", 2, "horse"), (words{"horse", "house"}));
   EXPECT_TRUE(extended_suggestions(index, "zzzzzz", 20, nullptr).empty());
