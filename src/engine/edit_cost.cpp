@@ -103,39 +103,50 @@ int edit_cost(std::string_view typed, std::string_view intended) {
   const auto& sub = tables().sub;
   size_t n = typed.size(), m = intended.size();
   if (n > 31 || m > 31) return 1000;
-  // d[i][j]: typed's first i letters to intended's first j.
-  int d[32][32];
   auto at = [](std::string_view s, size_t k) { return k < s.size() ? s[k] : '\0'; };
   auto extra = [](size_t k) { return k == 0 ? cost_first : 0; };
-  d[0][0] = 0;
+  // The cost of deleting typed's letter i-1 and of inserting intended's
+  // letter j-1 depend on one side only.
+  int del[32], ins[32];
   for (size_t i = 1; i <= n; ++i)
-    d[i][0] = d[i - 1][0] + indel_cost(typed[i - 1], i >= 2 ? typed[i - 2] : '\0', at(typed, i)) +
-              extra(i - 1);
+    del[i] = indel_cost(typed[i - 1], i >= 2 ? typed[i - 2] : '\0', at(typed, i)) + extra(i - 1);
   for (size_t j = 1; j <= m; ++j)
-    d[0][j] = d[0][j - 1] + indel_cost(intended[j - 1], j >= 2 ? intended[j - 2] : '\0', at(intended, j)) +
-              extra(j - 1);
+    ins[j] = indel_cost(intended[j - 1], j >= 2 ? intended[j - 2] : '\0', at(intended, j)) + extra(j - 1);
+  // The other spellings of a sound that typed ends with at each position.
+  struct ending {
+    std::string_view intended;
+    uint8_t typed_len;
+    uint8_t cost;
+  };
+  ending endings[32][6];
+  uint8_t ending_count[32] = {};
+  for (const auto& r : spellings)
+    for (int way = 0; way < 2; ++way) {
+      std::string_view t = way == 0 ? r.a : r.b, p = way == 0 ? r.b : r.a;
+      for (size_t i = t.size(); i <= n; ++i)
+        if (typed.substr(i - t.size(), t.size()) == t && ending_count[i] < 6)
+          endings[i][ending_count[i]++] = {p, static_cast<uint8_t>(t.size()), static_cast<uint8_t>(r.cost)};
+    }
+  // d[i][j]: typed's first i letters to intended's first j.
+  int d[32][32];
+  d[0][0] = 0;
+  for (size_t i = 1; i <= n; ++i) d[i][0] = d[i - 1][0] + del[i];
+  for (size_t j = 1; j <= m; ++j) d[0][j] = d[0][j - 1] + ins[j];
   for (size_t i = 1; i <= n; ++i) {
     char a = typed[i - 1];
+    const auto& sub_a = sub[slot(a)];
     for (size_t j = 1; j <= m; ++j) {
       char b = intended[j - 1];
-      int best = d[i - 1][j - 1] + (a == b ? 0 : sub[slot(a)][slot(b)] + extra(j - 1));
-      // typed has a letter too many: it is deleted.
-      best = std::min(best, d[i - 1][j] + indel_cost(a, i >= 2 ? typed[i - 2] : '\0', at(typed, i)) +
-                                extra(i - 1));
-      // typed lacks the intended letter b: it is inserted.
-      best = std::min(best, d[i][j - 1] +
-                                indel_cost(b, j >= 2 ? intended[j - 2] : '\0', at(intended, j)) +
-                                extra(j - 1));
+      int best = d[i - 1][j - 1] + (a == b ? 0 : sub_a[slot(b)] + extra(j - 1));
+      best = std::min(best, d[i - 1][j] + del[i]);  // typed has a letter too many
+      best = std::min(best, d[i][j - 1] + ins[j]);  // typed lacks intended's letter
       if (i >= 2 && j >= 2 && a == intended[j - 2] && typed[i - 2] == b && a != b)
         best = std::min(best, d[i - 2][j - 2] + cost_exchange + extra(j - 2));
-      for (const auto& r : spellings) {
-        // Either spelling typed for the other, ending here.
-        for (int way = 0; way < 2; ++way) {
-          std::string_view t = way == 0 ? r.a : r.b, p = way == 0 ? r.b : r.a;
-          if (t.size() > i || p.size() > j || t.back() != a || p.back() != b) continue;
-          if (typed.substr(i - t.size(), t.size()) != t || intended.substr(j - p.size(), p.size()) != p) continue;
-          best = std::min(best, d[i - t.size()][j - p.size()] + r.cost);
-        }
+      for (int e = 0; e < ending_count[i]; ++e) {
+        const ending& x = endings[i][e];
+        size_t p = x.intended.size();
+        if (p <= j && x.intended.back() == b && intended.substr(j - p, p) == x.intended)
+          best = std::min(best, d[i - x.typed_len][j - p] + x.cost);
       }
       d[i][j] = best;
     }

@@ -87,6 +87,9 @@ void walk_trie(const extended_index& index, std::string_view q, int bound, std::
   const char* key = index.keys.data();
   const uint8_t* shared = index.shared.data();
   const uint8_t* length = index.length.data();
+  const uint32_t* group = index.group_entry.data();
+  const size_t groups = index.group_entry.size();
+  size_t g = 0;  // the group of entry i
   for (size_t i = 0; i < count;) {
     int len = length[i];
     int d = std::min<int>(shared[i], valid);
@@ -121,11 +124,27 @@ void walk_trie(const extended_index& index, std::string_view q, int bound, std::
     // The last cell counts only inside the band (outside it the row holds
     // nothing of this key).
     if (!closed && std::abs(d - m) <= bound && rows[d][m] <= limit) found.push_back(static_cast<uint32_t>(i));
+    if (closed && d <= static_cast<int>(group_prefix)) {
+      // The rest of the group and the groups that follow share the closed
+      // prefix, up to the first group that begins with fewer of its
+      // characters.
+      size_t h = g + 1;
+      while (h < groups && shared[group[h]] >= d) ++h;
+      if (h >= groups) break;
+      g = h;
+      i = group[h];
+      key = index.keys.data() + index.group_at[h];
+      continue;
+    }
     key += len + 1;
     ++i;
+    if (g + 1 < groups && group[g + 1] == i) ++g;
     if (closed) {
       // The keys that follow and share the closed prefix.
-      while (i < count && shared[i] >= d) key += length[i++] + 1;
+      while (i < count && shared[i] >= d) {
+        key += length[i++] + 1;
+        if (g + 1 < groups && group[g + 1] == i) ++g;
+      }
     }
   }
 }
@@ -287,10 +306,17 @@ void finish_extended_index(extended_index& index, bool with_sound) {
   if (!index.ordered) sort_entries(index);
   index.key_marks.clear();
   index.key_marks.reserve(index.count / key_mark_step + 1);
+  index.group_entry.clear();
+  index.group_at.clear();
   const char* p = index.keys.data();
   for (size_t i = 0; i < index.count; ++i) {
-    if (i % key_mark_step == 0) index.key_marks.push_back(static_cast<uint32_t>(p - index.keys.data()));
-    p += std::strlen(p) + 1;
+    uint32_t at = static_cast<uint32_t>(p - index.keys.data());
+    if (i % key_mark_step == 0) index.key_marks.push_back(at);
+    if (index.shared[i] < group_prefix) {
+      index.group_entry.push_back(static_cast<uint32_t>(i));
+      index.group_at.push_back(at);
+    }
+    p += index.length[i] + 1;
   }
   index.built = true;
   if (with_sound) add_sound_buckets(index);

@@ -59,6 +59,10 @@ struct extended_index {
   std::vector<uint8_t> level;        // per entry
   std::vector<uint32_t> sound_next;  // per entry: the next entry of its sound bucket + 1
   std::vector<uint32_t> sound_head;  // per bucket: its first entry + 1, 0 empty
+  // The groups: runs of entries that share their first group_prefix
+  // characters (a walk passes a closed subtree group by group).
+  std::vector<uint32_t> group_entry;  // ascending: each group's first entry
+  std::vector<uint32_t> group_at;     // its key's offset
   std::vector<uint32_t> form_entry;  // ascending: the entries whose form differs from the key
   std::vector<uint32_t> form_at;     // for each: its form's offset in forms
   std::vector<char> forms;
@@ -73,6 +77,7 @@ struct extended_index {
   std::vector<dictionary_word> if_missing;
 };
 constexpr size_t key_mark_step = 32;
+constexpr size_t group_prefix = 3;
 
 // Building: begin, add words (any case; a word equal to the last one added
 // ignoring case is merged with it: the lower-case form and the lowest known
