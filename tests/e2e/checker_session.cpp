@@ -38,10 +38,11 @@ void checker_session::SetUp() {
   write_file(data_disk.file("avdisk"), avdisk);
 }
 
-void checker_session::start() {
-  std::string command = std::string("'") + orthova_path + "'; echo \"exit=$?\"; exec sleep 600";
-  ASSERT_TRUE(tmux.start(command, {{"ORTHOVA_DRIVE_A", program_disk.path}, {"ORTHOVA_DRIVE_B", data_disk.path}}))
-      << tmux.last_error();
+void checker_session::start(const std::string& args, const pane_env& env) {
+  std::string command = std::string("'") + orthova_path + "' " + args + "; echo \"exit=$?\"; exec sleep 600";
+  pane_env all = {{"ORTHOVA_DRIVE_A", program_disk.path}, {"ORTHOVA_DRIVE_B", data_disk.path}};
+  all.insert(all.end(), env.begin(), env.end());
+  ASSERT_TRUE(tmux.start(command, all)) << tmux.last_error();
   ASSERT_TRUE(tmux.wait_for_row_text(10, "CHECK SPELLING")) << screen();
 }
 

@@ -183,6 +183,59 @@ TEST_F(list_fixture, PipeProtocolAnswersEachLineAndTakesCommands) {
   EXPECT_EQ(list({"-a", "--offsets"}).status, 2);
 }
 
+// The pipe's suggester: extended unless the option or the setting says
+// classic (the option wins). "vailable" has another first letter than
+// "available": only the extended suggester reaches it; the classic lists
+// are the engine's SPELL_SUGGEST lists as before.
+TEST_F(list_fixture, PipeSuggestionsFollowTheOptionThenTheSetting) {
+  std::string error;
+  ASSERT_TRUE(write_dictionaries(disk.path, {"the", "and"}, {"the", "and", "available", "avail", "Paris"}, {},
+                                 error))
+      << error;
+  const std::string input = "vailable Pariss\n";
+  const std::string extended =
+      "@(#) Orthova pipe protocol 1.0 (orthova-list -a)\n& vailable 1 0: available\n& Pariss 1 9: Paris\n\n";
+  const std::string classic =
+      "@(#) Orthova pipe protocol 1.0 (orthova-list -a)\n# vailable 0\n& Pariss 1 9: Paris\n\n";
+  struct run {
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    const std::string* expected;
+  };
+  for (const run& c : {run{{"-a"}, {}, &extended},
+                       run{{"-a", "--suggestions", "classic"}, {}, &classic},
+                       run{{"-a", "--suggestions=extended"}, {}, &extended},
+                       run{{"-a"}, {"ORTHOVA_SUGGESTIONS=classic"}, &classic},
+                       run{{"-a"}, {"ORTHOVA_SUGGESTIONS="}, &extended},
+                       run{{"-a", "--suggestions", "extended"}, {"ORTHOVA_SUGGESTIONS=classic"}, &extended}}) {
+    std::vector<std::string> all{"-d", disk.path};
+    all.insert(all.end(), c.args.begin(), c.args.end());
+    tool_result r = run_tool(ORTHOVA_LIST, all, input, c.env);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, *c.expected) << c.args.back() << (c.env.empty() ? "" : " " + c.env[0]);
+  }
+  // Unknown names are usage errors, named with where they came from.
+  tool_result r = list({"-a", "--suggestions", "best"}, input);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("unknown suggestions \"best\" (known: classic, extended)"), std::string::npos) << r.err;
+  r = run_tool(ORTHOVA_LIST, {"-d", disk.path, "-a"}, input, {"ORTHOVA_SUGGESTIONS=fancy"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("\"fancy\" in ORTHOVA_SUGGESTIONS"), std::string::npos) << r.err;
+  EXPECT_EQ(list({"-a", "--suggestions"}, input).status, 2);
+}
+
+// The user's words are suggested in their own case: those of USERDICT.TXT
+// at start and those added through the pipe.
+TEST_F(list_fixture, PipeSuggestsTheUsersWords) {
+  write_file(disk.file("USERDICT.TXT"), "  Orthova  \x1a");
+  tool_result r = list({"-a"}, "orthvoa\n*zebrafish\nzebrafsh ZEBRAFSH\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "@(#) Orthova pipe protocol 1.0 (orthova-list -a)\n"
+            "& orthvoa 1 0: Orthova\n\n"
+            "& zebrafsh 1 0: zebrafish\n& ZEBRAFSH 1 9: ZEBRAFISH\n\n");
+}
+
 TEST_F(list_fixture, UsageErrorsGoToStandardErrorWithStatusTwo) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"-x"}, {"--bogus"}, {"-d"}}) {
