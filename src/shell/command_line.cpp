@@ -14,7 +14,8 @@ const char usage_text[] =
     "as one document and writes the corrections back into them.\n"
     "\n"
     "  --variant NAME      the English variant's dictionaries\n"
-    "  --suggestions KIND  classic or extended suggestions\n"
+    "  --suggestions KIND  classic or extended suggestions (default: the setting\n"
+    "                      ORTHOVA_SUGGESTIONS, else classic)\n"
     "  -h, --help          show this help\n"
     "      --version       show the version\n";
 

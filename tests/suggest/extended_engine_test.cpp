@@ -77,6 +77,9 @@ TEST_F(ExtendedEngine, SuggestsFromEveryDictionaryInTheWordsCase) {
   EXPECT_EQ(extended("blorpy", 5), words{"blorp"});
   // The common-misspelling table's correction comes first.
   EXPECT_EQ(extended("teh", 1), words{"the"});
+  // A word that begins with an apostrophe has no letter slot; the extended
+  // suggester needs none and offers the words near it.
+  EXPECT_EQ(extended("'wich", 1), words{"which"});
   // Nothing for a one-letter word, a range without a word, no count.
   EXPECT_TRUE(extended("w").empty());
   EXPECT_TRUE(extended("  ").empty());
