@@ -540,25 +540,6 @@ bool word_char_at(const std::string& text, size_t i) {
   return i == 0 || static_cast<uint8_t>(text[i - 1]) != 0x12;
 }
 
-// The words of a text as the scanner takes them: (start, text), runs of
-// letters and apostrophes not starting after 0x12, cut into pieces of 29,
-// pieces of one character left out.
-std::vector<std::pair<size_t, std::string>> scan_words(const std::string& text) {
-  std::vector<std::pair<size_t, std::string>> words;
-  size_t i = 0;
-  while (i < text.size()) {
-    if (!word_char_at(text, i)) {
-      ++i;
-      continue;
-    }
-    size_t j = i;
-    while (j < text.size() && is_word_byte(static_cast<uint8_t>(text[j])) && j - i < 29) ++j;
-    if (j - i >= 2) words.push_back({i, text.substr(i, j - i)});
-    i = j;
-  }
-  return words;
-}
-
 bool all_digits(const std::string& s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
 }
@@ -627,6 +608,21 @@ result_line parse_result(const std::string& line) {
 
 }  // namespace
 
+namespace {
+
+bool ascii_letter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Characters before byte at of a line: for a UTF-8 line every byte that
+// does not continue a sequence, for a Latin-1 line every byte.
+size_t chars_before(const std::string& line, size_t at, bool utf8) {
+  if (!utf8) return at;
+  size_t n = 0;
+  for (size_t i = 0; i < at; ++i) n += (static_cast<uint8_t>(line[i]) & 0xC0) != 0x80;
+  return n;
+}
+
+}  // namespace
+
 int fuzz_pipe(const uint8_t* data, size_t size) {
   start_small_engine();
   pipe_reset();
@@ -650,56 +646,72 @@ int fuzz_pipe(const uint8_t* data, size_t size) {
   std::vector<std::string> results = split_output(output);
   size_t r = 0;
   bool terse = false;
-  bool words_added = false;  // after * or @ a word may be accepted that the files do not hold
+  bool tex = false;
+  tex_state tex_at;
+  bool words_added = false;  // after *, & or @ a word may be accepted that the files do not hold
   for (const std::string& line : lines) {
     char command = line.empty() ? 0 : line[0];
     size_t skip = 0;
     switch (command) {
       case '^': skip = 1; break;
       case '*':
+      case '&':
       case '@': words_added = true; continue;
       case '!': terse = true; continue;
       case '%': terse = false; continue;
+      case '+': tex = true, tex_at = tex_state{}; continue;
+      case '-': tex = false; continue;
       case '#':
-      case '+':
-      case '-':
       case '~': continue;
       default: break;
     }
     const std::string text = line.substr(skip);
-    std::vector<std::pair<size_t, std::string>> words = scan_words(text);
+    const bool utf8 = line_is_utf8(text, line_encoding::automatic);
+    // The words come from the line scanner; what is checked here is that
+    // they are whole words, that each gets exactly one answer and that the
+    // answers and offsets are right.
+    std::vector<line_word> words = scan_line(text, utf8, tex ? &tex_at : nullptr);
+    std::vector<bool> correct;
+    for (const line_word& w : words) {
+      const std::string word = text.substr(w.start, w.length);
+      const uint8_t first = static_cast<uint8_t>(word[0]);
+      expect(ascii_letter(first) || first >= 0x80, "word not starting with a letter: " + word);
+      expect(w.start == 0 || !ascii_letter(static_cast<uint8_t>(text[w.start - 1])), "word split before: " + word);
+      expect(w.start + w.length == text.size() || !ascii_letter(static_cast<uint8_t>(text[w.start + w.length])),
+             "word split after: " + word);
+      expect(word.back() != '\'', "apostrophe ending a word: " + word);
+      expect(w.foreign == !std::all_of(word.begin(), word.end(), [](char ch) { return is_word_byte(static_cast<uint8_t>(ch)); }),
+             "foreign flag of: " + word);
+      expect(w.offset == chars_before(text, w.start, utf8), "offset of: " + word);
+      correct.push_back(w.foreign || w.length == 1 || (w.length <= 29 && small_accepted.count(word) > 0));
+    }
     size_t w = 0;
     for (;; ++r) {
       expect(r < results.size(), "answer missing for line: " + line);
       if (results[r].empty()) break;
       result_line res = parse_result(results[r]);
+      // In terse mode the correct words (and, after an add, any word) may
+      // have no line.
+      const auto answers_this = [&](size_t k) {
+        return res.word == text.substr(words[k].start, words[k].length) && res.offset == words[k].offset + skip;
+      };
+      if (terse)
+        while (w < words.size() && (correct[w] || (words_added && !answers_this(w)))) ++w;
+      expect(w < words.size(), "more results than words in: " + line);
+      const std::string word = text.substr(words[w].start, words[w].length);
       if (res.correct) {
         expect(!terse, "* line in terse mode");
-        expect(w < words.size(), "more results than words in: " + line);
-        expect(words_added || small_accepted.count(words[w].second) > 0, "misspelled word passed: " + words[w].second);
-        ++w;
-        continue;
+        expect(correct[w] || words_added, "misspelled word passed: " + word);
+      } else {
+        expect(!correct[w], "correct word listed: " + word);
+        expect(res.word == word, "word " + res.word + " for " + word);
+        expect(res.offset == words[w].offset + skip, "offset " + std::to_string(res.offset) + " for " + word);
+        expect(words[w].length <= 29 || results[r][0] == '#', "suggestions for a word too long to look up: " + word);
       }
-      // A correct word of the files never gets a misspelled line; in terse
-      // mode the correct words in between have no line.
-      while (terse && w < words.size() && words[w].first + skip != res.offset) {
-        expect(words_added || small_accepted.count(words[w].second) > 0,
-               "misspelled word without a line: " + words[w].second);
-        ++w;
-      }
-      expect(w < words.size(), "more results than words in: " + line);
-      expect(res.offset == words[w].first + skip, "offset " + std::to_string(res.offset) + " for the word at " +
-                                                      std::to_string(words[w].first + skip) + " in: " + line);
-      expect(res.word == words[w].second, "word " + res.word + " for " + words[w].second);
-      expect(line.compare(res.offset, res.word.size(), res.word) == 0, "offset does not point at the word");
-      expect(small_accepted.count(res.word) == 0, "correct word listed: " + res.word);
       ++w;
     }
-    while (terse && w < words.size()) {
-      expect(words_added || small_accepted.count(words[w].second) > 0,
-             "misspelled word without a line: " + words[w].second);
-      ++w;
-    }
+    if (terse)
+      while (w < words.size() && (correct[w] || words_added)) ++w;
     expect(w == words.size(), "fewer results than words in: " + line);
     ++r;
   }

@@ -78,6 +78,9 @@ bool same_word_case(const char* old_word, const char* later_word) {
 }
 
 void replace_matching(const char* old_word, const char* replacement, list_node* e, list_node* prev) {
+  // An unchanged word is accepted as it stands: the later matches are
+  // passed over, never written over (which would give them its case).
+  bool unchanged = std::strcmp(replacement, old_word) == 0;
   while (e != nullptr) {
     char later[edit_field_size];
     take_current_word(later, e);
@@ -86,7 +89,7 @@ void replace_matching(const char* old_word, const char* replacement, list_node* 
       e = e->link;
       continue;
     }
-    if (!replace_one(replacement, e)) return;
+    if (!unchanged && !replace_one(replacement, e)) return;
     if (e == cur_entry) {
       cur_entry = e->link;
       release_entry(e);

@@ -1,8 +1,12 @@
 // The text view: rows broken at spaces, misspelled words marked from the
 // current entry on, control and formatting codes shown in green, and the
-// forward-only scrolling that keeps the current word in sight.
+// forward-only scrolling that keeps the current word in sight. Plain text
+// (doc_text_plain) is shown as text: a line feed ends a line, a tab is
+// blanks to the next multiple of 8 columns, and a UTF-8 sequence is one
+// cell, its code page 437 glyph or a placeholder.
 #include "correct.h"
 
+#include "cp437.h"
 #include "document.h"
 #include "screen.h"
 #include "words.h"
@@ -15,6 +19,12 @@ namespace {
 constexpr uint8_t carriage_return = 13;
 constexpr uint8_t line_feed = 10;
 constexpr uint8_t end_of_file_code = 26;
+constexpr uint8_t tab = 9;
+constexpr int tab_width = 8;
+// The cell shown for a character the code page has no glyph for, and for a
+// byte from 0x80 up that is not part of a well-formed UTF-8 sequence.
+constexpr uint8_t placeholder_glyph = 0xFE;
+constexpr char32_t byte_order_mark = 0xFEFF;
 
 // The view reads the text up to its first zero byte; the end of text_buf
 // counts as one, so a text without a zero byte is never read past.
@@ -44,6 +54,71 @@ int take_row(const char* p, int width) {
   return n;
 }
 
+// What one character of plain text takes: its bytes and its cells.
+struct plain_cell {
+  int bytes = 1;
+  int width = 1;
+  bool line_end = false;  // a line feed, a carriage return, or the pair
+  bool blank = false;     // a space or a tab: a row may break after it
+  bool hidden = false;    // shown as nothing (0x1A, code_prefix)
+  uint8_t glyph = 0;      // the cell's code when width is 1
+  bool placeholder = false;
+};
+
+plain_cell plain_cell_at(const char* p, int column) {
+  plain_cell cell;
+  uint8_t c = text_at(p);
+  cell.glyph = c;
+  if (c == line_feed || c == carriage_return) {
+    cell.line_end = true;
+    cell.width = 0;
+    if (c == carriage_return && text_at(p + 1) == line_feed) cell.bytes = 2;
+  } else if (c == tab) {
+    cell.width = tab_width - column % tab_width;
+    cell.blank = true;
+  } else if (c == ' ') {
+    cell.blank = true;
+  } else if (c == end_of_file_code || c == code_prefix) {
+    cell.width = 0;
+    cell.hidden = true;
+  } else if (c >= 0x80) {
+    char32_t cp = 0;
+    int n = utf8_sequence(p, text_limit(), &cp);
+    int code = n > 0 ? cp437_code(cp) : -1;
+    if (n > 0) cell.bytes = n;
+    // A byte-order mark is no character of the text: editors do not show it.
+    if (n > 0 && cp == byte_order_mark) cell.width = 0, cell.hidden = true;
+    cell.placeholder = code < 0;
+    cell.glyph = code < 0 ? placeholder_glyph : static_cast<uint8_t>(code);
+  }
+  return cell;
+}
+
+// take_row for plain text: the row's bytes, counting cells rather than bytes.
+// A line end belongs to the row it ends, even when the row is full.
+int take_plain_row(const char* p, int width) {
+  int n = 0;
+  int column = 0;
+  int after_blank = 0;  // bytes up to and including the row's last blank
+  bool last_blank = false;
+  while (text_at(p + n) != 0) {
+    plain_cell cell = plain_cell_at(p + n, column);
+    if (cell.line_end) return n + cell.bytes;
+    if (column + cell.width > width) break;
+    n += cell.bytes;
+    column += cell.width;
+    last_blank = cell.blank;
+    if (cell.blank) after_blank = n;
+    if (column == width) {
+      plain_cell next = plain_cell_at(p + n, column);
+      if (text_at(p + n) != 0 && next.line_end) return n + next.bytes;
+      break;
+    }
+  }
+  if (text_at(p + n) != 0 && !last_blank && after_blank > 0) n = after_blank;
+  return n;
+}
+
 }  // namespace
 
 bool draw_view_line(const char* p, int count) {
@@ -55,6 +130,7 @@ bool draw_view_line(const char* p, int count) {
   bool prefix_pending = false;
   bool full = false;
 
+  int column = 0;
   for (int i = 0; i < count; ++i) {
     const char* at = p + i;
     uint8_t c = text_at(at);
@@ -63,6 +139,25 @@ bool draw_view_line(const char* p, int count) {
       next = next->link;
     } else if (!is_word_character(c)) {
       state = marking::none;
+    }
+
+    bool plain_rules = doc_text_plain && (c == carriage_return || c == line_feed || c == tab ||
+                                          c == end_of_file_code || c >= 0x80);
+    if (plain_rules) {
+      plain_cell cell = plain_cell_at(at, column);
+      i += cell.bytes - 1;
+      prefix_pending = false;
+      if (cell.hidden) continue;
+      if (cell.line_end) {
+        // A row that filled the window's width has already moved on.
+        if (column == 0 || cur_col != 0) full = put_char(carriage_return) != 0;
+        continue;
+      }
+      text_attr = cell.placeholder ? attr_green : attr_grey;
+      for (int k = 0; k < cell.width; ++k) full = put_char(c == tab ? ' ' : cell.glyph) != 0;
+      text_attr = attr_grey;
+      column += cell.width;
+      continue;
     }
 
     uint8_t shown = c;
@@ -91,6 +186,7 @@ bool draw_view_line(const char* p, int count) {
     full = put_char(shown) != 0;
     text_attr = attr_grey;
     prefix_pending = false;
+    ++column;
   }
   return full;
 }
@@ -105,7 +201,7 @@ void layout_view(bool draw) {
   char* p = view_start;
   int row = 0;
   while (text_at(p) != 0 && row < height) {
-    int n = take_row(p, width);
+    int n = doc_text_plain ? take_plain_row(p, width) : take_row(p, width);
     if (draw) {
       text_attr = attr_grey;
       bool full = draw_view_line(p, n);

@@ -16,6 +16,7 @@
 // never rewritten, and a failed save leaves the segment file as it was.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // ---- Working text buffer (one document) ----
@@ -122,9 +123,41 @@ int32_t file_size(const char* name);
 // critical error into a failed call, so the handler has nothing left to do.
 void critical_error_handler();
 
+// ---- Plain files as a document ----
+//
+// A document can also be 1 to 30 plain files named on the command line, each
+// one segment file, in the order given. The same operations serve it:
+// load_segment, save_segment, and doc_name, which holds the current file's
+// name (cut to 30 bytes). Its files differ from segment files in these ways:
+// every byte is text (a file holding a zero byte, or 0x1A anywhere but as
+// its last byte, is refused); a load is never cut inside a UTF-8 sequence or
+// a word that touches one (plain_load_cut_length); nothing is added on
+// saving (no 0x1A); and a changed file is written beside itself, flushed,
+// given the old file's mode and owner and renamed over it, unless the file
+// changed on disk meanwhile: then it is left alone and the corrected text
+// goes beside it under a new name. A file without a correction is never
+// rewritten. No temporary file exists while the user is asked anything.
+constexpr int max_plain_files = max_segment_files;
+// Set while the document is plain files: the text is shown as plain text.
+extern bool doc_text_plain;
+// Set when a plain file's corrections could not be written back into it.
+extern bool plain_save_failed;
+
+// Reads and checks the files of a plain document (before the screen opens):
+// each must be a readable regular file (a link is followed), named once,
+// holding no zero byte and 0x1A at most as its last byte, writable and in a
+// directory that takes a new file; together under 64 MiB. On success the
+// document is set up (doc_text_plain, seg_file_count) and true returned;
+// otherwise nothing is kept and reason (size bytes) names the file and why.
+bool open_plain_document(const char* const* paths, int count, char* reason, size_t size);
+// Releases what open_plain_document holds; doc_text_plain is cleared.
+void close_plain_document();
+
 // ---- Ending ----
 constexpr int exit_status_ok = 0;
-constexpr int exit_status_failed = 1;  // the start failed (dictionaries, memory)
+constexpr int exit_status_failed = 1;      // the start failed (dictionaries, memory)
+constexpr int exit_status_refused = 2;     // a bad argument or a file refused
+constexpr int exit_status_not_saved = 4;   // a plain file could not be written back (3 is the power switch)
 
 // Ends the program: start drive current, screen rows 0 to 23 cleared, the
 // cursor shown again, DOS terminate with the status.

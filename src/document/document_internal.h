@@ -17,3 +17,10 @@ void show_notice(const char* first, const char* second);
 // DOS's directory search for name on the current drive: 0 with *size set,
 // or the DOS error code (18 no such file, 3 no disk).
 int find_file_size(const char* name, uint32_t* size);
+
+// The question after F2 in a changed file, on rows 21 to 23. True for Y.
+bool ask_save_changes();
+
+// The plain document's load_segment and save_segment.
+void plain_load_segment();
+void plain_save_segment();

@@ -116,6 +116,8 @@ void show_save_failure(const char* first, const char* name, const char* rest) {
   key_wait(keys);
 }
 
+}  // namespace
+
 // The question after F2 in a changed file. True for Y.
 bool ask_save_changes() {
   static constexpr int16_t keys[] = {'Y', 'y', 'N', 'n', key_f2, 0};
@@ -127,6 +129,8 @@ bool ask_save_changes() {
   if (key >= 'a' && key <= 'z') key = static_cast<int16_t>(key - 32);
   return key == 'Y';
 }
+
+namespace {
 
 // Appends the segment (and the file's own 0x1A after its last load) to the
 // temporary file. False when any step failed; the temporary file is then
@@ -190,6 +194,7 @@ void wait_for_temp_file() {
 }
 
 void load_segment() {
+  if (doc_text_plain) return plain_load_segment();
   select_drive(data_drive);
   if (segment_number == -1) {
     seg_file_index = 0;
@@ -239,6 +244,7 @@ void load_segment() {
 }
 
 void save_segment() {
+  if (doc_text_plain) return plain_save_segment();
   select_drive(data_drive);
   bool last = load_index >= last_load;
   if (!append_segment(last)) save_failed = true;

@@ -50,6 +50,8 @@ constexpr int16_t spell_close_failed = 5;
 // SPELL_INIT only: a step failed and not even a list node could be had to
 // name it, so the result alone would look like success.
 constexpr int16_t spell_unlisted_failure = 6;
+// SPELL_ADD_USER only: the user dictionary holds its 500 words; nothing added.
+constexpr int16_t spell_user_dict_full = 7;
 extern int16_t spell_error;
 
 // The engine's one list type. value is a text (suggestions, failure names)

@@ -35,6 +35,13 @@ bool surely_absent(const char* name) {
   return dos_find_first(name, 0) == dos_no_such_file;
 }
 
+// Writes the bytes; false (spell_error 4) when fewer were written.
+bool write_all(int file, const void* bytes, size_t n) {
+  if (dos_write(file, bytes, n) == static_cast<long>(n)) return true;
+  spell_error = spell_short_write;
+  return false;
+}
+
 // Walks the word's probe path to the slot that holds its tag or to the first
 // empty slot. The table never fills (at most 1,500 tags), so the walk ends.
 int probe(const uint16_t* table, uint32_t h, uint16_t tag) {
@@ -71,30 +78,43 @@ void enter_forms(uint16_t* table, const char* word) {
   }
 }
 
-// Writes the bytes; false (spell_error 4) when fewer were written.
-bool write_all(int file, const void* bytes, size_t n) {
-  if (dos_write(file, bytes, n) == static_cast<long>(n)) return true;
-  spell_error = spell_short_write;
-  return false;
-}
-
-// Appends word to the file: over its last byte, followed by 20 20 1A. An
-// empty file has no last byte, and the word is written at its start. The
-// tail is written even when the word's write fell short, so that the file
-// still ends in 1A. A failed seek writes nothing: the write could land over
-// the user's words.
+// Appends word to the file in one write: over a final 1A, otherwise after
+// the last byte, then 20 20 1A. The word is put apart from a word the file
+// ends in by two spaces, so that neither changes. One write means an add
+// cut short at any point (a kill, a full disk) leaves every earlier word
+// whole; a failed read or seek writes nothing (spell_error 4).
 void append_to_file(const char* name, const char* word) {
-  int file = dos_open(name, dos_access_write);
+  int file = dos_open(name, dos_access_read_write);
   if (file < 0) {
     spell_error = spell_open_failed;
     return;
   }
+  uint8_t last[2] = {0, 0};
   long size = dos_seek(file, 0, dos_origin_end);
-  if (size < 0 || dos_seek(file, size > 0 ? size - 1 : 0, dos_origin_start) < 0) {
-    spell_error = spell_short_write;  // nothing could be written
+  long have = size < 0 ? 0 : (size < 2 ? size : 2);
+  bool ok = size >= 0 && dos_seek(file, size - have, dos_origin_start) == size - have &&
+            dos_read(file, last, static_cast<size_t>(have)) == have;
+  long at = size;
+  int before = have > 0 ? last[have - 1] : -1;
+  if (have > 0 && last[have - 1] == end_of_text) {
+    at = size - 1;
+    before = have > 1 ? last[0] : -1;
+  }
+  if (ok && dos_seek(file, at, dos_origin_start) == at) {
+    char record[2 + word_buf_size + sizeof file_tail];
+    size_t n = 0;
+    if (before >= 0 && (is_letter(static_cast<uint8_t>(before)) || is_word_joiner(static_cast<uint8_t>(before)))) {
+      record[n++] = ' ';
+      record[n++] = ' ';
+    }
+    size_t length = strnlen(word, max_word_len);
+    std::memcpy(record + n, word, length);
+    n += length;
+    std::memcpy(record + n, file_tail, sizeof file_tail);
+    n += sizeof file_tail;
+    if (dos_write(file, record, n) != static_cast<long>(n)) spell_error = spell_short_write;
   } else {
-    write_all(file, word, std::strlen(word));
-    write_all(file, file_tail, sizeof file_tail);
+    spell_error = spell_short_write;  // nothing could be written
   }
   dos_close(file);
 }
@@ -168,29 +188,39 @@ bool load_user_dict(const char* name) {
   if (!user_dict) return false;
   std::memset(user_dict, 0, user_slots * sizeof(uint16_t));
   user_count = 0;
-  int file = dos_open(name, dos_access_read);
-  if (file >= 0) {
-    char word[word_buf_size];
-    while (read_user_word(file, word)) add_case_forms(word);
-    engine_close(file);
-    return true;
-  }
   // A file that exists but does not open is not recreated: that would wipe
-  // the user's words.
-  file = surely_absent(name) ? dos_create(name) : -1;
-  if (file < 0) {
-    spell_error = spell_open_failed;
-    heap_free(user_dict);
-    user_dict = nullptr;
-    return false;
+  // the user's words. The creation is exclusive, so that of two checkers
+  // starting at the same moment the second reads what the first created
+  // instead of wiping a word the first has just added.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    int file = dos_open(name, dos_access_read);
+    if (file >= 0) {
+      // A full table takes no more words: the rest of the file is not read.
+      char word[word_buf_size];
+      while (user_count < user_max_words && read_user_word(file, word)) add_case_forms(word);
+      engine_close(file);
+      return true;
+    }
+    if (!surely_absent(name)) break;
+    file = dos_create_new(name);
+    if (file >= 0) {
+      write_all(file, file_tail, sizeof file_tail);
+      dos_close(file);
+      return true;
+    }
+    if (dos_extended_error() != dos_error_file_exists) break;
   }
-  write_all(file, file_tail, sizeof file_tail);
-  dos_close(file);
-  return true;
+  spell_error = spell_open_failed;
+  heap_free(user_dict);
+  user_dict = nullptr;
+  return false;
 }
 
 list_node* user_add(uint16_t* table, const char* name, char* first, char* last) {
-  if (user_count >= user_max_words) return nullptr;
+  if (user_count >= user_max_words) {
+    spell_error = spell_user_dict_full;
+    return nullptr;
+  }
   if (first > last) return list_append(last, nullptr);
   char word[word_buf_size];
   const char* start;

@@ -3,13 +3,17 @@
 #include "platform.h"
 #include "machine_state.h"
 
+#include "host_file.h"
+
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,24 +23,114 @@ constexpr int first_handle = 5;  // 0 to 4 are DOS's standard devices
 constexpr int max_handles = 32;
 constexpr int dos_no_more_files = 18;
 constexpr int dos_path_not_found = 3;
+// Read-ahead per handle: a byte-at-a-time reader costs one system call per
+// this many bytes.
+constexpr long read_ahead_size = 32 * 1024;
+constexpr size_t trace_name_size = 64;
+
+// One DOS handle over a host descriptor. Reads and writes go through pread
+// and pwrite at pos, so that the read-ahead never moves the host offset.
+struct open_file {
+  int fd = -1;  // -1 marks a free handle
+  long pos = 0;
+  long ahead_pos = 0;  // file offset of ahead[0]
+  long ahead_len = 0;  // valid bytes in ahead; 0 when empty
+  char name[trace_name_size] = {};
+};
 
 std::string drive_dirs[dos_drive_count];
 bool drive_mapped[dos_drive_count];
+int drive_lock_fds[dos_drive_count];  // descriptor + 1 of a held drive lock, 0 for none
 int current_drive = 0;
-// Host descriptor plus one for each DOS handle; 0 marks a free handle.
-int host_fds[max_handles];
+open_file files[max_handles];
+uint8_t read_ahead[max_handles][read_ahead_size];
 uint8_t* transfer_area = nullptr;
+int last_error = 0;
+
+// The fault injector and the trace of file calls.
 long file_call_count = 0;
 long fail_at = 0;
+int fail_error = 0;
+long fail_after_bytes = 0;
+long kill_at = 0;
+bool tracing = false;
+std::string trace;
+// A read or write that the injector lets do this many bytes before it fails
+// (-1: none pending).
+long partial_budget = -1;
+
+// The path of the file to remove if the program ends before it is saved:
+// written only outside signal handlers, read by dos_discard_prepared.
+char discard_path[4096];
+dev_t discard_device = 0;
+ino_t discard_inode = 0;
+volatile sig_atomic_t discard_set = 0;
+
+int fail(int dos_error) {
+  last_error = dos_error;
+  return -1;
+}
+
+// The DOS error for a failed host call.
+int error_from_errno(int error_number, int otherwise) {
+  switch (host_fault_of(error_number)) {
+    case host_fault_none: return otherwise;
+    case host_fault_read_only: return dos_error_write_protect;
+    case host_fault_no_space: return dos_error_disk_full;
+    case host_fault_no_permission: return dos_error_access_denied;
+    case host_fault_in_the_way: return dos_error_file_exists;
+    case host_fault_missing: return dos_error_file_not_found;
+    case host_fault_failed: return otherwise;
+  }
+  return otherwise;
+}
+
+int fail_errno(int otherwise = dos_error_general_failure) { return fail(error_from_errno(errno, otherwise)); }
+
+void trace_call(const char* call, const char* name, const char* other = nullptr) {
+  if (!tracing) return;
+  trace += call;
+  if (name != nullptr) {
+    trace += ' ';
+    trace += name;
+  }
+  if (other != nullptr) {
+    trace += ' ';
+    trace += other;
+  }
+  trace += '\n';
+}
 
 // Counts a file call and tells whether the fault injector wants it to fail.
-bool injected_failure() {
+// A call chosen for a kill ends the process here, before it does anything.
+// A read or write (partial_ok) chosen to fail after some bytes goes ahead
+// with a budget of bytes instead.
+bool injected_failure(bool partial_ok = false) {
   ++file_call_count;
+  if (kill_at > 0 && file_call_count == kill_at) {
+    kill_at = 0;
+    raise(SIGKILL);
+  }
   if (fail_at > 0 && file_call_count == fail_at) {
     fail_at = 0;
+    if (fail_after_bytes > 0 && partial_ok) {
+      partial_budget = fail_after_bytes;
+      return false;
+    }
+    last_error = fail_error;
     return true;
   }
   return false;
+}
+
+// For reads and writes: the bytes the injector still lets through (count
+// when none is pending), and whether the call must fail after them.
+size_t allowed_bytes(size_t count, bool* fail_after) {
+  *fail_after = partial_budget >= 0;
+  if (!*fail_after) return count;
+  size_t budget = static_cast<size_t>(partial_budget);
+  partial_budget = -1;
+  return budget < count ? budget : count;
 }
 
 bool bare_name_ok(const char* name) {
@@ -83,70 +177,131 @@ bool find_entry(const std::string& dir, const char* name, std::string* found) {
 }
 
 // Resolves name on the current drive. exists tells whether a file of that
-// name is there; path is the host path to use either way.
+// name is there; path is the host path to use either way. False (with the
+// DOS error set) when the name is refused or the drive has no disk.
 bool resolve(const char* name, std::string* path, bool* exists) {
-  if (!bare_name_ok(name)) return false;
+  if (!bare_name_ok(name)) return fail(dos_error_path_not_found), false;
   const std::string* dir = current_directory();
-  if (dir == nullptr) return false;
+  if (dir == nullptr) return fail(dos_error_drive_not_ready), false;
   std::string entry;
   *exists = find_entry(*dir, name, &entry);
   *path = *dir + "/" + (*exists ? entry : std::string(name));
   return true;
 }
 
-int new_handle(int fd) {
+int new_handle(int fd, const char* name) {
   for (int i = 0; i < max_handles; ++i) {
-    if (host_fds[i] == 0) {
-      host_fds[i] = fd + 1;
+    if (files[i].fd < 0) {
+      files[i] = open_file{};
+      files[i].fd = fd;
+      std::strncpy(files[i].name, name, trace_name_size - 1);
       return first_handle + i;
     }
   }
   close(fd);
-  return -1;
+  return fail(dos_error_too_many_open_files);
 }
 
-int host_fd(int handle) {
+open_file* file_of(int handle) {
   int i = handle - first_handle;
-  if (i < 0 || i >= max_handles) return -1;
-  return host_fds[i] - 1;
+  if (i < 0 || i >= max_handles || files[i].fd < 0) return nullptr;
+  return &files[i];
 }
 
-// Opens path as a regular file only; directories and devices are not files
-// on a DOS disk.
-int open_regular(const std::string& path, int flags) {
-  int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
-  if (fd < 0) return -1;
+uint8_t* ahead_of(const open_file* f) { return read_ahead[f - files]; }
+
+// Bytes read ahead are dropped whenever any file is changed through us, so
+// that no handle serves bytes older than a write of another handle.
+void drop_read_ahead() {
+  for (open_file& f : files) f.ahead_len = 0;
+}
+
+// Opens an existing file. A link is followed only to a regular file; a
+// FIFO, device, socket or directory is refused without waiting on it.
+// Nothing is created or truncated here.
+int open_existing(const std::string& path, int flags) {
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
+  if (stat(path.c_str(), &st) != 0) return -1;
+  if (!S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
     return -1;
   }
-  return fd;
+  std::string target;
+  if (host_link_target(path.c_str(), &target) != 0) return -1;
+  return host_open_regular(target.c_str(), flags);
 }
 
-int sync_directory(const std::string& dir) {
-  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  int rc = fsync(fd);
-  close(fd);
+// Copies the file at from into the new file at to (created exclusively),
+// flushed and with the attributes of original. 0 or -1 (errno set; nothing
+// is left at to).
+int copy_to_new_file(const std::string& from, const std::string& to, const std::string& original,
+                     const host_file_identity& id) {
+  int in = host_open_regular(from.c_str(), O_RDONLY);
+  if (in < 0) return -1;
+  if (host_remove_leftover(to.c_str()) != 0) {
+    close(in);
+    return -1;
+  }
+  int out = host_create_exclusive(to.c_str(), 0600);
+  if (out < 0) {
+    close(in);
+    return -1;
+  }
+  int rc = 0;
+  uint8_t block[16384];
+  for (;;) {
+    ssize_t n = read(in, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      rc = n < 0 ? -1 : 0;
+      break;
+    }
+    for (ssize_t done = 0; done < n && rc == 0;) {
+      ssize_t w = write(out, block + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) rc = -1;
+      else done += w;
+    }
+    if (rc != 0) break;
+  }
+  if (rc == 0) rc = host_keep_attributes(out, original.c_str(), id);
+  if (rc == 0) rc = fsync(out);
+  int saved = errno;
+  close(in);
+  if (close(out) != 0 && rc == 0) {
+    rc = -1;
+    saved = errno;
+  }
+  if (rc != 0) unlink(to.c_str());
+  errno = saved;
   return rc;
 }
 
 }  // namespace
 
 void dos_reset_state() {
-  for (int i = 0; i < max_handles; ++i) {
-    if (host_fds[i] != 0) close(host_fds[i] - 1);
-    host_fds[i] = 0;
+  for (open_file& f : files) {
+    if (f.fd >= 0) close(f.fd);
+    f = open_file{};
   }
   for (int d = 0; d < dos_drive_count; ++d) {
     drive_dirs[d].clear();
     drive_mapped[d] = false;
+    if (drive_lock_fds[d] != 0) close(drive_lock_fds[d] - 1);
+    drive_lock_fds[d] = 0;
   }
   current_drive = 0;
   transfer_area = nullptr;
+  last_error = 0;
   file_call_count = 0;
   fail_at = 0;
+  fail_error = 0;
+  fail_after_bytes = 0;
+  partial_budget = -1;
+  kill_at = 0;
+  tracing = false;
+  trace.clear();
+  discard_set = 0;
 }
 
 void platform_map_drive(int drive, const char* directory) {
@@ -160,8 +315,25 @@ const char* platform_drive_directory(int drive) {
   return drive_dirs[drive].c_str();
 }
 
-void platform_fail_file_call(long nth) { fail_at = nth > 0 ? file_call_count + nth : 0; }
+void platform_fail_file_call(long nth) { platform_inject_file_fault(nth, dos_error_drive_not_ready, 0); }
+
+void platform_inject_file_fault(long nth, int dos_error, long after_bytes) {
+  fail_at = nth > 0 ? file_call_count + nth : 0;
+  fail_error = dos_error;
+  fail_after_bytes = after_bytes > 0 ? after_bytes : 0;
+  partial_budget = -1;
+}
+
+void platform_kill_at_file_call(long nth) { kill_at = nth > 0 ? file_call_count + nth : 0; }
+
 long platform_file_calls() { return file_call_count; }
+
+void platform_trace_file_calls(bool on) {
+  tracing = on;
+  trace.clear();
+}
+
+const char* platform_file_call_trace() { return trace.c_str(); }
 
 int dos_current_disk() { return current_drive; }
 
@@ -170,131 +342,326 @@ int dos_select_disk(int drive) {
   return dos_drive_count;
 }
 
+int dos_extended_error() { return last_error; }
+
+const char* dos_error_text(int code) {
+  switch (code) {
+    case dos_error_write_protect: return host_fault_text(host_fault_read_only);
+    case dos_error_disk_full: return host_fault_text(host_fault_no_space);
+    case dos_error_access_denied: return host_fault_text(host_fault_no_permission);
+    case dos_error_file_exists: return host_fault_text(host_fault_in_the_way);
+    case dos_error_file_not_found:
+    case dos_error_path_not_found:
+    case dos_error_drive_not_ready: return host_fault_text(host_fault_missing);
+    case dos_error_lock_violation: return "the disk is in use by another checker";
+    default: return host_fault_text(host_fault_failed);
+  }
+}
+
 int dos_open(const char* name, int access) {
   if (injected_failure()) return -1;
+  trace_call("open", name);
   int flags;
   switch (access) {
     case dos_access_read: flags = O_RDONLY; break;
     case dos_access_write: flags = O_WRONLY; break;
     case dos_access_read_write: flags = O_RDWR; break;
-    default: return -1;
+    default: return fail(dos_error_invalid_access);
   }
   std::string path;
   bool exists = false;
-  if (!resolve(name, &path, &exists) || !exists) return -1;
-  int fd = open_regular(path, flags);
-  return fd < 0 ? -1 : new_handle(fd);
+  if (!resolve(name, &path, &exists)) return -1;
+  if (!exists) return fail(dos_error_file_not_found);
+  int fd = open_existing(path, flags);
+  return fd < 0 ? fail_errno() : new_handle(fd, name);
 }
 
 int dos_create(const char* name) {
   if (injected_failure()) return -1;
+  trace_call("create", name);
   std::string path;
   bool exists = false;
   if (!resolve(name, &path, &exists)) return -1;
-  int fd = open_regular(path, O_RDWR | O_CREAT | O_TRUNC);
-  return fd < 0 ? -1 : new_handle(fd);
+  drop_read_ahead();
+  // An existing file is truncated only when it is a regular file and not a
+  // link; a new one is created without following anything.
+  int fd = exists ? host_open_regular(path.c_str(), O_RDWR | O_TRUNC) : host_create_exclusive(path.c_str(), 0666);
+  return fd < 0 ? fail_errno() : new_handle(fd, name);
+}
+
+int dos_create_new(const char* name) {
+  if (injected_failure()) return -1;
+  trace_call("create-new", name);
+  std::string path;
+  bool exists = false;
+  if (!resolve(name, &path, &exists)) return -1;
+  if (exists) return fail(dos_error_file_exists);
+  int fd = host_create_exclusive(path.c_str(), 0666);
+  return fd < 0 ? fail_errno() : new_handle(fd, name);
+}
+
+int dos_create_temporary(const char* name) {
+  if (injected_failure()) return -1;
+  trace_call("create-temporary", name);
+  std::string path;
+  bool exists = false;
+  if (!resolve(name, &path, &exists)) return -1;
+  if (exists && host_remove_leftover(path.c_str()) != 0) return fail_errno();
+  // The leftover may have had another case: the new file takes the name as given.
+  if (exists) path = drive_dirs[current_drive] + "/" + name;
+  drop_read_ahead();
+  int fd = host_create_exclusive(path.c_str(), 0600);
+  return fd < 0 ? fail_errno() : new_handle(fd, name);
 }
 
 int dos_close(int handle) {
-  if (injected_failure()) {
-    // The handle is gone either way, as after a failed DOS close.
-    int fd = host_fd(handle);
-    if (fd >= 0) {
-      close(fd);
-      host_fds[handle - first_handle] = 0;
-    }
-    return -1;
-  }
-  int fd = host_fd(handle);
-  if (fd < 0) return -1;
-  host_fds[handle - first_handle] = 0;
-  return close(fd) == 0 ? 0 : -1;
+  bool injected = injected_failure();
+  open_file* f = file_of(handle);
+  if (f == nullptr) return injected ? -1 : fail(dos_error_invalid_handle);
+  trace_call("close", f->name);
+  int fd = f->fd;
+  *f = open_file{};
+  // The handle is gone either way, as after a failed DOS close.
+  if (close(fd) != 0 && !injected) return fail_errno(dos_error_write_fault);
+  return injected ? -1 : 0;
 }
 
 long dos_read(int handle, void* buffer, size_t count) {
-  if (injected_failure()) return -1;
-  int fd = host_fd(handle);
-  if (fd < 0) return -1;
-  size_t done = 0;
+  if (injected_failure(true)) return -1;
+  open_file* f = file_of(handle);
+  if (f == nullptr) return fail(dos_error_invalid_handle);
+  trace_call("read", f->name);
+  bool fail_after = false;
+  size_t allowed = allowed_bytes(count, &fail_after);
   auto* out = static_cast<uint8_t*>(buffer);
-  while (done < count) {
-    ssize_t n = read(fd, out + done, count - done);
+  uint8_t* ahead = ahead_of(f);
+  size_t done = 0;
+  long pos = f->pos;
+  // A read that fails after some bytes fails as a whole, with the position
+  // where it was: it is never taken for the end of the file.
+  while (done < allowed) {
+    if (pos >= f->ahead_pos && pos < f->ahead_pos + f->ahead_len) {
+      size_t n = static_cast<size_t>(f->ahead_pos + f->ahead_len - pos);
+      if (n > allowed - done) n = allowed - done;
+      std::memcpy(out + done, ahead + (pos - f->ahead_pos), n);
+      done += n;
+      pos += static_cast<long>(n);
+      continue;
+    }
+    const platform_machine* machine = current_machine();
+    if (machine != nullptr && machine->busy != nullptr) machine->busy();
+    ssize_t n;
+    if (allowed - done >= static_cast<size_t>(read_ahead_size)) {
+      n = pread(f->fd, out + done, allowed - done, static_cast<off_t>(pos));
+      if (n > 0) {
+        done += static_cast<size_t>(n);
+        pos += static_cast<long>(n);
+      }
+    } else {
+      n = pread(f->fd, ahead, static_cast<size_t>(read_ahead_size), static_cast<off_t>(pos));
+      f->ahead_pos = pos;
+      f->ahead_len = n > 0 ? static_cast<long>(n) : 0;
+    }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return done > 0 ? static_cast<long>(done) : -1;
+    if (n < 0) return fail_errno(dos_error_read_fault);
     if (n == 0) break;
-    done += static_cast<size_t>(n);
   }
+  if (fail_after) return fail(fail_error);
+  f->pos = pos;
   return static_cast<long>(done);
 }
 
 long dos_write(int handle, const void* buffer, size_t count) {
-  if (injected_failure()) return -1;
-  int fd = host_fd(handle);
-  if (fd < 0) return -1;
+  if (injected_failure(true)) return -1;
+  open_file* f = file_of(handle);
+  if (f == nullptr) return fail(dos_error_invalid_handle);
+  trace_call("write", f->name);
+  bool fail_after = false;
+  size_t allowed = allowed_bytes(count, &fail_after);
+  drop_read_ahead();
   size_t done = 0;
   const auto* in = static_cast<const uint8_t*>(buffer);
-  while (done < count) {
-    ssize_t n = write(fd, in + done, count - done);
+  int error = 0;
+  while (done < allowed) {
+    ssize_t n = pwrite(f->fd, in + done, allowed - done, static_cast<off_t>(f->pos));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return done > 0 ? static_cast<long>(done) : -1;
+    if (n <= 0) {
+      error = n < 0 ? error_from_errno(errno, dos_error_write_fault) : dos_error_write_fault;
+      break;
+    }
     done += static_cast<size_t>(n);
+    f->pos += static_cast<long>(n);
+  }
+  if (fail_after) error = fail_error;
+  // As on DOS, a write that could not write everything (a full disk) says
+  // how much it wrote; one that wrote nothing, or all but failed, fails.
+  if (error != 0) {
+    last_error = error;
+    return done > 0 && done < count ? static_cast<long>(done) : -1;
   }
   return static_cast<long>(done);
 }
 
 long dos_seek(int handle, long offset, int origin) {
   if (injected_failure()) return -1;
-  int fd = host_fd(handle);
-  if (fd < 0) return -1;
-  int whence;
+  open_file* f = file_of(handle);
+  if (f == nullptr) return fail(dos_error_invalid_handle);
+  trace_call("seek", f->name);
+  long base;
   switch (origin) {
-    case dos_origin_start: whence = SEEK_SET; break;
-    case dos_origin_current: whence = SEEK_CUR; break;
-    case dos_origin_end: whence = SEEK_END; break;
-    default: return -1;
+    case dos_origin_start: base = 0; break;
+    case dos_origin_current: base = f->pos; break;
+    case dos_origin_end: {
+      struct stat st;
+      if (fstat(f->fd, &st) != 0) return fail_errno();
+      base = static_cast<long>(st.st_size);
+      break;
+    }
+    default: return fail(dos_error_invalid_function);
   }
-  off_t pos = lseek(fd, static_cast<off_t>(offset), whence);
-  return pos < 0 ? -1 : static_cast<long>(pos);
+  long pos = base + offset;
+  if (pos < 0) return fail(dos_error_invalid_function);
+  f->pos = pos;
+  return pos;
 }
 
 int dos_commit(int handle) {
   if (injected_failure()) return -1;
-  int fd = host_fd(handle);
-  if (fd < 0) return -1;
-  return fsync(fd) == 0 ? 0 : -1;
+  open_file* f = file_of(handle);
+  if (f == nullptr) return fail(dos_error_invalid_handle);
+  trace_call("commit", f->name);
+  return fsync(f->fd) == 0 ? 0 : fail_errno(dos_error_write_fault);
 }
 
 int dos_delete(const char* name) {
   if (injected_failure()) return -1;
+  trace_call("delete", name);
   std::string path;
   bool exists = false;
-  if (!resolve(name, &path, &exists) || !exists) return -1;
+  if (!resolve(name, &path, &exists)) return -1;
+  if (!exists) return fail(dos_error_file_not_found);
   struct stat st;
-  if (lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
-  return unlink(path.c_str()) == 0 ? 0 : -1;
+  if (lstat(path.c_str(), &st) != 0) return fail_errno();
+  if (S_ISDIR(st.st_mode)) return fail(dos_error_access_denied);
+  drop_read_ahead();
+  return unlink(path.c_str()) == 0 ? 0 : fail_errno();
 }
 
 int dos_rename(const char* old_name, const char* new_name) {
   if (injected_failure()) return -1;
+  trace_call("rename", old_name, new_name);
   std::string from, to;
   bool from_exists = false, to_exists = false;
-  if (!resolve(old_name, &from, &from_exists) || !from_exists) return -1;
+  if (!resolve(old_name, &from, &from_exists)) return -1;
+  if (!from_exists) return fail(dos_error_file_not_found);
   if (!resolve(new_name, &to, &to_exists)) return -1;
-  if (to_exists && to != from) return -1;
-  return rename(from.c_str(), to.c_str()) == 0 ? 0 : -1;
+  if (to_exists && to != from) return fail(dos_error_access_denied);
+  drop_read_ahead();
+  return rename(from.c_str(), to.c_str()) == 0 ? 0 : fail_errno();
 }
 
 int dos_replace(const char* old_name, const char* new_name) {
   if (injected_failure()) return -1;
+  trace_call("replace", old_name, new_name);
   std::string from, to;
   bool from_exists = false, to_exists = false;
-  if (!resolve(old_name, &from, &from_exists) || !from_exists) return -1;
+  if (!resolve(old_name, &from, &from_exists)) return -1;
+  if (!from_exists) return fail(dos_error_file_not_found);
   if (!resolve(new_name, &to, &to_exists)) return -1;
-  if (rename(from.c_str(), to.c_str()) != 0) return -1;
+  struct stat st;
+  if (lstat(from.c_str(), &st) != 0) return fail_errno();
+  if (!S_ISREG(st.st_mode)) return fail(dos_error_file_exists);
+  // A link is replaced where its file is, so that it stays a link to the
+  // new text; the new file takes the old one's mode, owner and ACL.
+  std::string target = to;
+  host_file_identity id;
+  bool keep = false;
+  if (to_exists) {
+    if (stat(to.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return fail(dos_error_file_exists);
+    if (host_link_target(to.c_str(), &target) != 0) return fail_errno();
+    if (host_identity_of_path(target.c_str(), &id) != 0) return fail_errno();
+    keep = true;
+  }
+  drop_read_ahead();
+  if (keep) {
+    int fd = host_open_regular(from.c_str(), O_RDWR);
+    if (fd < 0) return fail_errno();
+    int rc = host_keep_attributes(fd, target.c_str(), id);
+    int saved = errno;
+    close(fd);
+    errno = saved;
+    if (rc != 0) return fail_errno();
+  }
+  std::string target_dir = host_directory_of(target);
+  if (rename(from.c_str(), target.c_str()) != 0) {
+    if (errno != EXDEV) return fail_errno();
+    // Another file system: the text is copied beside the target first, so
+    // that the target still changes in one rename.
+    std::string beside = target + ".~~~";
+    if (copy_to_new_file(from, beside, target, id) != 0) return fail_errno();
+    if (rename(beside.c_str(), target.c_str()) != 0) {
+      int saved = errno;
+      unlink(beside.c_str());
+      errno = saved;
+      return fail_errno();
+    }
+    unlink(from.c_str());
+  }
   // The rename has happened: the file now has its new content whatever the
   // directory sync says, so a failed sync is not reported as a failed replace.
-  sync_directory(drive_dirs[current_drive]);
+  trace_call("sync-directory", nullptr);
+  host_sync_directory(target_dir.c_str());
+  if (target_dir != drive_dirs[current_drive]) host_sync_directory(drive_dirs[current_drive].c_str());
   return 0;
+}
+
+int dos_lock_drive(int drive) {
+  if (drive < 0 || drive >= dos_drive_count || !drive_mapped[drive]) return fail(dos_error_drive_not_ready);
+  if (drive_lock_fds[drive] != 0) return 0;
+  int fd = open(drive_dirs[drive].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return fail(dos_error_drive_not_ready);
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int error = errno == EWOULDBLOCK ? dos_error_lock_violation : error_from_errno(errno, dos_error_general_failure);
+    close(fd);
+    return fail(error);
+  }
+  drive_lock_fds[drive] = fd + 1;
+  return 0;
+}
+
+void dos_unlock_drive(int drive) {
+  if (drive < 0 || drive >= dos_drive_count || drive_lock_fds[drive] == 0) return;
+  close(drive_lock_fds[drive] - 1);  // closing the descriptor releases the lock
+  drive_lock_fds[drive] = 0;
+}
+
+int dos_prepare_discard(const char* name) {
+  discard_set = 0;
+  std::string path;
+  bool exists = false;
+  if (!resolve(name, &path, &exists)) return -1;
+  if (!exists) return fail(dos_error_file_not_found);
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return fail(dos_error_file_exists);
+  if (path.size() >= sizeof discard_path) return fail(dos_error_path_not_found);
+  std::memcpy(discard_path, path.c_str(), path.size() + 1);
+  discard_device = st.st_dev;
+  discard_inode = st.st_ino;
+  discard_set = 1;
+  return 0;
+}
+
+void dos_forget_discard() { discard_set = 0; }
+
+void dos_discard_prepared() {
+  if (!discard_set) return;
+  discard_set = 0;
+  // Only lstat and unlink: this runs in signal handlers too. The file is
+  // removed only while it is still the one that was prepared.
+  struct stat st;
+  if (lstat(discard_path, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == discard_device &&
+      st.st_ino == discard_inode)
+    unlink(discard_path);
 }
 
 void dos_set_dta(uint8_t* area) { transfer_area = area; }
@@ -302,6 +669,7 @@ void dos_set_dta(uint8_t* area) { transfer_area = area; }
 int dos_find_first(const char* name, int attributes) {
   (void)attributes;  // only normal files are ever asked for
   if (injected_failure()) return dos_path_not_found;
+  trace_call("find-first", name);
   if (!bare_name_ok(name)) return dos_no_more_files;
   if (current_directory() == nullptr) return dos_path_not_found;
   std::string path;

@@ -43,7 +43,17 @@ uint16_t read_keystroke() {
 
 void terminate(int status) { stop(status, false); }
 
-const platform_machine headless_machine = {read_keystroke, nullptr, nullptr, terminate};
+// While the program is busy with its files, a power switch at the head of
+// the script is pressed at once, as a user could during a long load.
+void busy() {
+  if (!script.empty() && script.front() == headless_power_switch) {
+    script.pop_front();
+    platform_power_off();
+    stop(headless_power_off_status, false);
+  }
+}
+
+const platform_machine headless_machine = {read_keystroke, nullptr, nullptr, terminate, busy};
 
 }  // namespace
 

@@ -12,6 +12,8 @@
 constexpr int headless_snapshot = -1;
 // A script entry that presses the power switch and answers yes: the power-off
 // hook runs and the run stops as terminated with headless_power_off_status.
+// At the head of the script it is pressed as soon as the program reads a
+// file's next bytes from the disk, so that it reaches into long loads too.
 constexpr int headless_power_switch = -2;
 constexpr int headless_power_off_status = 3;
 

@@ -13,7 +13,15 @@
 //   from a data file can reach outside its drive's directory.
 // - A drive whose directory is not mapped, missing or unreadable has no disk:
 //   every call on it fails, so the program's own disk prompts appear.
-// - Bytes are raw: no line-end translation and no buffering of our own.
+// - Only regular files are files: a FIFO, device, socket or directory of the
+//   name is refused at once (no open waits). A symbolic link is followed
+//   only by an open of an existing file, and only to a regular file; nothing
+//   is ever created or truncated through a link (the rules of host_file.h).
+// - Bytes are raw: no line-end translation. Reads go through a read-ahead
+//   buffer per handle that is invisible to the caller (the same bytes,
+//   positions and errors as single reads); a write through any handle drops
+//   every handle's read-ahead.
+// - A failed call leaves a DOS error code for dos_extended_error.
 #pragma once
 
 #include <cstddef>
@@ -38,13 +46,26 @@ enum dos_origin : int { dos_origin_start = 0, dos_origin_current = 1, dos_origin
 // Open (3Dh) an existing file. Returns a handle (0 and up) or -1.
 int dos_open(const char* name, int access);
 // Create (3Ch) a file with normal attributes, truncating an existing one
-// (found case-insensitively). Open for reading and writing. Handle or -1.
+// (found case-insensitively) when it is a regular file and not a link. Open
+// for reading and writing. Handle or -1.
 int dos_create(const char* name);
+// Create new file (5Bh): as create, but fails (file exists) when anything
+// already has the name; nothing there is followed, opened or truncated.
+int dos_create_new(const char* name);
+// Create a temporary file, exclusively and private to the user (mode 0600
+// until a replace gives it the replaced file's mode). A leftover in the way,
+// a regular file of this user with no other name, is removed first; anything
+// else there fails the call (file exists) and is left untouched. An
+// extension of ours for safe saving. Handle or -1.
+int dos_create_temporary(const char* name);
 // Close (3Eh). 0, or -1 for a handle that is not open or a failed close.
 int dos_close(int handle);
-// Read (3Fh) up to count bytes. Bytes read (0 at end of file) or -1.
+// Read (3Fh) up to count bytes. Bytes read (fewer only at the end of the
+// file, 0 there) or -1. A read that fails after some bytes fails as a whole
+// and leaves the position where it was: it never looks like a short file.
 long dos_read(int handle, void* buffer, size_t count);
-// Write (40h) count bytes. Bytes written or -1.
+// Write (40h) count bytes. Bytes written; fewer when the disk filled up
+// after some; -1 when none could be written or the write failed.
 long dos_write(int handle, const void* buffer, size_t count);
 // Seek (42h). The new position from the file's start, or -1.
 long dos_seek(int handle, long offset, int origin);
@@ -56,8 +77,12 @@ int dos_delete(const char* name);
 int dos_rename(const char* old_name, const char* new_name);
 // Replace: renames old_name over new_name in one atomic step, so that
 // new_name has either its old or its new content at every moment, then
-// syncs the directory so the change is durable. 0 once the rename is done,
-// -1 when it is not. An extension of ours for safe saving.
+// syncs the directory so the change is durable. The new file keeps the old
+// one's permission bits, access ACL and (where the process may) owner and
+// group; a new_name that is a symbolic link is replaced where the file it
+// names is, so the link stays a link to the new text (across file systems
+// through a copy beside that file). 0 once the rename is done, -1 when it
+// is not. An extension of ours for safe saving.
 int dos_replace(const char* old_name, const char* new_name);
 // Set disk transfer area (1Ah): where find-first puts what it finds.
 void dos_set_dta(uint8_t* area);
@@ -67,6 +92,41 @@ void dos_set_dta(uint8_t* area);
 // code: 18 (no more files) when no such file exists, 3 (path not found) when
 // the drive has no disk.
 int dos_find_first(const char* name, int attributes);
+// Get extended error (59h): the DOS error code of the last failed call.
+int dos_extended_error();
+constexpr int dos_error_invalid_function = 0x01;
+constexpr int dos_error_file_not_found = 0x02;
+constexpr int dos_error_path_not_found = 0x03;
+constexpr int dos_error_too_many_open_files = 0x04;
+constexpr int dos_error_access_denied = 0x05;     // no permission
+constexpr int dos_error_invalid_handle = 0x06;
+constexpr int dos_error_invalid_access = 0x0C;
+constexpr int dos_error_write_protect = 0x13;     // a read-only disk or file
+constexpr int dos_error_drive_not_ready = 0x15;   // no disk in the drive
+constexpr int dos_error_write_fault = 0x1D;
+constexpr int dos_error_read_fault = 0x1E;
+constexpr int dos_error_general_failure = 0x1F;
+constexpr int dos_error_lock_violation = 0x21;    // the drive is locked by another program
+constexpr int dos_error_disk_full = 0x27;
+constexpr int dos_error_file_exists = 0x50;       // something (not ours to touch) has the name
+// A short reason for a DOS error code, to follow "Could not save NAME: ".
+const char* dos_error_text(int code);
+
+// Lock the drive: an advisory lock on the drive's directory, held until
+// dos_unlock_drive or the process ends in any way (the system releases it
+// even after a kill). 0 (also when already held by us), or -1 with the lock
+// violation error when another program holds it. Not a counted file call.
+int dos_lock_drive(int drive);
+void dos_unlock_drive(int drive);
+// Prepared discard, for an ending that cannot wait (a signal): remembers
+// the host path and identity of name on the current drive (a regular file)
+// so that dos_discard_prepared can remove it later with lstat and unlink
+// only, and only while it is still that file. dos_forget_discard drops it.
+// None of them is a counted file call.
+int dos_prepare_discard(const char* name);
+void dos_forget_discard();
+void dos_discard_prepared();  // async-signal-safe
+
 // Set interrupt vector (25h). Recorded; 23h and 24h are the ones in use.
 using dos_vector_handler = void (*)();
 void dos_set_vector(uint8_t number, dos_vector_handler handler);
@@ -139,6 +199,10 @@ struct platform_machine {
   // Ends the program (dos_terminate). Should not return; if it does, the
   // process exits with the status.
   void (*terminate)(int status);
+  // The program is busy with its files (a read-ahead is being filled): the
+  // machine may look at its input meanwhile, so that the power switch is
+  // answered during long loads. Null for none.
+  void (*busy)() = nullptr;
 };
 
 // Puts a machine behind the services and resets the PC's state: video memory
@@ -147,9 +211,11 @@ struct platform_machine {
 void platform_start(const platform_machine* machine);
 
 // The power switch: the machine calls platform_power_off just before it
-// ends the process on the user's say-so. The hook the program set (null for
-// none) runs once, so that work in progress can be discarded cleanly (the
-// shell removes its half-written temporary file).
+// ends the process on the user's say-so, and on every other ending it sees
+// (a terminating signal, the terminal going away, a fatal error). The hook
+// the program set (null for none) runs once, so that work in progress can
+// be discarded cleanly (the shell removes its half-written temporary file).
+// The hook may run inside a signal handler: it must be async-signal-safe.
 void platform_set_power_off_hook(void (*hook)());
 void platform_power_off();
 
@@ -165,3 +231,15 @@ void platform_set_monochrome(bool mono);
 // it off. platform_file_calls counts the file calls made since start.
 void platform_fail_file_call(long nth);
 long platform_file_calls();
+// The nth file call from now fails with the given DOS error code; a read or
+// write chosen so, with after_bytes above 0, first really reads or writes
+// up to that many bytes (a disk that fails in the middle of a transfer).
+void platform_inject_file_fault(long nth, int dos_error, long after_bytes = 0);
+// The process kills itself (SIGKILL) at the nth file call from now, before
+// the call does anything: a crash at exactly that point. 0 turns it off.
+void platform_kill_at_file_call(long nth);
+// The trace of file calls: one line per counted call made while tracing is
+// on, "call name" ("replace old new"; a replace adds "sync-directory" once
+// its rename is done). Turning tracing on or off clears the trace.
+void platform_trace_file_calls(bool on);
+const char* platform_file_call_trace();

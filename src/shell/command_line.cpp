@@ -9,9 +9,11 @@ namespace {
 const char usage_text[] =
     "usage: orthova [OPTION ...] [FILE ...]\n"
     "\n"
-    "Without FILE, checks the document on the data disk (drive B, the working\n"
-    "directory unless ORTHOVA_DRIVE_B says otherwise). With FILEs, checks them\n"
-    "as one document and writes the corrections back into them.\n"
+    "With FILEs (1 to 30), checks them as one document, in the order given, and\n"
+    "writes the corrections back into them: nothing else in a file changes, and a\n"
+    "file without a correction is not rewritten. Without FILE, checks the document\n"
+    "on the data disk (drive B, the working directory unless ORTHOVA_DRIVE_B says\n"
+    "otherwise), named by its avdisk file.\n"
     "\n"
     "  --variant NAME      the English variant's dictionaries\n"
     "  --suggestions KIND  classic or extended suggestions (default: the setting\n"
@@ -19,7 +21,36 @@ const char usage_text[] =
     "  -h, --help          show this help\n"
     "      --version       show the version\n";
 
-const char help_tail[] = "";
+const char help_tail[] =
+    "\n"
+    "Keys, for each misspelled word (it stands in the edit field; type over it,\n"
+    "Ins switches insert mode, Del and Backspace remove, Left and Right move):\n"
+    "  F4  OK: the field's word goes into the text, here only\n"
+    "  F5  OK ALL: here and at every later place of the word in the document\n"
+    "  F6  OK ALL & ADD TO DICT.: as F5, and the word joins your dictionary\n"
+    "  F3  LOOK-UP: suggestions (Left, Right choose; ENTER takes one; Esc keeps)\n"
+    "  F1  help         F2, Esc  leave the document (asks whether to save a\n"
+    "                            changed file); with FILEs the program then ends\n"
+    "  Ctrl-\\  the power switch: ends at once; unsaved corrections are lost\n"
+    "\n"
+    "Words: a word is a run of ASCII letters and apostrophes. In FILEs a run of\n"
+    "letters that touches a letter from 0x80 up (the \xC3\xA9 of caf\xC3\xA9 in UTF-8) is one word,\n"
+    "passed over whole: its ASCII pieces are never offered. Typographic quotes,\n"
+    "dashes and other UTF-8 punctuation separate words as spaces do.\n"
+    "\n"
+    "Machine settings (environment):\n"
+    "  ORTHOVA_DRIVE_A ... ORTHOVA_DRIVE_Z  a drive's directory (A: your program\n"
+    "                                       disk, B: the working directory)\n"
+    "  ORTHOVA_START_DRIVE                  the drive current at start (A)\n"
+    "  ORTHOVA_DISPLAY=mono                 a monochrome display\n"
+    "\n"
+    "Exit status:\n"
+    "  0  done (every changed file written back, or kept as it was on request)\n"
+    "  1  the start failed (dictionaries, memory, terminal, settings)\n"
+    "  2  a bad option or argument, or a FILE refused (before the screen opens)\n"
+    "  3  the power switch\n"
+    "  4  a FILE's corrections could not be written into it (the reason was\n"
+    "     shown; a file changed meanwhile keeps its corrections beside it)\n";
 
 parse_outcome usage_error(std::FILE* err, const char* message, std::string_view arg) {
   std::fprintf(err, "orthova: %s%s%.*s\n", message, arg.empty() ? "" : " ", static_cast<int>(arg.size()),
@@ -71,6 +102,12 @@ parse_outcome parse_program_options(int argc, char** argv, program_options& opti
     } else {
       return usage_error(err, "unknown option", a);
     }
+  }
+  if (!options.help && !options.version) {
+    if (options.files.size() > max_command_line_files)
+      return usage_error(err, "too many files (at most 30):", std::to_string(options.files.size()));
+    for (const std::string& f : options.files)
+      if (f == "-") return usage_error(err, "standard input cannot be corrected in place: name a file", "");
   }
   if (options.help) {
     print_usage(out);

@@ -19,10 +19,11 @@ struct program_options {
 enum class parse_outcome { run, exit_ok, exit_usage };
 
 constexpr int exit_usage_status = 2;
+constexpr size_t max_command_line_files = 30;  // a document's most segment files
 
 // Parses argv into options. --help and --version print to out and give
-// exit_ok; a bad option or argument prints a one-line reason and the usage
-// to err and gives exit_usage.
+// exit_ok; a bad option or argument (more than 30 FILEs, "-" as a FILE)
+// prints a one-line reason and the usage to err and gives exit_usage.
 parse_outcome parse_program_options(int argc, char** argv, program_options& options, std::FILE* out,
                                     std::FILE* err);
 

@@ -1,5 +1,6 @@
-// The orthova program: its command line, the real terminal as the PC, the
-// machine's drive settings, then the checker itself.
+// The orthova program: its command line and the files it names (refused
+// before the screen opens), the real terminal as the PC, the machine's drive
+// settings, then the checker itself.
 #include "command_line.h"
 #include "engine.h"
 #include "platform.h"
@@ -8,6 +9,8 @@
 #include "terminal.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
   program_options options;
@@ -23,6 +26,14 @@ int main(int argc, char** argv) {
     return exit_usage_status;
   }
   spell_choose_suggester(kind);
+  if (!options.files.empty()) {
+    std::vector<const char*> paths;
+    for (const std::string& f : options.files) paths.push_back(f.c_str());
+    if (!open_plain_document(paths.data(), static_cast<int>(paths.size()), error, sizeof error)) {
+      std::fprintf(stderr, "orthova: %s\n", error);
+      return exit_status_refused;
+    }
+  }
   platform_start(terminal_machine());
   if (!platform_configure_from_environment(ORTHOVA_DISK_DIR, error, sizeof error)) {
     std::fprintf(stderr, "orthova: %s\n", error);

@@ -6,6 +6,7 @@
 #include "engine.h"
 #include "platform.h"
 #include "screen.h"
+#include "words.h"
 
 #include <cstring>
 
@@ -30,6 +31,23 @@ void append_text(char* field, size_t size, const char* text) {
   exit_program(exit_status_failed);
 }
 
+// In plain text a word that touches a letter from 0x80 up is passed over
+// whole: the entries of its pieces leave the segment's list.
+list_node* drop_passed_over_words(list_node* head) {
+  list_node** link = &head;
+  while (*link != nullptr) {
+    list_node* e = *link;
+    if (is_passed_over_whole(text_start, e->value, text_end + 1)) {
+      *link = e->link;
+      e->link = nullptr;
+      free_list(e);
+    } else {
+      link = &e->link;
+    }
+  }
+  return head;
+}
+
 // One document, segment by segment; afterwards the document's lists and
 // text_buf are released.
 void check_document() {
@@ -51,6 +69,7 @@ void check_document() {
       check_program_disk(true);
       show_progress_screen();
       miss_list = spell_cmd(SPELL_CHECK, text_start, text_end, 0);
+      if (doc_text_plain) miss_list = drop_passed_over_words(miss_list);
       checked = true;
       correct_segment(&miss_list);
     }
@@ -90,7 +109,8 @@ void show_progress_screen() {
 
 void program_entry() {
   dos_set_vector(0x24, critical_error_handler);
-  platform_set_power_off_hook(discard_unsaved_file);
+  // A plain document has no temporary file while the user is asked anything.
+  platform_set_power_off_hook(doc_text_plain ? nullptr : discard_unsaved_file);
   start_drive = current_drive();
   screen_init();
   set_window(0, full_right, 0, 23);
@@ -101,6 +121,14 @@ void program_entry() {
   menu_request = false;
   dicts_loaded = false;
 
+  if (doc_text_plain) {
+    show_title_screen();
+    check_document();
+    spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
+    int status = plain_save_failed ? exit_status_not_saved : exit_status_ok;
+    close_plain_document();
+    exit_program(status);
+  }
   for (;;) {
     int16_t choice = title_and_menu();
     if (choice != menu_check_spelling) break;

@@ -86,13 +86,17 @@ int16_t main_menu(const char* const* items, const char* hot_keys) {
   }
 }
 
-int16_t title_and_menu() {
+void show_title_screen() {
   if (!dicts_loaded) check_program_disk(false);
   set_window(0, full_right, 0, 23);
   clear_window();
   text_attr = attr_cyan;
   for (int i = 0; i < 7; ++i) print_centred(title_lines[i].text, title_lines[i].row);
   if (!dicts_loaded) load_dictionaries();
+}
+
+int16_t title_and_menu() {
+  show_title_screen();
   set_window(0, full_right, 10, 13);
   int16_t result = main_menu(menu_items, menu_hot_keys);
   set_window(0, full_right, 0, 23);

@@ -65,6 +65,38 @@ TEST_F(correct_commands_test, ok_all_on_an_unchanged_word_passes_over_the_later_
   EXPECT_FALSE(seg_changed);
 }
 
+// F5 and F6 on an unchanged word accept it: the later occurrences it
+// matches leave the list, in this segment and in later ones, and keep their
+// own bytes; a changed word still replaces them as typed.
+TEST_F(correct_commands_test, ok_all_on_an_unchanged_word_leaves_later_cases_alone) {
+  set_text("TEH and Teh and teh.");
+  check();
+  run({key_del, key_del, key_del, 'T', 'h', 'e', key_f5});
+  EXPECT_EQ(text(), "The and The and The.");
+  free_pair_list(replace_list);
+  replace_list = nullptr;
+
+  for (int key : {key_f5, key_f6}) {
+    set_text("TEH and Teh and TEH and teh.");
+    check();
+    seg_changed = false;
+    run({key});
+    EXPECT_EQ(text(), "TEH and Teh and TEH and teh.") << key;
+    EXPECT_FALSE(seg_changed) << key;
+    EXPECT_EQ(head->link, nullptr) << "every later occurrence left the list";
+
+    // The pair reaches the next segment: passed over there too.
+    set_text("teh Teh TEH");
+    check();
+    run({snap, key_enter});
+    EXPECT_EQ(text(), "teh Teh TEH") << key;
+    EXPECT_EQ(head, nullptr);
+    EXPECT_FALSE(seg_changed);
+    free_pair_list(replace_list);
+    replace_list = nullptr;
+  }
+}
+
 TEST_F(correct_commands_test, pairs_from_earlier_segments_apply_before_the_screen_is_shown) {
   set_text("teh cat");
   check();

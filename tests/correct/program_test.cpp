@@ -88,6 +88,25 @@ TEST_F(correct_program_test, a_word_added_to_the_user_dictionary_counts_for_the_
   EXPECT_EQ(read_file(data_disk.file("doc.wri")), "A zorbly cat.");
 }
 
+// F6 with 500 words in the user dictionary says on the message line that
+// the word is not added, and the file is left as it was.
+TEST_F(correct_program_test, a_full_user_dictionary_says_so_on_f6) {
+  std::string full = "  ";
+  for (int i = 0; i < 500; ++i) {
+    std::string w = "w";
+    for (int n = i, k = 0; k < 3; ++k, n /= 26) w += static_cast<char>('a' + n % 26);
+    full += w + "  ";
+  }
+  full += "\x1a";
+  ASSERT_TRUE(write_file(program_disk.file("USERDICT.TXT"), full));
+  write_document({"A zorbly cat, a blorp dog."});
+  run_result result = run({'c', key_f6, snap, key_f4, 'q'});
+  ASSERT_EQ(result.snapshots.size(), 1u);
+  EXPECT_EQ(row_text(result.snapshots[0], 23), "The user dictionary is full (500 words): the word is not added.");
+  EXPECT_EQ(row_text(result.snapshots[0], 22), "blorp");
+  EXPECT_EQ(read_file(program_disk.file("USERDICT.TXT")), full);
+}
+
 TEST_F(correct_program_test, corrections_are_written_back_and_an_untouched_file_is_kept) {
   write_document({"The cat sat on teh mat.\r\nA dgo and a cat.\r\n\x1a", "This is one."});
   // F3 and ENTER take the first suggestion for "teh"; "dgo" is typed over.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <malloc.h>
 
 namespace {
 
@@ -117,22 +118,34 @@ TEST(ListAppend, AppendsAtTheTailAndKeepsTheListWhenNoNodeCanBeHad) {
   EXPECT_EQ(list_append(a, nullptr), nullptr);
 }
 
+// The bytes the C heap holds in use; 0 where the allocator does not say (the
+// sanitizer's), so that only the leak checker judges there.
+size_t heap_bytes_in_use() { return mallinfo2().uordblks; }
+
 TEST(ListRelease, TextsAndPairsGoWithTheirNodes) {
-  // Leak-checked under the sanitizer build.
-  list_node* list = nullptr;
-  for (const char* w : {"one", "two"}) {
-    char* t = heap_text(3);
-    std::memcpy(t, w, 4);
-    list = list_append(t, list);
+  // Many rounds, so that a list that kept its texts or pairs shows in the
+  // heap's own count in a plain build too (and to the leak checker).
+  size_t before = heap_bytes_in_use();
+  for (int round = 0; round < 2000; ++round) {
+    list_node* list = nullptr;
+    for (const char* w : {"one", "two"}) {
+      char* t = heap_text(100);
+      std::memcpy(t, w, 4);
+      list = list_append(t, list);
+    }
+    ASSERT_NE(list, nullptr);
+    ASSERT_STREQ(list->link->value, "two");
+    free_list_texts(list);
+    pair_record* pairs = nullptr;
+    for (int i = 0; i < 2; ++i) {
+      auto* p = static_cast<pair_record*>(heap_alloc(sizeof(pair_record)));
+      *p = pair_record{heap_text(100), heap_text(100), pairs};
+      pairs = p;
+    }
+    free_pair_list(pairs);
   }
-  free_list_texts(list);
-  pair_record* pairs = nullptr;
-  for (int i = 0; i < 2; ++i) {
-    auto* p = static_cast<pair_record*>(heap_alloc(sizeof(pair_record)));
-    *p = pair_record{heap_text(1), heap_text(1), pairs};
-    pairs = p;
-  }
-  free_pair_list(pairs);
+  size_t after = heap_bytes_in_use();
+  EXPECT_LT(after, before + 64 * 1024) << "2,000 rounds of 600 bytes of texts were kept";
 }
 
 TEST(FreeLetterIndex, SharedSlotsReleaseTheirTablesOnce) {

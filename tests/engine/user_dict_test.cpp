@@ -3,6 +3,8 @@
 #include "engine_fixture.h"
 
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -103,26 +105,34 @@ TEST_F(UserDict, FiveHundredWordsAtMost) {
   ASSERT_EQ(init(), words{});
   EXPECT_EQ(user_count, 500);
   EXPECT_EQ(check(word_n(499) + " " + word_n(500)), words{word_n(500)});
-  // Full: SPELL_ADD_USER does nothing.
+  // Full: SPELL_ADD_USER adds nothing and says so.
   EXPECT_EQ(add("extra"), nullptr);
-  EXPECT_EQ(spell_error, 0);
+  EXPECT_EQ(spell_error, spell_user_dict_full);
   EXPECT_EQ(get("USERDICT.TXT"), file);
   EXPECT_EQ(check("extra"), words{"extra"});
 }
 
-TEST_F(UserDict, AddingOverTheLastByte) {
-  // A file that does not end in 1A loses its last byte to the next word; an
-  // empty file has no last byte and gets the word at its start.
+TEST_F(UserDict, AddingNeverOverwritesAnythingButAFinal1A) {
+  // A final 1A gives way to the word; any other last byte stays, and a word
+  // the file ends in is put apart by two spaces so that both stay whole.
   struct Case {
     std::string before, after;
   } cases[] = {
-      {"  old\n", "  oldnew  \x1A"},
+      {"  old  \x1A", "  old  new  \x1A"},
+      {"  old\n", "  old\nnew  \x1A"},
+      {"alpha\r\nbravo", "alpha\r\nbravo  new  \x1A"},
+      {"  zorbex", "  zorbex  new  \x1A"},
+      {"dogs'", "dogs'  new  \x1A"},
+      {"x\x1A", "x  new  \x1A"},
+      {"\x12\x1A", "\x12new  \x1A"},
+      {"\x1A", "new  \x1A"},
       {"", "new  \x1A"},
   };
   for (const Case& c : cases) {
     put("USERDICT.TXT", c.before);
     ASSERT_EQ(init(), words{});
     EXPECT_EQ(add("new"), nullptr);
+    EXPECT_EQ(spell_error, 0);
     EXPECT_EQ(get("USERDICT.TXT"), c.after) << c.before;
     EXPECT_EQ(check("new"), words{});
     spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
@@ -189,29 +199,68 @@ TEST_F(UserDict, AddWhenTheFileCannotBeWritten) {
   }
 }
 
-// The word and the 20 20 1A after it are two writes, each judged on its own:
-// a failed word write still ends the file in 20 20 1A, a failed tail write
-// leaves the word.
-TEST_F(UserDict, EachWriteOfAnAddIsMadeAndJudgedOnItsOwn) {
-  ASSERT_EQ(init(), words{});
-  // The add's file calls: open, seek to the end, seek back one byte, write
-  // the word, write the tail, close.
-  struct Case {
-    long failing_call;
-    std::string after;
-  } cases[] = {
-      {4, "    \x1A"},
-      {5, "  blah"},
-  };
-  for (const Case& c : cases) {
-    put("USERDICT.TXT", "  \x1A");
-    platform_fail_file_call(c.failing_call);
-    EXPECT_EQ(add("blah"), nullptr);
-    platform_fail_file_call(0);
-    EXPECT_EQ(spell_error, spell_short_write) << c.failing_call;
-    EXPECT_EQ(get("USERDICT.TXT"), c.after) << c.failing_call;
+// The words of USERDICT.TXT as a load reads them.
+words file_words(const std::string& path) {
+  words got;
+  int f = dos_open(path.c_str(), dos_access_read);
+  if (f < 0) return got;
+  char buf[word_buf_size];
+  while (read_user_word(f, buf)) got.push_back(buf);
+  dos_close(f);
+  return got;
+}
+
+// Two adds killed at each of their file calls in turn, each run followed by
+// a normal add: every word added before the kill is whole, and nothing
+// else is in the file.
+TEST_F(UserDict, AnAddKilledAtAnyPointLeavesEveryEarlierWordWhole) {
+  for (const std::string& start : {std::string("  alpha  \x1A"), std::string("alpha\r\nbravo\r\n")}) {
+    bool finished = false;
+    for (long n = 1; !finished && n < 40; ++n) {
+      put("USERDICT.TXT", start);
+      ASSERT_EQ(init(), words{});
+      pid_t child = fork();
+      if (child == 0) {
+        platform_kill_at_file_call(n);
+        add("zorbex");
+        add("quux");
+        _exit(0);
+      }
+      int status = 0;
+      waitpid(child, &status, 0);
+      finished = WIFEXITED(status);
+      words got = file_words("USERDICT.TXT");
+      EXPECT_TRUE(got.size() >= 1 && got[0] == "alpha") << n;
+      words expected = start[0] == ' ' ? words{"alpha"} : words{"alpha", "bravo"};
+      words both = expected;
+      both.push_back("zorbex");
+      words all = both;
+      all.push_back("quux");
+      EXPECT_TRUE(got == expected || got == both || got == all) << n << ": " << get("USERDICT.TXT");
+      if (finished) {
+        EXPECT_EQ(got, all);
+      }
+      // The next run's add finds the file as the kill left it.
+      spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
+      ASSERT_EQ(init(), words{});
+      EXPECT_EQ(add("delta"), nullptr);
+      words after = file_words("USERDICT.TXT");
+      got.push_back("delta");
+      EXPECT_EQ(after, got) << n;
+      spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
+    }
+    EXPECT_TRUE(finished);
   }
-  EXPECT_EQ(check("blah Blah"), words{});
+}
+
+TEST_F(UserDict, IsCreatedOnlyWhereNothingHasItsName) {
+  // A dangling link is not followed to create a file somewhere else, and the
+  // start fails instead of losing anything.
+  temp_dir elsewhere;
+  ASSERT_EQ(symlink(elsewhere.file("words").c_str(), (disk.path + "/USERDICT.TXT").c_str()), 0);
+  EXPECT_EQ(init(), words{"USERDICT.TXT"});
+  EXPECT_FALSE(file_exists(elsewhere.file("words")));
+  spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
 }
 
 }  // namespace

@@ -116,6 +116,9 @@ TEST(ListLoads, FileLoadsFollowTheProgramsCuts) {
       {"empty file", "", {{0, 0}}},
       {"one load", "teh cat", {{0, 7}}},
       {"word across the load end", filler(8189) + "xyzzy", {{0, 8189}, {8189, 5}}},
+      // 8,192 bytes plan two loads: the first is cut before the last word,
+      // which the second load takes.
+      {"exactly 8,192 bytes ending in a word", filler(8187) + "xyzzy", {{0, 8187}, {8187, 5}}},
       {"end-of-file byte", "cat" "dog", {{0, 4}}},
   };
   for (const fixture& c : cases) {
@@ -169,7 +172,7 @@ TEST_F(list_fixture, PipeProtocolAnswersEachLineAndTakesCommands) {
   tool_result r = list({"-a"}, input);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
-            "@(#) Orthova pipe protocol 1.0 (orthova-list -a)\n"
+            "@(#) Ispell pipe protocol 3.1.20 spoken by orthova-list (Orthova " ORTHOVA_VERSION ")\n"
             "*\n*\n& teh 1 8: the\n\n"
             "# xyzzy 2\n*\n\n"
             "\n"
@@ -194,9 +197,11 @@ TEST_F(list_fixture, PipeSuggestionsFollowTheOptionThenTheSetting) {
       << error;
   const std::string input = "vailable Pariss\n";
   const std::string extended =
-      "@(#) Orthova pipe protocol 1.0 (orthova-list -a)\n& vailable 1 0: available\n& Pariss 1 9: Paris\n\n";
+      "@(#) Ispell pipe protocol 3.1.20 spoken by orthova-list (Orthova " ORTHOVA_VERSION ")\n"
+      "& vailable 1 0: available\n& Pariss 1 9: Paris\n\n";
   const std::string classic =
-      "@(#) Orthova pipe protocol 1.0 (orthova-list -a)\n# vailable 0\n& Pariss 1 9: Paris\n\n";
+      "@(#) Ispell pipe protocol 3.1.20 spoken by orthova-list (Orthova " ORTHOVA_VERSION ")\n"
+      "# vailable 0\n& Pariss 1 9: Paris\n\n";
   struct run {
     std::vector<std::string> args;
     std::vector<std::string> env;
@@ -231,9 +236,19 @@ TEST_F(list_fixture, PipeSuggestsTheUsersWords) {
   tool_result r = list({"-a"}, "orthvoa\n*zebrafish\nzebrafsh ZEBRAFSH\n");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
-            "@(#) Orthova pipe protocol 1.0 (orthova-list -a)\n"
+            "@(#) Ispell pipe protocol 3.1.20 spoken by orthova-list (Orthova " ORTHOVA_VERSION ")\n"
             "& orthvoa 1 0: Orthova\n\n"
             "& zebrafsh 1 0: zebrafish\n& ZEBRAFSH 1 9: ZEBRAFISH\n\n");
+}
+
+// @WORD in lower case is accepted with the forms the engine gives a lower-
+// case word: capitalised and all capitals, not mixed case.
+TEST_F(list_fixture, PipeProtocolSessionWordTakesItsCaseForms) {
+  tool_result r = list({"-a"}, "@hte\nhte\nHte\nHTE\nhTe\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::string out = r.out.substr(r.out.find('\n') + 1);
+  EXPECT_EQ(out.substr(0, 9), "*\n\n*\n\n*\n\n") << out;
+  EXPECT_TRUE(out.compare(9, 6, "& hTe ") == 0 || out.compare(9, 6, "# hTe ") == 0) << out;
 }
 
 TEST_F(list_fixture, UsageErrorsGoToStandardErrorWithStatusTwo) {

@@ -10,8 +10,10 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,24 +21,50 @@
 namespace {
 
 const char usage_text[] =
-    "usage: orthova-list [-d DIR] [--offsets] [FILE ...]\n"
-    "       orthova-list -a [-d DIR] [FILE ...]\n"
+    "usage: orthova-list [-d DICT] [--offsets] [FILE ...]\n"
+    "       orthova-list -a [-d DICT] [-p FILE] [-t] [-i ENC] [FILE ...]\n"
+    "       orthova-list -l [-d DICT] [-p FILE] [-t] [-i ENC] [FILE ...]\n"
+    "       orthova-list -v\n"
     "\n"
     "Checks each FILE (standard input when there is none, or for '-') as the\n"
     "checker checks a document and prints every misspelled word, one a line, in\n"
     "text order. Text after an end-of-file byte (0x1A) is not checked.\n"
-    "With -a, speaks the pipe protocol of other checkers instead: a banner, then\n"
-    "for each input line a result line per word and an empty line.\n"
+    "With -a, speaks the pipe protocol editors use (ispell.el, flyspell.el): a\n"
+    "banner, then for each input line one result line per word and an empty\n"
+    "line. With -l, lists the misspelled words of editor text, one a line.\n"
     "\n"
-    "  -a, --pipe          the pipe protocol (^TEXT, *WORD adds to the user\n"
-    "                      dictionary, @WORD accepts for the session, # saves)\n"
-    "  -d, --dict-dir DIR  the program disk holding the dictionaries (default: your\n"
-    "                      program disk, or ORTHOVA_DRIVE_A when it is set)\n"
+    "  -a, --pipe          the pipe protocol (^TEXT, *WORD and &WORD add to the\n"
+    "                      personal dictionary, @WORD accepts for the session,\n"
+    "                      # saves, + and - turn TeX mode on and off)\n"
+    "  -l                  list mode over editor lines: the words and answers of\n"
+    "                      -a, each misspelled word printed a line\n"
+    "  -d, --dict-dir DICT the dictionary: a program disk's directory, or the\n"
+    "                      name american (also english, en, en_US, default);\n"
+    "                      without it your program disk, or ORTHOVA_DRIVE_A\n"
+    "  -p FILE             the personal dictionary for -a and -l: one word a line,\n"
+    "                      read at the start, added words appended (default:\n"
+    "                      USERDICT.TXT on the program disk)\n"
+    "  -t                  start in TeX mode: commands, and the names in \\ref,\n"
+    "                      \\cite, \\label, \\begin, \\end, ... are not checked\n"
+    "  -n                  nroff text: accepted, checked as plain text\n"
+    "  -T FMT              the formatter: tex or latex turn TeX mode on, others\n"
+    "                      are checked as plain text\n"
+    "  -i ENC, --encoding=ENC\n"
+    "                      the text's encoding: utf-8 (offsets count characters)\n"
+    "                      or latin-1 / iso-8859-1 (offsets count bytes); without\n"
+    "                      it, each line that is valid UTF-8 is taken as UTF-8\n"
+    "  -m -B -C -S -P      other checkers' options: accepted, change nothing\n"
     "      --offsets       put the word's byte offset in its file before it; with\n"
     "                      several files, the file's name before that\n"
     "      --suggestions KIND  classic or extended suggestions for -a (default:\n"
     "                      ORTHOVA_SUGGESTIONS, else extended)\n"
+    "  -v, -vv             print the version line and exit\n"
     "  -h, --help          show this help\n"
+    "\n"
+    "Words with letters from 0x80 up (cafe with an accent, naive with a\n"
+    "diaeresis) are passed over whole with -a and -l; one-letter words are\n"
+    "correct; a word longer than 29 characters is answered whole as misspelled.\n"
+    "An empty argument is ignored.\n"
     "\n"
     "Exit status: 0 when every file was checked, 1 when a file or the\n"
     "dictionaries could not be read, 2 for a usage error.\n";
@@ -125,65 +153,205 @@ bool start_engine(const char* dict_dir, std::string& dir) {
   return false;
 }
 
-}  // namespace
+// The dictionary names editors send for the one dictionary there is.
+constexpr const char* default_dictionary_names[] = {"american", "english", "en", "en_US", "en-US", "default"};
 
-int main(int argc, char** argv) {
-  const char* dict_dir = nullptr;
-  const char* suggestions = nullptr;
+// The program disk for -d DICT: a directory as it is (dir), or a name
+// editors send for the default dictionary (dir left empty). False with the
+// known names in error.
+bool resolve_dictionary(const std::string& dict, std::string& dir, std::string& error) {
+  struct stat st;
+  if (dict.find('/') != std::string::npos || (stat(dict.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
+    dir = dict;
+    return true;
+  }
+  for (const char* name : default_dictionary_names)
+    if (dict == name) {
+      dir.clear();
+      return true;
+    }
+  error = "unknown dictionary " + dict + " (known:";
+  for (const char* name : default_dictionary_names) error += std::string(" ") + name;
+  error += "; or a program disk's directory)";
+  return false;
+}
+
+bool same_ignoring_case(const std::string& a, const char* b) {
+  if (a.size() != std::strlen(b)) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+// The encoding named by -i or --encoding=, or false.
+bool encoding_named(const std::string& name, line_encoding& encoding) {
+  for (const char* n : {"utf-8", "utf8"})
+    if (same_ignoring_case(name, n)) {
+      encoding = line_encoding::utf8;
+      return true;
+    }
+  for (const char* n : {"latin-1", "latin1", "iso-8859-1", "iso8859-1", "iso-latin-1"})
+    if (same_ignoring_case(name, n)) {
+      encoding = line_encoding::latin1;
+      return true;
+    }
+  return false;
+}
+
+// A home-relative personal dictionary (~/FILE), as editors may pass it.
+std::string expand_home(const std::string& path) {
+  const char* home = std::getenv("HOME");
+  if (path.rfind("~/", 0) == 0 && home && *home) return home + path.substr(1);
+  return path;
+}
+
+enum class list_mode { files, pipe, lines };
+
+struct command_line {
+  list_mode mode = list_mode::files;
+  std::string dict;  // -d as given
+  bool dict_given = false;
+  pipe_options pipe;
   list_options options;
+  std::string suggestions;  // --suggestions as given (empty: none)
   std::vector<std::string> files;
+  bool help = false;
+  bool version = false;
+};
+
+// Parses argv into cl; the exit status of a usage error, or -1.
+int parse_command_line(int argc, char** argv, command_line& cl) {
   bool only_files = false;
+  bool mode_given = false;
+  const auto set_mode = [&](list_mode m, const char* arg) {
+    if (mode_given && cl.mode != m) return usage_error("-a and -l cannot be used together:", arg);
+    cl.mode = m;
+    mode_given = true;
+    return -1;
+  };
   for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (only_files || a == "-" || a.empty() || a[0] != '-') {
-      files.push_back(a);
+    const std::string a = argv[i];
+    // An option's value: the next argument, or joined to it (-dNAME).
+    const auto value = [&](const char* name, std::string& out) {
+      if (a.size() > std::strlen(name)) {
+        out = a.substr(std::strlen(name));
+        return true;
+      }
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    const auto is = [&](const char* name) { return a.rfind(name, 0) == 0; };
+    std::string v;
+    int status = -1;
+    if (a.empty()) {
+      continue;  // editors send an empty argument in place of an option
+    } else if (only_files || a == "-" || a[0] != '-') {
+      cl.files.push_back(a);
     } else if (a == "--") {
       only_files = true;
     } else if (a == "-h" || a == "--help") {
-      std::fputs(usage_text, stdout);
-      return exit_ok;
+      cl.help = true;
+    } else if (a == "-v" || a == "-vv" || a == "--version") {
+      cl.version = true;
     } else if (a == "-a" || a == "--pipe") {
-      options.pipe = true;
+      status = set_mode(list_mode::pipe, argv[i]);
+    } else if (a == "-l" || a == "--list") {
+      status = set_mode(list_mode::lines, argv[i]);
     } else if (a == "--offsets") {
-      options.offsets = true;
-    } else if (a == "-d" || a == "--dict-dir") {
-      if (i + 1 >= argc) return usage_error("option needs a directory:", argv[i]);
-      dict_dir = argv[++i];
+      cl.options.offsets = true;
+    } else if (a == "-m" || a == "-B" || a == "-C" || a == "-S" || a == "-P" || a == "-n") {
+      // Root and affix forms, run-together words, suggestion order, nroff:
+      // nothing here changes with them.
+    } else if (a == "-t") {
+      cl.pipe.tex = true;
     } else if (a == "--suggestions") {
       if (i + 1 >= argc) return usage_error("option needs a value:", argv[i]);
-      suggestions = argv[++i];
+      cl.suggestions = argv[++i];
     } else if (a.rfind("--suggestions=", 0) == 0) {
-      suggestions = argv[i] + std::strlen("--suggestions=");
+      cl.suggestions = a.substr(std::strlen("--suggestions="));
     } else if (a.rfind("--dict-dir=", 0) == 0) {
-      dict_dir = argv[i] + std::strlen("--dict-dir=");
+      cl.dict = a.substr(std::strlen("--dict-dir=")), cl.dict_given = true;
+    } else if (a == "--dict-dir" || is("-d")) {
+      if (!(a == "--dict-dir" ? (i + 1 < argc && (v = argv[++i], true)) : value("-d", v)))
+        return usage_error("option needs a dictionary:", argv[i]);
+      cl.dict = v, cl.dict_given = true;
+    } else if (is("-p")) {
+      if (!value("-p", v) || v.empty()) return usage_error("option needs a file:", a.c_str());
+      cl.pipe.personal = expand_home(v);
+    } else if (is("-T")) {
+      if (!value("-T", v)) return usage_error("option needs a formatter:", a.c_str());
+      if (same_ignoring_case(v, "tex") || same_ignoring_case(v, "latex")) cl.pipe.tex = true;
+    } else if (a.rfind("--encoding=", 0) == 0 || is("-i")) {
+      const bool long_form = a[1] == '-';
+      if (long_form) v = a.substr(std::strlen("--encoding="));
+      else if (!value("-i", v)) return usage_error("option needs an encoding:", a.c_str());
+      if (!encoding_named(v, cl.pipe.encoding))
+        return usage_error(("unknown encoding " + v + " (known: utf-8, latin-1, iso-8859-1) in").c_str(), a.c_str());
     } else {
       return usage_error("unknown option", argv[i]);
     }
+    if (status >= 0) return status;
   }
-  if (files.empty()) files.push_back("-");
-  if (options.pipe && options.offsets) return usage_error("--offsets has no meaning with -a", nullptr);
-  options.show_names = options.offsets && files.size() > 1;
+  if (cl.files.empty()) cl.files.push_back("-");
+  if (cl.mode != list_mode::files && cl.options.offsets)
+    return usage_error("--offsets has no meaning with", cl.mode == list_mode::pipe ? "-a" : "-l");
+  cl.options.pipe = cl.mode == list_mode::pipe;
+  cl.options.show_names = cl.options.offsets && cl.files.size() > 1;
+  return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  command_line cl;
+  const int usage_status = parse_command_line(argc, argv, cl);
+  if (usage_status >= 0) return usage_status;
+  if (cl.help) {
+    std::fputs(usage_text, stdout);
+    return exit_ok;
+  }
+  if (cl.version) {
+    std::printf("%s\n", pipe_version_line);
+    return std::fflush(stdout) == 0 ? exit_ok : exit_failed;
+  }
+  std::string dict_dir;
+  if (cl.dict_given) {
+    std::string error;
+    if (!resolve_dictionary(cl.dict, dict_dir, error)) return usage_error(error.c_str(), nullptr);
+  }
 
   // Only the pipe protocol suggests: the extended suggester's index is built
   // for it alone.
   suggester kind = suggester::extended;
   char choice_error[160];
-  if (!choose_suggester(suggestions, suggester::extended, kind, choice_error, sizeof choice_error))
+  if (!choose_suggester(cl.suggestions.c_str(), suggester::extended, kind, choice_error, sizeof choice_error))
     return usage_error(choice_error, nullptr);
-  spell_choose_suggester(options.pipe ? kind : suggester::classic);
+  spell_choose_suggester(cl.mode == list_mode::pipe ? kind : suggester::classic);
 
   std::string dir;
-  if (!start_engine(dict_dir, dir)) return exit_failed;
+  if (!start_engine(dict_dir.empty() ? nullptr : dict_dir.c_str(), dir)) return exit_failed;
+  if (cl.mode != list_mode::files && !pipe_start(cl.pipe)) {
+    spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
+    return exit_failed;
+  }
   static char out_buffer[1 << 16];
   std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
-  if (options.pipe) pipe_banner(stdout);
+  if (cl.mode == list_mode::pipe) pipe_banner(stdout);
 
   int status = exit_ok;
-  for (const std::string& f : files) {
+  for (const std::string& f : cl.files) {
     const bool is_stdin = f == "-";
     const std::string shown = is_stdin ? "(standard input)" : f;
     std::FILE* file = is_stdin ? stdin : std::fopen(f.c_str(), "rb");
-    bool ok = file && (options.pipe ? pipe_serve(file, stdout) : check_file(shown, file, options, stdout));
+    bool ok = false;
+    if (file) {
+      switch (cl.mode) {
+        case list_mode::pipe: ok = pipe_serve(file, stdout); break;
+        case list_mode::lines: ok = pipe_list(file, stdout); break;
+        case list_mode::files: ok = check_file(shown, file, cl.options, stdout); break;
+      }
+    }
     if (!ok) {
       std::fprintf(stderr, "orthova-list: %s: %s\n", is_stdin ? "standard input" : f.c_str(), std::strerror(errno));
       status = exit_failed;

@@ -1,139 +1,268 @@
-// The pipe protocol over the engine: one check and, for each misspelled
-// word, one suggestion request per input line.
+// The pipe protocol and list mode over lines: the words of a line, one
+// dictionary check for them, one answer each; the personal dictionary.
 #include "pipe.h"
 
 #include "engine.h"
 #include "words.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
+
+const char pipe_version_line[] = "@(#) Ispell pipe protocol 3.1.20 spoken by orthova-list (Orthova " ORTHOVA_VERSION ")";
 
 namespace {
 
 constexpr int16_t suggestions_wanted = 20;  // as the suggestion picker asks
 
-bool terse = false;
-std::set<std::string> session_words;  // forms accepted with @
+struct session_state {
+  pipe_options options;
+  bool terse = false;
+  bool tex = false;
+  tex_state tex_at;
+  std::set<std::string> accepted;  // forms accepted with @ and from the personal file
+};
+
+session_state session;
 
 // The forms a word accepts, as the user dictionary enters them: lower case
 // gives Capitalised and CAPS too, Capitalised gives CAPS.
-void accept_for_session(std::string w) {
-  session_words.insert(w);
+void accept_for_session(const std::string& w) {
+  session.accepted.insert(w);
   std::string caps = w;
   upcase_word(caps.data());
   if (is_capitalised(w.c_str())) {
-    session_words.insert(caps);
+    session.accepted.insert(caps);
   } else if (is_all_lower(w.c_str()) && is_letter(static_cast<uint8_t>(w[0]))) {
     std::string cap = w;
     cap[0] = static_cast<char>(cap[0] & ~0x20);
-    session_words.insert(cap);
-    session_words.insert(caps);
+    session.accepted.insert(cap);
+    session.accepted.insert(caps);
   }
 }
 
-// The first word of text (as the scanner takes words), or "".
-std::string first_word(const std::string& text) {
-  if (text.empty()) return "";
-  std::vector<char> buffer(text.begin(), text.end());
-  buffer.push_back(0);
-  char word[word_buf_size];
-  const char *start, *resume;
-  next_word(buffer.data(), buffer.data(), buffer.data() + text.size() - 1, word, &start, &resume);
-  return std::strlen(word) >= 2 ? word : "";
+// Whether the dictionaries accept each of words (each of the dictionaries'
+// alphabet, 2 to 29 characters): one check over the words set apart by
+// spaces, which the engine's scanner takes back exactly as they are.
+std::vector<bool> dictionary_accepts(const std::vector<std::string>& words) {
+  std::vector<bool> correct(words.size(), true);
+  if (words.empty()) return correct;
+  std::vector<char> text;
+  std::vector<size_t> starts;
+  for (const std::string& w : words) {
+    starts.push_back(text.size());
+    text.insert(text.end(), w.begin(), w.end());
+    text.push_back(' ');
+  }
+  text.push_back(0);
+  char* first = text.data();
+  list_node* misses = spell_cmd(SPELL_CHECK, first, first + text.size() - 2, 0);
+  size_t k = 0;
+  for (list_node* n = misses; n; n = n->link) {
+    const size_t at = static_cast<size_t>(n->value - first);
+    while (k < starts.size() && starts[k] < at) ++k;
+    if (k < starts.size() && starts[k] == at) correct[k] = false;
+  }
+  free_list(misses);
+  return correct;
 }
 
-void add_user_word(const std::string& text) {
-  if (text.empty()) return;
-  std::vector<char> buffer(text.begin(), text.end());
-  buffer.push_back(0);
-  free_list(spell_cmd(SPELL_ADD_USER, buffer.data(), buffer.data() + text.size() - 1, 0));
+struct answer {
+  line_word word;
+  std::string text;
+  bool correct = true;
+  bool lookable = false;  // the engine can look it up (and suggest for it)
+};
+
+// The words of one line and their verdicts.
+std::vector<answer> judge_line(std::string_view line) {
+  const bool utf8 = line_is_utf8(line, session.options.encoding);
+  std::vector<answer> answers;
+  std::vector<std::string> asked;
+  std::vector<size_t> asked_for;
+  for (const line_word& w : scan_line(line, utf8, session.tex ? &session.tex_at : nullptr)) {
+    answer a;
+    a.word = w;
+    a.text = std::string(line.substr(w.start, w.length));
+    if (w.foreign || w.length == 1 || session.accepted.count(a.text)) {
+      a.correct = true;
+    } else if (w.length > static_cast<size_t>(max_word_len)) {
+      a.correct = false;
+    } else {
+      a.lookable = true;
+      asked.push_back(a.text);
+      asked_for.push_back(answers.size());
+    }
+    answers.push_back(a);
+  }
+  std::vector<bool> verdicts = dictionary_accepts(asked);
+  for (size_t k = 0; k < asked.size(); ++k) answers[asked_for[k]].correct = verdicts[k];
+  return answers;
 }
 
 // Suggestions for one word, as the picker asks for them: the word alone in
 // a zero-filled field.
-void print_misspelled(std::FILE* out, const char* word, size_t offset) {
-  char field[word_buf_size + 1] = {};
-  std::memcpy(field, word, strnlen(word, max_word_len));
-  list_node* suggestions = spell_cmd(spell_suggest_code(), field, field + std::strlen(field) - 1, suggestions_wanted);
+void print_misspelled(std::FILE* out, const answer& a, size_t offset) {
+  list_node* suggestions = nullptr;
+  if (a.lookable) {
+    char field[word_buf_size + 1] = {};
+    std::memcpy(field, a.text.data(), a.text.size());
+    suggestions = spell_cmd(spell_suggest_code(), field, field + a.text.size() - 1, suggestions_wanted);
+  }
   int n = 0;
   for (list_node* s = suggestions; s; s = s->link) ++n;
   if (n == 0) {
-    std::fprintf(out, "# %s %zu\n", word, offset);
+    std::fprintf(out, "# %s %zu\n", a.text.c_str(), offset);
   } else {
-    std::fprintf(out, "& %s %d %zu:", word, n, offset);
+    std::fprintf(out, "& %s %d %zu:", a.text.c_str(), n, offset);
     for (list_node* s = suggestions; s; s = s->link) std::fprintf(out, "%s %s", s == suggestions ? "" : ",", s->value);
     std::fputc('\n', out);
   }
   free_list_texts(suggestions);
 }
 
-// Checks text, whose first byte stands at skip in the input line.
-void check_line(std::FILE* out, const std::string& text, size_t skip) {
-  if (!text.empty()) {
-    std::vector<char> buffer(text.begin(), text.end());
-    buffer.push_back(0);
-    char* first = buffer.data();
-    char* last = first + text.size() - 1;
-    std::set<const char*> misses;
-    list_node* list = spell_cmd(SPELL_CHECK, first, last, 0);
-    for (list_node* n = list; n; n = n->link) misses.insert(n->value);
-    free_list(list);
-    char word[word_buf_size];
-    const char *start, *resume;
-    next_word(first, first, last, word, &start, &resume);
-    while (start < last) {
-      if (misses.count(start) == 0 || session_words.count(word)) {
-        if (!terse) std::fputs("*\n", out);
-      } else {
-        print_misspelled(out, word, skip + static_cast<size_t>(start - first));
-      }
-      next_word(first, resume, last, word, &start, &resume);
-    }
+// Checks text, whose first character stands at skip in the input line.
+void check_line(std::FILE* out, std::string_view text, size_t skip) {
+  for (const answer& a : judge_line(text)) {
+    if (!a.correct)
+      print_misspelled(out, a, skip + a.word.offset);
+    else if (!session.terse)
+      std::fputs("*\n", out);
   }
   std::fputc('\n', out);
 }
 
-}  // namespace
-
-void pipe_banner(std::FILE* out) {
-  std::fputs("@(#) Orthova pipe protocol 1.0 (orthova-list -a)\n", out);
-  std::fflush(out);
+void refuse_add(const std::string& word, const char* why) {
+  std::fprintf(stderr, "orthova-list: \"%s\" not added to the personal dictionary: %s; accepted for this session only\n",
+               word.c_str(), why);
 }
 
-void pipe_reset() {
-  terse = false;
-  session_words.clear();
+// Whether text is exactly one word, and that word.
+bool one_word(std::string_view text, line_word& word) {
+  const bool utf8 = line_is_utf8(text, session.options.encoding);
+  std::vector<line_word> words = scan_line(text, utf8, nullptr);
+  if (words.size() != 1 || words[0].start != 0 || words[0].length != text.size()) return false;
+  word = words[0];
+  return true;
 }
 
-bool pipe_serve(std::FILE* in, std::FILE* out) {
+bool append_personal(const std::string& word) {
+  std::FILE* f = std::fopen(session.options.personal.c_str(), "ab");
+  if (!f) return false;
+  bool ok = std::fprintf(f, "%s\n", word.c_str()) > 0;
+  ok = std::fclose(f) == 0 && ok;
+  return ok;
+}
+
+// *WORD and &WORD: stored whole in the personal file or USERDICT.TXT, or
+// refused with the reason.
+void add_word(std::string text, bool lower) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+  if (lower)
+    for (char& c : text)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c | 0x20);
+  line_word w;
+  if (!one_word(text, w)) {
+    if (!text.empty()) std::fprintf(stderr, "orthova-list: \"%s\" not added to the personal dictionary: not one word\n", text.c_str());
+    return;
+  }
+  accept_for_session(text);
+  if (!session.options.personal.empty()) {
+    if (!append_personal(text)) refuse_add(text, (session.options.personal + ": " + std::strerror(errno)).c_str());
+    return;
+  }
+  if (w.foreign) return refuse_add(text, "it has letters outside the dictionaries' alphabet");
+  if (w.length > static_cast<size_t>(max_word_len)) return refuse_add(text, "the user dictionary holds words of up to 29 characters");
+  if (w.length < 2) return;  // one-letter words are always accepted
+  std::vector<char> buffer(text.begin(), text.end());
+  buffer.push_back(0);
+  free_list(spell_cmd(SPELL_ADD_USER, buffer.data(), buffer.data() + text.size() - 1, 0));
+  const bool written = spell_error == spell_ok;
+  if (!written || !dictionary_accepts({text})[0])
+    refuse_add(text, written ? "the user dictionary is full" : "USERDICT.TXT could not be written");
+}
+
+void accept_words(std::string_view text) {
+  const bool utf8 = line_is_utf8(text, session.options.encoding);
+  for (const line_word& w : scan_line(text, utf8, nullptr)) accept_for_session(std::string(text.substr(w.start, w.length)));
+}
+
+// The lines of in, without their line ends, to serve; false on a read error.
+template <typename serve_line>
+bool each_line(std::FILE* in, serve_line serve) {
   char* line = nullptr;
   size_t capacity = 0;
   ssize_t got;
   while ((got = getline(&line, &capacity, in)) >= 0) {
-    std::string text(line, static_cast<size_t>(got));
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    char command = text.empty() ? 0 : text[0];
+    std::string_view text(line, static_cast<size_t>(got));
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+    serve(text);
+  }
+  std::free(line);
+  return !std::ferror(in);
+}
+
+}  // namespace
+
+bool pipe_start(const pipe_options& options) {
+  pipe_reset();
+  session.options = options;
+  session.tex = options.tex;
+  if (options.personal.empty()) return true;
+  std::FILE* f = std::fopen(options.personal.c_str(), "rb");
+  if (!f) {
+    if (errno == ENOENT) return true;
+    std::fprintf(stderr, "orthova-list: %s: %s\n", options.personal.c_str(), std::strerror(errno));
+    return false;
+  }
+  bool ok = each_line(f, [](std::string_view text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    line_word w;
+    if (one_word(text, w)) accept_for_session(std::string(text));
+  });
+  if (!ok) std::fprintf(stderr, "orthova-list: %s: %s\n", options.personal.c_str(), std::strerror(errno));
+  std::fclose(f);
+  return ok;
+}
+
+void pipe_banner(std::FILE* out) {
+  std::fprintf(out, "%s\n", pipe_version_line);
+  std::fflush(out);
+}
+
+void pipe_reset() { session = session_state{}; }
+
+bool pipe_serve(std::FILE* in, std::FILE* out) {
+  return each_line(in, [out](std::string_view text) {
+    const char command = text.empty() ? 0 : text[0];
+    const std::string_view rest = text.empty() ? text : text.substr(1);
     switch (command) {
-      case '^': check_line(out, text.substr(1), 1); break;
-      case '*': add_user_word(text.substr(1)); break;
-      case '@': {
-        std::string w = first_word(text.substr(1));
-        if (!w.empty()) accept_for_session(w);
-        break;
-      }
-      case '#': break;  // every added word is already in USERDICT.TXT
-      case '!': terse = true; break;
-      case '%': terse = false; break;
+      case '^': check_line(out, rest, 1); break;
+      case '*': add_word(std::string(rest), false); break;
+      case '&': add_word(std::string(rest), true); break;
+      case '@': accept_words(rest); break;
+      case '#': break;  // every added word is already written
+      case '!': session.terse = true; break;
+      case '%': session.terse = false; break;
       case '+':
-      case '-':
+        session.tex = true;
+        session.tex_at = tex_state{};
+        break;
+      case '-': session.tex = false; break;
       case '~': break;
       default: check_line(out, text, 0); break;
     }
     std::fflush(out);
-  }
-  std::free(line);
-  return !std::ferror(in);
+  });
+}
+
+bool pipe_list(std::FILE* in, std::FILE* out) {
+  return each_line(in, [out](std::string_view text) {
+    for (const answer& a : judge_line(text))
+      if (!a.correct) std::fprintf(out, "%s\n", a.text.c_str());
+  });
 }

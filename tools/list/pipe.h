@@ -1,30 +1,65 @@
 // The pipe protocol of the batch checker (orthova-list -a), which editors
-// and other checkers' front ends speak. After a banner line, each input
-// line is one request:
+// speak (ispell.el and flyspell.el among them), and list mode over lines
+// (orthova-list -l). After a banner line, each input line is one request:
 //   ^TEXT     check TEXT (the caret only escapes a line that would
 //             otherwise be a command)
-//   *WORD     add WORD to the user dictionary (SPELL_ADD_USER)
-//   @WORD     accept WORD for the rest of the session
-//   #         save the user dictionary (it is written as words are added)
+//   *WORD     add WORD to the personal dictionary for good
+//   &WORD     add WORD in lower case
+//   @WORD     accept WORD (each word of the line) for the rest of the session
+//   #         save the personal dictionary: nothing to do, adds are written
+//             at once
 //   !  %      terse mode on (no '*' lines) / off
-//   + - ~     formatter modes of other checkers: accepted, ignored
+//   +  -      TeX mode on / off
+//   ~TEXT     a formatter name of other checkers: accepted, ignored
 //   TEXT      any other line is checked
-// A checked line gives one result line per word, in order: "*" for a
-// correct word, "& WORD N OFFSET: S1, S2, ..." for a misspelled word with
-// N suggestions (at most 20, from the chosen suggester: spell_suggest_code),
-// "# WORD OFFSET" for one
-// without; then an empty line. OFFSET counts bytes from the start of the
-// input line, the escaping caret included, as other checkers count.
-// Commands give no output.
+// A checked line gives exactly one result line per word (pipe_words.h says
+// what a word is), in order: "*" for a correct word, "& WORD N OFFSET: S1,
+// S2, ..." for a misspelled word with N suggestions (at most 20, from the
+// chosen suggester: spell_suggest_code), "# WORD
+// OFFSET" for one without; then an empty line. OFFSET counts characters
+// (bytes for Latin-1 lines) from the start of the input line, the caret
+// included. One-letter words and foreign words (letters from 0x80 up) are
+// correct; a word longer than the dictionaries can hold (29 characters) is
+// answered "#" whole unless it was accepted. Commands give no output.
+//
+// The personal dictionary is USERDICT.TXT on the program disk, or with -p
+// FILE that file: UTF-8 or Latin-1 text, one word a line, read at the start
+// (lines that are not one word are kept and ignored) and appended to at
+// each add, so that a word of any length or letters is stored whole.
+// USERDICT.TXT holds only words of the dictionaries' alphabet of 2 to 29
+// characters. An add that cannot be stored whole is refused with a message
+// on standard error naming the word and the reason, and the word is
+// accepted for the session only; it is never cut.
 #pragma once
 
-#include <cstdio>
+#include "pipe_words.h"
 
+#include <cstdio>
+#include <string>
+
+struct pipe_options {
+  line_encoding encoding = line_encoding::automatic;
+  bool tex = false;      // start in TeX mode
+  std::string personal;  // the personal dictionary file; empty for USERDICT.TXT
+};
+
+// The version line of -v and the banner: the protocol's version first, as
+// editors read the first number of it.
+extern const char pipe_version_line[];
+
+// Starts a session with options: reads the personal dictionary file (a
+// missing file is an empty one, made at the first add). False, with a
+// message on standard error, when the file could not be read.
+bool pipe_start(const pipe_options& options);
 // Prints the banner line.
 void pipe_banner(std::FILE* out);
 // Serves every line of in; output is flushed after each answer. False
 // when in could not be read.
 bool pipe_serve(std::FILE* in, std::FILE* out);
-// Back to the state of a new session: terse mode off, no word accepted
-// with @ (the state carries over from one served file to the next).
+// List mode over lines: prints every misspelled word of in, one a line, in
+// text order, with the same answers as the pipe protocol. False when in
+// could not be read.
+bool pipe_list(std::FILE* in, std::FILE* out);
+// Back to a new session with the default options: terse and TeX mode off,
+// no word accepted, USERDICT.TXT as the personal dictionary.
 void pipe_reset();

@@ -1,0 +1,448 @@
+// Whole-program runs on plain files (orthova FILE ...) on the headless
+// machine: the text shown as text, words with letters from 0x80 up passed
+// over whole, the files written back with exactly their corrections, and
+// what happens when a file changes underneath or the power goes.
+#include "engine.h"
+#include "headless.h"
+#include "platform.h"
+#include "program_run.h"
+#include "screen.h"
+#include "shell.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The files the child opens as its document; set before each run.
+std::vector<std::string> plain_paths;
+// Run at the script's hook points (headless_snapshot markers), in order.
+using hook_fn = void (*)();
+std::vector<hook_fn> hooks;
+size_t next_hook = 0;
+std::string hook_dir;
+// Set for runs that open the files as an ordinary user (nobody) rather than
+// as root, whom no permission stops.
+bool as_nobody = false;
+constexpr uid_t nobody = 65534;
+
+void run_next_hook() {
+  if (next_hook < hooks.size()) hooks[next_hook++]();
+}
+
+void plain_entry() {
+  if (as_nobody && (setgid(nobody) != 0 || setuid(nobody) != 0)) dos_terminate(99);
+  std::vector<const char*> paths;
+  for (const std::string& p : plain_paths) paths.push_back(p.c_str());
+  char reason[512];
+  if (!open_plain_document(paths.data(), static_cast<int>(paths.size()), reason, sizeof reason)) {
+    write_file(hook_dir + "/refused", reason);
+    dos_terminate(exit_status_refused);
+  }
+  next_hook = 0;
+  if (!hooks.empty()) headless_set_snapshot(run_next_hook);
+  program_entry();
+}
+
+// The screen as text, left in hook_dir/screen<n> by a hook.
+void dump_screen() {
+  static int n = 0;
+  write_file(hook_dir + "/screen" + std::to_string(n++), headless_screen_text());
+}
+
+struct file_times {
+  ino_t inode = 0;
+  struct timespec mtime {}, ctime {};
+  mode_t mode = 0;
+};
+
+file_times times_of(const std::string& path) {
+  struct stat st {};
+  file_times t;
+  if (stat(path.c_str(), &st) != 0) return t;
+  t.inode = st.st_ino;
+  t.mtime = st.st_mtim;
+  t.ctime = st.st_ctim;
+  t.mode = st.st_mode & 07777;
+  return t;
+}
+
+bool same_times(const file_times& a, const file_times& b) {
+  return a.inode == b.inode && a.mtime.tv_sec == b.mtime.tv_sec && a.mtime.tv_nsec == b.mtime.tv_nsec &&
+         a.ctime.tv_sec == b.ctime.tv_sec && a.ctime.tv_nsec == b.ctime.tv_nsec;
+}
+
+std::vector<std::string> names_in(const std::string& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+class plain_files_test : public ::testing::Test {
+ protected:
+  temp_dir program_disk;
+  temp_dir work;
+  temp_dir scratch;
+  run_setup setup;
+
+  void SetUp() override {
+    for (const auto& entry : fs::directory_iterator(SHELL_FIXTURE_DICT_DIR))
+      fs::copy_file(entry.path(), program_disk.path + "/" + entry.path().filename().string());
+    std::string parameters(28, '\0');
+    parameters[2] = 'B';
+    write_file(program_disk.file("parameters"), parameters);
+    setup.drives = {program_disk.path, ""};
+    hooks.clear();
+    hook_dir = scratch.path;
+    plain_paths.clear();
+    as_nobody = false;
+  }
+
+  std::string put(const std::string& name, const std::string& bytes) {
+    std::string path = work.file(name);
+    write_file(path, bytes);
+    return path;
+  }
+
+  run_result run(std::vector<std::string> paths, std::vector<int> keys) {
+    plain_paths = std::move(paths);
+    setup.keys = std::move(keys);
+    return run_program(plain_entry, setup);
+  }
+};
+
+std::string row(const screen_image& s, int r) {
+  std::string text = s.row(r);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// The correction screen comes straight after the title screen: no menu. LF,
+// CR LF, a lone CR and tabs are shown as an editor shows them; a file
+// without a correction is left exactly as it was.
+TEST_F(plain_files_test, line_ends_and_tabs_are_shown_as_text) {
+  std::string text = "teh garden\nkeeps its\r\nquiet\rrows\tof\tbean\n\nsky";
+  std::string path = put("letter.txt", text);
+  file_times before = times_of(path);
+  run_result r = run({path}, {headless_snapshot, key_f4});
+  ASSERT_FALSE(r.crashed) << r.error;
+  EXPECT_TRUE(r.terminated);
+  EXPECT_EQ(r.status, exit_status_ok);
+  ASSERT_EQ(r.snapshots.size(), 1u);
+  const screen_image& s = r.snapshots[0];
+  EXPECT_EQ(row(s, 2), "teh garden");
+  EXPECT_EQ(row(s, 3), "keeps its");
+  EXPECT_EQ(row(s, 4), "quiet");
+  EXPECT_EQ(row(s, 5), "rows    of      bean");
+  EXPECT_EQ(row(s, 6), "");
+  EXPECT_EQ(row(s, 7), "sky");
+  EXPECT_EQ(row(s, 22).substr(0, 3), "teh");
+  EXPECT_EQ(s.attr(2, 0), 0x9F) << "the current word is marked";
+  EXPECT_EQ(read_file(path), text);
+  EXPECT_TRUE(same_times(before, times_of(path))) << "an unchanged file is never rewritten";
+  EXPECT_EQ(names_in(work.path), std::vector<std::string>{"letter.txt"});
+}
+
+// Words touching letters from 0x80 up are passed over whole; UTF-8 shows as
+// one cell a character, its code page glyph or a placeholder.
+TEST_F(plain_files_test, utf8_words_are_passed_over_whole_and_shown_as_one_cell) {
+  std::string text =
+      "caf\xC3\xA9 and na\xC3\xAFve \xE2\x80\x9Cteh\xE2\x80\x9D \xC5\x82\xC3\xB3" "d\xC5\xBA "
+      "\xF0\x9F\x98\x80 zorp\n";
+  std::string path = put("letter.txt", text);
+  run_result r = run({path}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f4,
+                              headless_snapshot, key_f4});
+  ASSERT_FALSE(r.crashed) << r.error;
+  ASSERT_EQ(r.snapshots.size(), 2u);
+  const screen_image& s = r.snapshots[0];
+  // café and naïve: their pieces are never offered; "teh" in curly quotes is.
+  EXPECT_EQ(row(s, 22).substr(0, 3), "teh");
+  EXPECT_EQ(row(r.snapshots[1], 22).substr(0, 4), "zorp");
+  std::string cells = s.row(2);
+  EXPECT_EQ(cells.substr(0, 14), std::string("caf\x82 and na\x8Bve"));
+  EXPECT_EQ(static_cast<uint8_t>(cells[15]), 0xFE) << "no glyph for the opening quote";
+  EXPECT_EQ(s.attr(2, 15), attr_green);
+  EXPECT_EQ(cells.substr(16, 3), "teh");
+  EXPECT_EQ(s.attr(2, 16), 0x9F);
+  EXPECT_EQ(static_cast<uint8_t>(cells[19]), 0xFE);
+  // łódź: ł and ź have no glyph, ó has one.
+  EXPECT_EQ(static_cast<uint8_t>(cells[21]), 0xFE);
+  EXPECT_EQ(static_cast<uint8_t>(cells[22]), 0xA2);
+  EXPECT_EQ(cells[23], 'd');
+  EXPECT_EQ(static_cast<uint8_t>(cells[24]), 0xFE);
+  EXPECT_EQ(static_cast<uint8_t>(cells[26]), 0xFE) << "a four-byte sequence is one cell";
+  EXPECT_EQ(cells.substr(28, 4), "zorp");
+  EXPECT_EQ(s.attr(2, 28), attr_blue_word);
+
+  std::string expected = text;
+  expected.replace(expected.find("teh"), 3, "the");
+  EXPECT_EQ(read_file(path), expected) << "only the correction changed";
+}
+
+// Scrolling follows the plain rows: a word on line 25 of a file with
+// line-feed ends is brought up to the view's third row (screen row 4). A
+// byte-order mark is not shown.
+TEST_F(plain_files_test, scrolling_follows_plain_rows) {
+  std::string text = "\xEF\xBB\xBFthe garden\n";
+  for (int line = 2; line <= 30; ++line) text += line == 25 ? "teh sky\n" : "the garden\n";
+  std::string path = put("long.txt", text);
+  run_result r = run({path}, {headless_snapshot, key_f4});
+  ASSERT_FALSE(r.crashed) << r.error;
+  ASSERT_EQ(r.snapshots.size(), 1u);
+  const screen_image& s = r.snapshots[0];
+  EXPECT_EQ(row(s, 2), "the garden");
+  EXPECT_EQ(row(s, 4), "teh sky");
+  EXPECT_EQ(s.attr(4, 0), 0x9F);
+  EXPECT_EQ(row(s, 9), "the garden");
+  EXPECT_EQ(row(s, 10), "");
+  EXPECT_EQ(read_file(path), text);
+}
+
+// Rows are broken by cells, not bytes: fifteen two-byte é take fifteen
+// cells, and the row still breaks at a space.
+TEST_F(plain_files_test, rows_break_by_cells) {
+  std::string text;
+  for (int i = 0; i < 15; ++i) text += "caf\xC3\xA9 ";
+  text += "sky teh\n";
+  std::string path = put("wide.txt", text);
+  run_result r = run({path}, {headless_snapshot, key_f4});
+  ASSERT_FALSE(r.crashed) << r.error;
+  ASSERT_EQ(r.snapshots.size(), 1u);
+  std::string shown;
+  for (int i = 0; i < 15; ++i) shown += "caf\x82 ";
+  EXPECT_EQ(row(r.snapshots[0], 2), shown + "sky");
+  EXPECT_EQ(row(r.snapshots[0], 3), "teh");
+}
+
+// A link named on the command line stays a link: the file it names is
+// replaced, in its own directory.
+TEST_F(plain_files_test, a_link_stays_a_link) {
+  fs::create_directory(work.file("real"));
+  std::string target = work.file("real/letter.txt");
+  write_file(target, "teh garden");
+  fs::create_symlink(target, work.file("link.txt"));
+  run_result r = run({work.file("link.txt")}, {key_del, key_del, key_del, 't', 'h', 'e', key_f4});
+  ASSERT_FALSE(r.crashed) << r.error;
+  EXPECT_EQ(r.status, exit_status_ok);
+  EXPECT_TRUE(fs::is_symlink(work.file("link.txt")));
+  EXPECT_EQ(read_file(target), "the garden");
+  EXPECT_EQ(names_in(work.file("real")), std::vector<std::string>{"letter.txt"});
+}
+
+// F5 and F6 on a word left as it stands: the later Teh, TEH and teh are
+// passed over, and the file, unchanged, is not rewritten.
+TEST_F(plain_files_test, ok_all_on_an_unchanged_word_changes_no_byte) {
+  for (int key : {key_f5, key_f6}) {
+    std::string text = "TEH garden\nTeh and TEH and teh\n";
+    std::string path = put("letter.txt", text);
+    file_times before = times_of(path);
+    run_result r = run({path}, {key});
+    ASSERT_FALSE(r.crashed) << r.error;
+    EXPECT_FALSE(r.ran_out) << "nothing was offered after the first";
+    EXPECT_EQ(r.status, exit_status_ok);
+    EXPECT_EQ(read_file(path), text);
+    EXPECT_TRUE(same_times(before, times_of(path)));
+  }
+}
+
+// A document of two files, one segment file each: OK ALL in the first
+// reaches the second, each file is written back with its own corrections
+// and keeps its mode bits, and neither gains a byte.
+TEST_F(plain_files_test, two_files_ok_all_across_them) {
+  std::string a = put("a.txt", "teh garden\r\nand teh sky\r\n");
+  std::string b = put("b.txt", "under teh quiet sky");
+  chmod(a.c_str(), 0640);
+  chmod(b.c_str(), 0604);
+  run_result r = run({a, b}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f5,
+                              headless_snapshot, key_enter});
+  ASSERT_FALSE(r.crashed) << r.error;
+  EXPECT_EQ(r.status, exit_status_ok);
+  ASSERT_EQ(r.snapshots.size(), 2u);
+  EXPECT_EQ(row(r.snapshots[1], 12), "No misspellings for segment 2 of b.txt.");
+  EXPECT_EQ(read_file(a), "the garden\r\nand the sky\r\n");
+  EXPECT_EQ(read_file(b), "under the quiet sky");
+  EXPECT_EQ(times_of(a).mode, 0640u);
+  EXPECT_EQ(times_of(b).mode, 0604u);
+  EXPECT_EQ(names_in(work.path), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+// A file of several loads keeps every byte: loads are never cut inside a
+// UTF-8 sequence, and a final 0x1A stays the only one.
+TEST_F(plain_files_test, long_file_keeps_every_byte) {
+  std::string text;
+  while (text.size() < 8184) text += "the garden\r\n";
+  // The first load's last byte is the first of é's two: the load is cut
+  // before "café", which is not offered as "caf".
+  text += "and caf\xC3\xA9 sky teh bean\n";
+  while (text.size() < 20000) text += "\tbean rows\n";
+  text += "\x1A";
+  std::string path = put("long.txt", text);
+  run_result r = run({path}, {headless_snapshot, key_enter, headless_snapshot, key_del, key_del, key_del, 't', 'h',
+                              'e', key_f4, key_enter});
+  ASSERT_FALSE(r.crashed) << r.error;
+  EXPECT_TRUE(r.terminated);
+  EXPECT_FALSE(r.ran_out);
+  EXPECT_EQ(r.status, exit_status_ok);
+  ASSERT_EQ(r.snapshots.size(), 2u);
+  EXPECT_EQ(row(r.snapshots[0], 12), "No misspellings for segment 1 of long.txt.");
+  EXPECT_EQ(row(r.snapshots[1], 22).substr(0, 3), "teh");
+  EXPECT_EQ(row(r.snapshots[1], 2).substr(0, 4), "caf\x82");
+  std::string expected = text;
+  expected.replace(expected.find("teh"), 3, "the");
+  EXPECT_EQ(read_file(path), expected);
+}
+
+// The file is changed by someone else while it is being corrected: it is
+// never overwritten; the corrected text goes beside it, and the user is
+// told both names.
+TEST_F(plain_files_test, file_changed_underneath_is_left_alone) {
+  static std::string path;
+  path = put("letter.txt", "teh garden");
+  hooks = {[] { write_file(path, "the garden, changed elsewhere"); }, dump_screen};
+  run_result r = run({path}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f4,
+                              headless_snapshot, key_enter});
+  ASSERT_FALSE(r.crashed) << r.error;
+  EXPECT_EQ(r.status, exit_status_not_saved);
+  EXPECT_EQ(read_file(path), "the garden, changed elsewhere");
+  EXPECT_EQ(read_file(path + ".corrected"), "the garden");
+  std::string screen = read_file(hook_dir + "/screen0");
+  EXPECT_NE(screen.find("letter.txt changed on disk while it was being corrected."), std::string::npos) << screen;
+  EXPECT_NE(screen.find("letter.txt.corrected"), std::string::npos) << screen;
+  EXPECT_EQ(names_in(work.path), (std::vector<std::string>{"letter.txt", "letter.txt.corrected"}));
+}
+
+// The power switch in the middle of the second file: the first holds its
+// corrections, the second is as it was, and no temporary file is left.
+TEST_F(plain_files_test, power_switch_in_the_middle_of_a_document) {
+  std::string a = put("a.txt", "teh garden");
+  std::string b = put("b.txt", "zorp and teh sky");
+  file_times before = times_of(b);
+  run_result r = run({a, b}, {key_del, key_del, key_del, 't', 'h', 'e', key_f4, key_f4, key_del,
+                              headless_power_switch});
+  ASSERT_FALSE(r.crashed) << r.error;
+  EXPECT_TRUE(r.terminated);
+  EXPECT_EQ(r.status, headless_power_off_status);
+  EXPECT_EQ(read_file(a), "the garden");
+  EXPECT_EQ(read_file(b), "zorp and teh sky");
+  EXPECT_TRUE(same_times(before, times_of(b)));
+  EXPECT_EQ(names_in(work.path), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+// F2 in a changed file asks whether to keep the changes; N keeps the file
+// as it was, Y writes it; the program then ends.
+TEST_F(plain_files_test, leaving_with_f2_asks_about_the_changes) {
+  for (int answer : {'n', 'y'}) {
+    std::string path = put("letter.txt", "teh garden and zorp");
+    run_result r = run({path}, {key_del, key_del, key_del, 't', 'h', 'e', key_f4, key_f2, headless_snapshot, answer});
+    ASSERT_FALSE(r.crashed) << r.error;
+    EXPECT_TRUE(r.terminated);
+    EXPECT_EQ(r.status, exit_status_ok);
+    ASSERT_EQ(r.snapshots.size(), 1u);
+    EXPECT_EQ(row(r.snapshots[0], 22), "Save changes? (Y or N)");
+    EXPECT_EQ(read_file(path), answer == 'y' ? "the garden and zorp" : "teh garden and zorp");
+  }
+}
+
+// Each refusal names the file and the reason, and nothing is shown.
+TEST_F(plain_files_test, refusals_name_the_file_and_the_reason) {
+  std::string good = put("good.txt", "the garden");
+  std::string binary = put("binary.dat", std::string("the\0garden", 10));
+  std::string marker = put("marker.txt", "the\x1A garden");
+  fs::create_directory(work.file("folder"));
+  std::string blocked = put("blocked.txt", "the garden");
+  fs::create_directory(work.file(".blocked.txt.orthova~"));
+  fs::create_symlink(good, work.file("link.txt"));
+  mkfifo(work.file("fifo").c_str(), 0600);
+  std::string large = put("large.txt", "");
+  truncate(large.c_str(), 64l * 1024 * 1024);  // sparse: never read
+  struct row {
+    std::vector<std::string> paths;
+    std::string reason;
+  } rows[] = {
+      {{work.file("missing.txt")}, work.file("missing.txt") + ": no such file"},
+      {{work.file("folder")}, work.file("folder") + ": is a directory, not a file"},
+      {{work.file("fifo")}, work.file("fifo") + ": is not a regular file (a device, FIFO or socket)"},
+      {{good, large}, large + ": the document is too large to check (64 MiB or more in all)"},
+      {{good, work.file("link.txt")}, work.file("link.txt") + ": is named twice (it is the same file as " + good + ")"},
+      {{binary}, binary + ": holds a zero byte at offset 3: it is not a text file"},
+      {{marker},
+       marker + ": holds the end-of-file byte 0x1A at offset 3, before its end: the text after it would be "
+                "neither checked nor kept"},
+      {{blocked}, blocked + ": its directory cannot take a new file (something else has its name): corrections "
+                            "could not be written back"},
+  };
+  for (const row& r : rows) {
+    fs::remove(scratch.file("refused"));
+    run_result result = run(r.paths, {});
+    ASSERT_FALSE(result.crashed) << result.error;
+    EXPECT_EQ(result.status, exit_status_refused) << r.reason;
+    EXPECT_EQ(read_file(scratch.file("refused")), r.reason);
+    EXPECT_EQ(result.final_screen.text(), std::string(24, '\n')) << "the screen never opened";
+  }
+  EXPECT_EQ(read_file(good), "the garden");
+  EXPECT_FALSE(fs::exists(work.file(".good.txt.orthova~")));
+}
+
+// Refusals by permission: a file that cannot be read, one that
+// cannot be written, and a directory that takes no new file.
+TEST_F(plain_files_test, refusals_by_permission) {
+  // Root passes every permission: the files are opened as nobody then.
+  if (geteuid() == 0) {
+    as_nobody = true;
+    chmod(work.path.c_str(), 0755);
+    chmod(scratch.path.c_str(), 0777);
+  }
+  std::string unreadable = put("unreadable.txt", "the garden");
+  chmod(unreadable.c_str(), 0200);
+  std::string read_only = put("read-only.txt", "the garden");
+  chmod(read_only.c_str(), 0444);
+  fs::create_directory(work.file("shut"));
+  std::string inside = work.file("shut/inside.txt");
+  write_file(inside, "the garden");
+  chmod(inside.c_str(), 0666);
+  chmod(work.file("shut").c_str(), 0555);
+  struct row {
+    std::string path, reason;
+  } rows[] = {
+      {unreadable, unreadable + ": cannot be read: permission denied"},
+      {read_only, read_only + ": is read-only: corrections could not be written back"},
+      {inside, inside + ": its directory cannot take a new file (permission denied): corrections could not "
+                        "be written back"},
+  };
+  for (const row& r : rows) {
+    fs::remove(scratch.file("refused"));
+    run_result result = run({r.path}, {});
+    EXPECT_EQ(result.status, exit_status_refused);
+    EXPECT_EQ(read_file(scratch.file("refused")), r.reason);
+  }
+  chmod(work.file("shut").c_str(), 0755);
+}
+
+// The save itself fails (here something takes the temporary file's name
+// after the start): the user is told, the file stays as it was, and the
+// program ends with status 4.
+TEST_F(plain_files_test, failed_save_keeps_the_file_and_says_so) {
+  static std::string in_the_way;
+  std::string path = put("letter.txt", "teh garden");
+  in_the_way = work.file(".letter.txt.orthova~");
+  hooks = {[] { fs::create_directory(in_the_way); }, dump_screen};
+  run_result r = run({path}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f4,
+                              headless_snapshot, key_enter});
+  ASSERT_FALSE(r.crashed) << r.error;
+  EXPECT_EQ(r.status, exit_status_not_saved);
+  EXPECT_EQ(read_file(path), "teh garden");
+  std::string screen = read_file(hook_dir + "/screen0");
+  EXPECT_NE(screen.find("Could not save letter.txt: something else has its name."), std::string::npos) << screen;
+  EXPECT_NE(screen.find("The file is kept as it was."), std::string::npos) << screen;
+}
+
+}  // namespace
