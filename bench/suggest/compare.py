@@ -75,14 +75,14 @@ def lintian_pairs():
 
 def driver_rows(driver, disk, pair_file, extended, timing_runs):
     """suggest_quality's rows: rank, known, in-candidates, seconds (least of
-    timing_runs)."""
+    timing_runs), flagged (the check finds the misspelling misspelled)."""
     flags = ["--extended"] if extended else []
     lines = subprocess.run([driver] + flags + [disk, pair_file], stdout=subprocess.PIPE,
                            text=True, check=True).stdout.splitlines()
     rows = []
     for line in lines:
-        miss, corr, rank, known, _flagged, window, ns, *_ = line.split()
-        rows.append([int(rank), known == "1", window == "1", int(ns) / 1e9])
+        miss, corr, rank, known, flagged, window, ns, *_ = line.split()
+        rows.append([int(rank), known == "1", window == "1", int(ns) / 1e9, flagged == "1"])
     for _ in range(timing_runs - 1):
         again = subprocess.run([driver, "--fast"] + flags + [disk, pair_file], stdout=subprocess.PIPE,
                                text=True, check=True).stdout.splitlines()
@@ -121,16 +121,18 @@ def ms(x):
     return f"{x * 1000:.3f}"
 
 
-def breakdown(rows):
-    """Where the extended suggester loses the intended word."""
+def breakdown(rows, pipe_ranks):
+    """Where the extended suggester (over the pipe) loses the intended word."""
     cats = {"top 5": 0, "ranked 6 to 20": 0, "a candidate, ranked below 20": 0,
             "known, not a candidate (beyond the edit bound, sounds otherwise)": 0,
-            "not in the dictionaries": 0}
-    for rank, known, candidate, _t in rows:
+            "not in the dictionaries": 0, "the misspelling is a correct word": 0}
+    for (_r, known, candidate, _t, flagged), rank in zip(rows, pipe_ranks):
         if 0 < rank <= 5:
             cats["top 5"] += 1
         elif rank > 5:
             cats["ranked 6 to 20"] += 1
+        elif not flagged:
+            cats["the misspelling is a correct word"] += 1
         elif not known:
             cats["not in the dictionaries"] += 1
         elif candidate:
@@ -192,7 +194,7 @@ def main():
             r, k, t = other_checker(HUNSPELL, pairs, 4, 1)
             results[checkers[3]] = (r, k, t)
             print("  hunspell done", file=sys.stderr)
-        summary[set_name] = (len(pairs), results, breakdown(inproc))
+        summary[set_name] = (len(pairs), results, breakdown(inproc, ranks))
         with open(os.path.join(out, f"ranks-{tag}.tab"), "w") as f:
             f.write("misspelling correction " + " ".join(
                 ["classic", "extended", "aspell"] + ([] if args.no_hunspell else ["hunspell"])) + "\n")

@@ -15,8 +15,9 @@ constexpr size_t max_word = 29;
 // from the typed word's.
 constexpr int sound_differs = 2;
 // How far (in plain edits) the trie walk reaches: one for words of three
-// letters or fewer (two would make nearly every short word a candidate),
-// else two.
+// letters or fewer (two would make nearly every short word a candidate), two
+// up to six letters, three for longer words (where the walk narrows it by
+// first letter: walk_trie).
 int edit_bound(size_t len) { return len <= 3 ? 1 : len <= 6 ? 2 : 3; }
 
 // The prior of a size level, in tenths of an edit: the commonest words cost
@@ -194,9 +195,12 @@ void begin_extended_index(extended_index& index) {
 void add_index_word(extended_index& index, std::string_view word, uint8_t level) {
   if (word.empty() || word.size() > max_word) return;
   char key[max_word + 1];
-  for (size_t i = 0; i < word.size(); ++i) key[i] = fold(word[i]);
+  bool differs = false;
+  for (size_t i = 0; i < word.size(); ++i) {
+    key[i] = fold(word[i]);
+    differs |= key[i] != word[i];
+  }
   std::string_view k(key, word.size());
-  bool differs = k != word;
   size_t shared = 0;
   if (index.count > 0) {
     // The characters shared with the last key, and the order of the two.
@@ -220,9 +224,11 @@ void add_index_word(extended_index& index, std::string_view word, uint8_t level)
     }
     if (c < 0) index.ordered = false;
   }
-  index.last_at = static_cast<uint32_t>(index.keys.size());
-  index.keys.insert(index.keys.end(), k.begin(), k.end());
-  index.keys.push_back(0);
+  size_t at = index.keys.size();
+  index.last_at = static_cast<uint32_t>(at);
+  index.keys.resize(at + k.size() + 1);
+  std::memcpy(index.keys.data() + at, k.data(), k.size());
+  index.keys[at + k.size()] = 0;
   if (differs) {
     index.form_entry.push_back(static_cast<uint32_t>(index.count));
     index.form_at.push_back(static_cast<uint32_t>(index.forms.size()));
