@@ -78,11 +78,13 @@ int bounded_distance(std::string_view a, std::string_view b, int bound) {
 // the keys that follow and share that prefix are passed over.
 void walk_trie(const extended_index& index, std::string_view q, int bound, std::vector<uint32_t>& found) {
   const int m = static_cast<int>(q.size());
-  const uint8_t far = static_cast<uint8_t>(bound + 1);  // any value above the bound
-  // Only the cells within bound of the diagonal can stay within the bound:
-  // the others are far.
+  // The bound of the current first letter's subtree (limit), and any value
+  // above it (far). Only the cells within limit of the diagonal can stay
+  // within it: the others are far. A new first letter starts from row 0, so
+  // each subtree has its own band.
+  int limit = bound;
+  uint8_t far = 0;
   uint8_t rows[max_word + 2][max_word + 3];
-  for (int j = 0; j <= m + 1; ++j) rows[0][j] = j <= bound ? static_cast<uint8_t>(j) : far;
   int valid = 0;
   const size_t count = index.count;
   const char* key = index.keys.data();
@@ -93,18 +95,24 @@ void walk_trie(const extended_index& index, std::string_view q, int bound, std::
   size_t g = 0;  // the group of entry i
   for (size_t i = 0; i < count;) {
     int len = length[i];
+    if (shared[i] == 0) {
+      // A word whose first letter is neither of the typed word's first two
+      // is a candidate within one edit only (first letters are seldom wrong;
+      // the sound-alikes come from the buckets): this narrows most of the
+      // walk.
+      limit = key[0] == q[0] ? bound : key[0] == q[1] ? std::min(bound, 2) : std::min(bound, 1);
+      far = static_cast<uint8_t>(limit + 1);
+      for (int j = 0; j <= m + 1; ++j) rows[0][j] = j <= limit ? static_cast<uint8_t>(j) : far;
+      valid = 0;
+    }
     int d = std::min<int>(shared[i], valid);
     bool closed = false;
-    // A word whose first letter is neither of the typed word's first two is
-    // a candidate within one edit only (first letters are seldom wrong; the
-    // sound-alikes come from the buckets): this halves the walk.
-    const int limit = key[0] == q[0] ? bound : key[0] == q[1] ? std::min(bound, 2) : std::min(bound, 1);
     for (; d < len; ++d) {
       char c = key[d];
       const uint8_t* prev = rows[d];
       uint8_t* row = rows[d + 1];
-      int lo = std::max(1, d + 1 - bound), hi = std::min(m, d + 1 + bound);
-      row[0] = d + 1 <= bound ? static_cast<uint8_t>(d + 1) : far;
+      int lo = std::max(1, d + 1 - limit), hi = std::min(m, d + 1 + limit);
+      row[0] = d + 1 <= limit ? static_cast<uint8_t>(d + 1) : far;
       if (lo > 1) row[lo - 1] = far;
       uint8_t low = row[0];
       for (int j = lo; j <= hi; ++j) {
@@ -124,7 +132,7 @@ void walk_trie(const extended_index& index, std::string_view q, int bound, std::
     valid = d;
     // The last cell counts only inside the band (outside it the row holds
     // nothing of this key).
-    if (!closed && std::abs(d - m) <= bound && rows[d][m] <= limit) found.push_back(static_cast<uint32_t>(i));
+    if (!closed && std::abs(d - m) <= limit && rows[d][m] <= limit) found.push_back(static_cast<uint32_t>(i));
     if (closed && d <= static_cast<int>(group_prefix)) {
       // The rest of the group and the groups that follow share the closed
       // prefix, up to the first group that begins with fewer of its
