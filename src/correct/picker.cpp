@@ -5,6 +5,7 @@
 #include "internal.h"
 
 #include "screen.h"
+#include "document.h"
 
 #include <cstring>
 
@@ -50,6 +51,23 @@ void list_suggestions(const list_node* list, int16_t last_col) {
   }
 }
 
+// A command over the field's word. A dictionary that cannot be read is a
+// program disk that is not there: its prompt, the correction screen again,
+// and the command again, so that a failed look-up is never reported as a
+// correct word or as a word without suggestions.
+list_node* look_up(int16_t command, char* first, char* last, int16_t count) {
+  for (;;) {
+    list_node* result = spell_cmd(command, first, last, count);
+    if (spell_error == spell_ok) return result;
+    if (command == SPELL_SUGGEST || command == SPELL_SUGGEST_EXTENDED)
+      free_list_texts(result);
+    else
+      free_list(result);
+    disk_prompt(prompt_program_disk, start_drive);
+    draw_correction_screen();
+  }
+}
+
 }  // namespace
 
 void draw_choice(int i, bool mark) {
@@ -68,14 +86,14 @@ const char* pick_suggestion(const char* field) {
   char* first = lookup_copy;
   char* last = lookup_copy + n - 1;
 
-  list_node* misses = spell_cmd(SPELL_CHECK, first, last, 0);
+  list_node* misses = look_up(SPELL_CHECK, first, last, 0);
   if (misses == nullptr) {
     show_message_line("Word is spelled correctly.");
     copy_result(lookup_copy, edit_max_chars);
     return choice_result;
   }
   free_list(misses);
-  list_node* suggestions = spell_cmd(spell_suggest_code(), first, last, max_shown);
+  list_node* suggestions = look_up(spell_suggest_code(), first, last, max_shown);
 
   int16_t area_left = static_cast<int16_t>(full_length + 2 < 10 ? 10 : full_length + 2);
   int16_t last_col = static_cast<int16_t>(full_right - area_left);

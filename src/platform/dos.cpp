@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
@@ -50,6 +51,8 @@ int last_error = 0;
 // The fault injector and the trace of file calls.
 long file_call_count = 0;
 long fail_at = 0;
+std::string slow_name;  // reads of files opened by this name wait slow_ms first
+long slow_ms = 0;
 int fail_error = 0;
 long fail_after_bytes = 0;
 long kill_at = 0;
@@ -295,6 +298,8 @@ void dos_reset_state() {
   last_error = 0;
   file_call_count = 0;
   fail_at = 0;
+  slow_name.clear();
+  slow_ms = 0;
   fail_error = 0;
   fail_after_bytes = 0;
   partial_budget = -1;
@@ -327,6 +332,11 @@ void platform_inject_file_fault(long nth, int dos_error, long after_bytes) {
 void platform_kill_at_file_call(long nth) { kill_at = nth > 0 ? file_call_count + nth : 0; }
 
 long platform_file_calls() { return file_call_count; }
+
+void platform_slow_file_reads(const char* name, long ms) {
+  slow_name = name != nullptr && ms > 0 ? name : "";
+  slow_ms = ms;
+}
 
 void platform_trace_file_calls(bool on) {
   tracing = on;
@@ -431,6 +441,11 @@ long dos_read(int handle, void* buffer, size_t count) {
   open_file* f = file_of(handle);
   if (f == nullptr) return fail(dos_error_invalid_handle);
   trace_call("read", f->name);
+  if (!slow_name.empty() && strcasecmp(f->name, slow_name.c_str()) == 0) {
+    timespec pause = {slow_ms / 1000, (slow_ms % 1000) * 1000000L};
+    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
+  }
   bool fail_after = false;
   size_t allowed = allowed_bytes(count, &fail_after);
   auto* out = static_cast<uint8_t*>(buffer);

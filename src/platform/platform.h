@@ -243,3 +243,7 @@ void platform_kill_at_file_call(long nth);
 // its rename is done). Turning tracing on or off clears the trace.
 void platform_trace_file_calls(bool on);
 const char* platform_file_call_trace();
+// Fault injection for tests, a slow drive: every read of a file opened (from
+// now on) by this name, as DOS resolves names, waits ms first. Null or 0
+// turns it off.
+void platform_slow_file_reads(const char* name, long ms);

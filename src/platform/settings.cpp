@@ -2,103 +2,52 @@
 #include "settings.h"
 
 #include "platform.h"
+#include "user_disk.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <filesystem>
 #include <fcntl.h>
 #include <string>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
-bool make_directories(const std::string& path) {
-  std::string partial;
-  size_t i = 0;
-  while (i <= path.size()) {
-    size_t next = path.find('/', i);
-    if (next == std::string::npos) next = path.size();
-    partial = path.substr(0, next);
-    if (!partial.empty() && mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) return false;
-    i = next + 1;
-  }
+// The directory of the running program, symbolic links resolved; empty when
+// the system cannot tell.
+std::string running_program_directory() {
+  char path[4096];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return std::string();
+  std::string p(path, static_cast<size_t>(n));
+  size_t slash = p.rfind('/');
+  return slash == std::string::npos ? std::string() : p.substr(0, slash == 0 ? 1 : slash);
+}
+
+bool is_directory(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool copy_file(const std::string& from, const std::string& to) {
-  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return false;
-  std::string temp = to + ".new";
-  int out = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (out < 0) {
-    close(in);
-    return false;
-  }
-  bool ok = true;
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = read(in, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    if (write(out, buffer, static_cast<size_t>(n)) != n) {
-      ok = false;
-      break;
-    }
-  }
-  close(in);
-  if (fsync(out) != 0) ok = false;
-  if (close(out) != 0) ok = false;
-  if (ok && rename(temp.c_str(), to.c_str()) != 0) ok = false;
-  if (!ok) unlink(temp.c_str());
-  return ok;
+// True when path is dir or lies inside it; both taken as the system resolves them.
+bool lies_within(const std::string& path, const char* dir) {
+  char resolved[PATH_MAX];
+  if (realpath(dir, resolved) == nullptr) return false;
+  std::string d = resolved;
+  return path == d || (path.size() > d.size() && path.compare(0, d.size(), d) == 0 && path[d.size()] == '/');
 }
 
-// Brings the user's program disk up to date with the installed one.
-bool refresh_user_disk(const std::string& installed, const std::string& user, char* error,
-                       size_t error_size) {
-  if (!make_directories(user)) {
-    std::snprintf(error, error_size, "cannot make the program disk directory %s: %s", user.c_str(),
-                  std::strerror(errno));
-    return false;
-  }
-  DIR* d = opendir(installed.c_str());
-  if (d == nullptr) {
-    std::snprintf(error, error_size, "cannot read the installed program disk %s: %s",
-                  installed.c_str(), std::strerror(errno));
-    return false;
-  }
-  bool ok = true;
-  while (struct dirent* e = readdir(d)) {
-    std::string from = installed + "/" + e->d_name;
-    struct stat src;
-    if (stat(from.c_str(), &src) != 0 || !S_ISREG(src.st_mode)) continue;
-    std::string to = user + "/" + e->d_name;
-    struct stat dst;
-    bool present = stat(to.c_str(), &dst) == 0;
-    if (present && strcasecmp(e->d_name, "USERDICT.TXT") == 0) continue;
-    if (present && dst.st_mtime >= src.st_mtime && dst.st_size == src.st_size) continue;
-    if (!copy_file(from, to)) {
-      std::snprintf(error, error_size, "cannot copy %s to %s", from.c_str(), to.c_str());
-      ok = false;
-      break;
-    }
-  }
-  closedir(d);
-  return ok;
-}
-
-std::string user_disk_directory() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/orthova/disk";
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] == '\0') return std::string();
-  return std::string(home) + "/.local/share/orthova/disk";
+// stem for the default variant, stem-<variant> for the others.
+std::string variant_directory(std::string stem, const english_variant& variant) {
+  if (std::string_view(variant.name) != english_variants[0].name) stem += std::string("-") + variant.name;
+  return stem;
 }
 
 int drive_number(const char* text) {
@@ -112,8 +61,86 @@ int drive_number(const char* text) {
 
 }  // namespace
 
-bool platform_configure_from_environment(const char* installed_disk, char* error,
-                                         size_t error_size) {
+std::string known_variant_names() {
+  std::string names;
+  for (const english_variant& v : english_variants) {
+    if (!names.empty()) names += ", ";
+    names += v.name;
+  }
+  return names;
+}
+
+const english_variant* find_english_variant(std::string_view name) {
+  for (const english_variant& v : english_variants)
+    if (name == v.name || name == v.locale_name) return &v;
+  // Names editors send: ispell's for its default dictionary, and locale
+  // names written with a hyphen.
+  constexpr std::pair<std::string_view, size_t> other_names[] = {
+      {"english", 0}, {"en", 0}, {"default", 0}, {"en-US", 0}, {"en-GB", 1}, {"en-GB-ize", 2}, {"en-CA", 3}, {"en-AU", 4},
+  };
+  for (const auto& [other, index] : other_names)
+    if (name == other) return &english_variants[index];
+  return nullptr;
+}
+
+const english_variant* choose_english_variant(const char* name, char* error, size_t error_size) {
+  bool from_setting = name == nullptr || name[0] == '\0';
+  if (from_setting) name = std::getenv("ORTHOVA_VARIANT");
+  if (name == nullptr || name[0] == '\0') return &english_variants[0];
+  if (const english_variant* v = find_english_variant(name)) return v;
+  std::string known = known_variant_names();
+  if (from_setting)
+    std::snprintf(error, error_size, "ORTHOVA_VARIANT=%s names no known variant (known: %s)", name, known.c_str());
+  else
+    std::snprintf(error, error_size, "unknown variant %s (known: %s)", name, known.c_str());
+  return nullptr;
+}
+
+bool find_installed_disk(const english_variant& variant, std::string& dir, char* error, size_t error_size) {
+  std::string program_dir = running_program_directory();
+  if (program_dir.empty()) {
+    std::snprintf(error, error_size, "cannot tell where this program is (/proc/self/exe), so not where its %s "
+                  "program disk is", variant.name);
+    return false;
+  }
+  std::string beside = std::filesystem::path(program_dir + "/" + ORTHOVA_DATA_FROM_BIN + "/" + variant.name)
+                           .lexically_normal()
+                           .string();
+  if (is_directory(beside)) {
+    dir = beside;
+    return true;
+  }
+  if (lies_within(program_dir, ORTHOVA_BUILD_DIR)) {
+    std::string built = variant_directory(std::string(ORTHOVA_BUILD_DIR) + "/program-disk", variant);
+    if (is_directory(built)) {
+      dir = built;
+      return true;
+    }
+    std::snprintf(error, error_size, "the build tree's %s program disk %s is missing (build it: cmake --build %s)",
+                  variant.name, built.c_str(), ORTHOVA_BUILD_DIR);
+    return false;
+  }
+  std::snprintf(error, error_size, "cannot find the %s program disk: no directory %s beside this program",
+                variant.name, beside.c_str());
+  return false;
+}
+
+std::string user_disk_directory(const english_variant& variant) {
+  std::string base;
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  if (xdg != nullptr && xdg[0] == '/')
+    base = xdg;
+  else if (home != nullptr && home[0] != '\0')
+    base = std::string(home) + "/.local/share";
+  else
+    return std::string();
+  // American English keeps the directory it has always had, so that
+  // existing users keep their USERDICT.TXT.
+  return variant_directory(base + "/orthova/disk", variant);
+}
+
+bool platform_configure_from_environment(const english_variant& variant, char* error, size_t error_size) {
   for (int d = 0; d < dos_drive_count; ++d) {
     char name[] = "ORTHOVA_DRIVE_A";
     name[sizeof name - 2] = static_cast<char>('A' + d);
@@ -123,13 +150,24 @@ bool platform_configure_from_environment(const char* installed_disk, char* error
     }
   }
   if (platform_drive_directory(0) == nullptr) {
-    std::string user = user_disk_directory();
+    std::string user = user_disk_directory(variant);
     if (user.empty()) {
       std::snprintf(error, error_size, "HOME is not set and ORTHOVA_DRIVE_A names no program disk");
       return false;
     }
-    if (!refresh_user_disk(installed_disk, user, error, error_size)) return false;
-    platform_map_drive(0, user.c_str());
+    std::string installed;
+    if (!find_installed_disk(variant, installed, error, error_size)) return false;
+    std::string copy;
+    switch (open_user_disk(installed, user, copy, error, error_size)) {
+      case user_disk_outcome::current:
+      case user_disk_outcome::refreshed: break;
+      case user_disk_outcome::kept_previous:
+        std::fprintf(stderr, "%s: %s; the previous copy of the program disk stays in use\n",
+                     program_invocation_short_name, error);
+        break;
+      case user_disk_outcome::failed: return false;
+    }
+    platform_map_drive(0, copy.c_str());
   }
   if (platform_drive_directory(1) == nullptr) {
     char cwd[4096];

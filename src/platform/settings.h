@@ -2,15 +2,67 @@
 //   ORTHOVA_DRIVE_A ... ORTHOVA_DRIVE_Z  a drive's host directory
 //   ORTHOVA_START_DRIVE                  the drive current at start (A when unset)
 //   ORTHOVA_DISPLAY=mono                 a monochrome machine
+//   ORTHOVA_VARIANT                      the English variant's program disk
 // Without a setting for it, drive A is the user's program disk, a per-user
-// copy of the installed program disk ($XDG_DATA_HOME/orthova/disk, or
-// ~/.local/share/orthova/disk), and drive B is the working directory.
+// copy of the variant's installed program disk, and drive B is the working
+// directory.
+//
+// Where the disks are: the installed program disk of a variant lies beside
+// the running program, in ../share/orthova/<variant> from its bin directory
+// (so a moved or unpacked prefix works); a program in the build tree uses
+// the build tree's disks (program-disk, program-disk-<variant>). The user's
+// copy is $XDG_DATA_HOME/orthova/disk (or ~/.local/share/orthova/disk) for
+// American English, disk-<variant> beside it for the others.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <string>
+#include <string_view>
 
-// Maps the drives, selects the start drive and sets the display. Copies the
-// installed program disk into the user's copy first where the user's copy
-// lacks a file or holds an older one; the user's own USERDICT.TXT is never
-// overwritten. Returns true, or false with a message in error.
-bool platform_configure_from_environment(const char* installed_disk, char* error, size_t error_size);
+// An English variant with a program disk of its own.
+struct english_variant {
+  const char* name;         // as --variant, -d and ORTHOVA_VARIANT take it
+  const char* locale_name;  // the same variant as editors name it
+};
+
+// The variants, the default first.
+inline constexpr std::array<english_variant, 5> english_variants{{
+    {"american", "en_US"},
+    {"british", "en_GB"},
+    {"british-ize", "en_GB-ize"},  // British spellings with -ize (organize)
+    {"canadian", "en_CA"},
+    {"australian", "en_AU"},
+}};
+
+// The variant a name, locale name or other name editors send (english, en,
+// en-GB ...) names; null when none does.
+const english_variant* find_english_variant(std::string_view name);
+
+// The variants' names, comma-separated, for messages.
+std::string known_variant_names();
+
+// Resolves a variant name from a command line into its program disk's
+// variant: the name when one is given (non-null and not empty), else the
+// setting ORTHOVA_VARIANT, else American English. An unknown name gives null
+// and, in error, a one-line message that names it and lists the known ones
+// (callers treat it as a usage error, exit status 2).
+const english_variant* choose_english_variant(const char* name, char* error, size_t error_size);
+
+// The installed program disk of a variant for the running program (see the
+// top of this file). False with a message naming the places looked at.
+bool find_installed_disk(const english_variant& variant, std::string& dir, char* error, size_t error_size);
+
+// The user's copy of a variant's program disk; empty when HOME is unset and
+// XDG_DATA_HOME names no absolute directory.
+std::string user_disk_directory(const english_variant& variant);
+
+// Maps the drives, selects the start drive and sets the display. Drive A is
+// the user's copy of the variant's program disk unless ORTHOVA_DRIVE_A maps
+// it: a disk named by the machine setting is used as it is, whatever the
+// variant. The user's copy is brought up to date with the installed disk as
+// one whole set first and drive A mapped to that copy (user_disk.h); the
+// user's own USERDICT.TXT is carried over untouched. A refresh that fails
+// leaves the previous copy in use, with a warning on standard error. Returns
+// true, or false with a message in error.
+bool platform_configure_from_environment(const english_variant& variant, char* error, size_t error_size);

@@ -9,6 +9,8 @@
 
 #include <curses.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <term.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
@@ -20,9 +22,11 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <atomic>
 #include <cstring>
 #include <ctime>
 #include <initializer_list>
+#include <mutex>
 
 namespace {
 
@@ -35,8 +39,16 @@ constexpr const char power_question_text[] = "Switch off? Unsaved corrections ar
 volatile sig_atomic_t terminal_is_open = 0;
 struct termios saved_termios;    // the terminal as we found it
 struct termios program_termios;  // raw mode, to take back after a stop
-char restore_sequence[256];      // sgr0, cnorm, rmcup
+char restore_sequence[256];      // sgr0, cnorm, rmm, rmcup
 size_t restore_length = 0;
+// The drawing thread draws only while frames_stopped is false, and says so
+// in drawing, so that a handler giving the terminal back can wait for a
+// frame in progress to be written whole before it writes its own.
+std::atomic<bool> frames_stopped{false};
+std::atomic<bool> drawing{false};
+// Handlers run on an alternate stack: a stack overflow still restores.
+constexpr size_t handler_stack_size = 64 * 1024;
+alignas(16) char handler_stack[handler_stack_size];
 int wake_pipe[2] = {-1, -1};  // handlers write a byte here to wake the key wait
 volatile sig_atomic_t resize_pending = 0;
 volatile sig_atomic_t resume_pending = 0;
@@ -44,6 +56,9 @@ volatile sig_atomic_t resume_pending = 0;
 // ---- Main-line state ----
 
 SCREEN* curses_screen = nullptr;
+// Every curses call and the frame state below are under frame_lock, which
+// the main line and the drawing thread share.
+std::mutex frame_lock;
 key_decoder decoder;
 constexpr int key_queue_size = 64;
 uint16_t key_queue[key_queue_size];  // keys typed ahead, in order
@@ -51,12 +66,33 @@ int queue_head = 0;
 int queue_count = 0;
 bool too_small = false;
 bool power_question = false;
+bool question_drawn = false;   // the question is on screen: keys from now on answer it
+bool power_off_asked = false;  // yes: acted on once the lock is let go
+bool input_gone = false;       // the terminal hung up: likewise
 bool frame_valid = false;  // the terminal shows what shadow holds
 video_cell shadow[video_rows * video_cols];
 bool colour_terminal = false;
 bool sixteen_colours = false;
 long last_refresh_ms = 0;
 long last_byte_ms = 0;
+
+// The deferred frame: a change that came sooner than refresh_interval_ms
+// after the last frame is kept here (video memory and cursor as they were)
+// and drawn by the drawing thread when the interval is up, unless the main
+// line draws first. So the terminal shows the latest screen within the
+// interval of any change, whether or not the program waits for a key next.
+struct frame_copy {
+  video_cell cells[video_rows * video_cols];
+  int cursor_row, cursor_col;
+  uint16_t cursor_shape;
+  bool mono;
+};
+frame_copy deferred;
+bool deferred_pending = false;
+bool drawer_stop = false;
+bool drawer_running = false;
+pthread_t drawer;
+pthread_cond_t drawer_wake = PTHREAD_COND_INITIALIZER;
 
 long now_ms() {
   timespec t;
@@ -66,8 +102,13 @@ long now_ms() {
 
 // ---- Restoring the terminal ----
 
-// Async-signal-safe: only tcsetattr and write.
+// Async-signal-safe: only atomics, tcsetattr and write. A frame the drawing
+// thread is writing is let finish first (for a bounded time: a crash inside
+// the drawing thread must not wait for itself).
 void restore_from_handler() {
+  frames_stopped.store(true);
+  for (long spins = 0; drawing.load() && spins < 20000000L; ++spins) {
+  }
   if (!terminal_is_open) return;
   terminal_is_open = 0;
   tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios);
@@ -75,11 +116,40 @@ void restore_from_handler() {
   (void)ignored;
 }
 
-// The main-line way back: curses puts the terminal as it was.
+// The signals that stop, continue or end the process, and the window change:
+// every one but those a fault raises in the thread that made it.
+sigset_t terminal_signals() {
+  sigset_t set;
+  sigfillset(&set);
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) sigdelset(&set, sig);
+  return set;
+}
+
+void stop_drawer() {
+  if (!drawer_running) return;
+  {
+    std::lock_guard<std::mutex> hold(frame_lock);
+    drawer_stop = true;
+    pthread_cond_signal(&drawer_wake);
+  }
+  pthread_join(drawer, nullptr);
+  drawer_running = false;
+}
+
+// The main-line way back: curses puts the terminal as it was. The open flag
+// is cleared first and the signals are held meanwhile, so that no handler
+// (a stop, a continue) takes raw mode back on the way out.
 void close_terminal() {
-  if (!terminal_is_open) return;
-  endwin();
-  terminal_is_open = 0;
+  stop_drawer();
+  sigset_t block = terminal_signals(), old;
+  pthread_sigmask(SIG_BLOCK, &block, &old);
+  if (terminal_is_open) {
+    terminal_is_open = 0;
+    std::lock_guard<std::mutex> hold(frame_lock);
+    meta(stdscr, FALSE);
+    endwin();
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
 void append_capability(char* buffer, size_t size, size_t& length, const char* name) {
@@ -91,9 +161,17 @@ void append_capability(char* buffer, size_t size, size_t& length, const char* na
   length += n;
 }
 
+bool is_crash(int sig) {
+  return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL || sig == SIGABRT || sig == SIGTRAP ||
+         sig == SIGSYS;
+}
+
 void on_fatal_signal(int sig) {
   int saved_errno = errno;
   restore_from_handler();
+  // Ended from outside: the program's power-off hook gets its say, as on
+  // the power switch (it must be safe to run here).
+  if (!is_crash(sig)) platform_power_off();
   // The action is back to the default (SA_RESETHAND): raised again, the
   // signal ends the process as it would have without us.
   raise(sig);
@@ -113,13 +191,23 @@ void on_window_change(int) {
   errno = saved_errno;
 }
 
+// Handlers run on the alternate stack with the terminal's other signals
+// held, so that no two of them interleave their restores.
 void install(int sig, void (*handler)(int), int flags) {
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = handler;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = flags;
+  sa.sa_mask = terminal_signals();
+  sigdelset(&sa.sa_mask, SIGTSTP);  // on_stop raises it with itself in the mask
+  sa.sa_flags = flags | SA_ONSTACK;
   sigaction(sig, &sa, nullptr);
+}
+
+// A signal the process was started with ignored (nohup, a pipeline) stays
+// ignored.
+bool ignored_at_start(int sig) {
+  struct sigaction old;
+  return sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN;
 }
 
 // Stopped from outside (kill -TSTP): the terminal is given back while the
@@ -135,7 +223,8 @@ void on_stop(int) {
   sigaddset(&set, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(SIGTSTP);
-  // Continued.
+  // Continued. Frames stay stopped until the main line has sent the whole
+  // screen again.
   install(SIGTSTP, on_stop, 0);
   if (was_open) {
     tcsetattr(STDIN_FILENO, TCSANOW, &program_termios);
@@ -151,6 +240,7 @@ void on_stop(int) {
 void on_continue(int) {
   int saved_errno = errno;
   if (terminal_is_open) {
+    frames_stopped.store(true);
     tcsetattr(STDIN_FILENO, TCSANOW, &program_termios);
     resume_pending = 1;
     wake();
@@ -158,9 +248,22 @@ void on_continue(int) {
   errno = saved_errno;
 }
 
+// Every signal whose default action ends the process.
+constexpr int terminating_signals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,
+                                       SIGFPE,  SIGUSR1, SIGSEGV, SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM,
+                                       SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,
+                                       SIGSYS};
+
 void install_handlers() {
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
-    install(sig, on_fatal_signal, SA_RESETHAND);
+  stack_t stack;
+  stack.ss_sp = handler_stack;
+  stack.ss_size = sizeof handler_stack;
+  stack.ss_flags = 0;
+  sigaltstack(&stack, nullptr);
+  for (int sig : terminating_signals)
+    if (!ignored_at_start(sig)) install(sig, on_fatal_signal, SA_RESETHAND);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+    if (!ignored_at_start(sig)) install(sig, on_fatal_signal, SA_RESETHAND);
   install(SIGWINCH, on_window_change, SA_RESTART);
   install(SIGTSTP, on_stop, 0);
   install(SIGCONT, on_continue, SA_RESTART);
@@ -277,34 +380,37 @@ int draw_too_small() {
   return row;
 }
 
+// The terminal's own cursor: shown where the program's is, or hidden. A
+// terminal that cannot hide its cursor (vt100) gets it put where the
+// program's cursor stands, rather than left after the last cell drawn.
 void show_cursor(int row, int col, uint16_t shape) {
   int start = (shape >> 8) & 0x1F, end = shape & 0x1F;
-  bool hidden = (shape & 0x2000) != 0 || start > end || row < 0 || row >= video_rows || col < 0 ||
-                col >= video_cols;
+  bool outside = row < 0 || row >= video_rows || col < 0 || col >= video_cols;
+  bool hidden = (shape & 0x2000) != 0 || start > end || outside;
   if (hidden) {
-    curs_set(0);
+    if (curs_set(0) == ERR && !outside) move(row, col);
     return;
   }
   move(row, col);
-  curs_set(start <= 2 && end >= 6 ? 2 : 1);
+  if (curs_set(start <= 2 && end >= 6 ? 2 : 1) == ERR) curs_set(1);
 }
 
-void draw_frame() {
+// Draws a frame of cells with the cursor given; frame_lock held.
+void draw_cells(const frame_copy& f) {
   if (!terminal_is_open) return;
   if (too_small) {
     int rows = draw_too_small();
     if (power_question) draw_text_row(rows < LINES ? rows : LINES - 1, power_question_text, A_REVERSE);
-    curs_set(power_question ? 1 : 0);
+    if (!power_question && curs_set(0) == ERR) move(0, 0);
+    if (power_question) curs_set(1);
     frame_valid = false;
   } else {
-    bool mono = monochrome_machine();
-    const video_cell* cells = video_memory();
     for (int r = 0; r < video_rows; ++r) {
       for (int c = 0; c < video_cols; ++c) {
         int i = r * video_cols + c;
-        if (frame_valid && cells[i].ch == shadow[i].ch && cells[i].attr == shadow[i].attr) continue;
-        draw_cell(r, c, cells[i], mono);
-        shadow[i] = cells[i];
+        if (frame_valid && f.cells[i].ch == shadow[i].ch && f.cells[i].attr == shadow[i].attr) continue;
+        draw_cell(r, c, f.cells[i], f.mono);
+        shadow[i] = f.cells[i];
       }
     }
     frame_valid = true;
@@ -315,13 +421,80 @@ void draw_frame() {
       move(video_rows - 1, static_cast<int>(sizeof power_question_text) - 1);
       curs_set(1);
     } else {
-      show_cursor(video_cursor_row(), video_cursor_col(), video_cursor_shape());
+      show_cursor(f.cursor_row, f.cursor_col, f.cursor_shape);
     }
   }
   refresh();
   last_refresh_ms = now_ms();
+  deferred_pending = false;
+  if (power_question && !question_drawn) {
+    // Only keys read after the question is on screen answer it: what was
+    // typed before (a paste, a key hit with Ctrl-\) is dropped.
+    tcflush(STDIN_FILENO, TCIFLUSH);
+    decoder = key_decoder{};
+    question_drawn = true;
+  }
 }
 
+void take_frame(frame_copy& f) {
+  std::memcpy(f.cells, video_memory(), sizeof f.cells);
+  f.cursor_row = video_cursor_row();
+  f.cursor_col = video_cursor_col();
+  f.cursor_shape = video_cursor_shape();
+  f.mono = monochrome_machine();
+}
+
+// The main line's frame, from video memory as it stands; frame_lock held.
+void draw_frame() {
+  static frame_copy now;
+  take_frame(now);
+  draw_cells(now);
+}
+
+// The drawing thread: draws the deferred frame when its time comes, unless
+// the main line has drawn meanwhile.
+void* drawer_main(void*) {
+  std::unique_lock<std::mutex> hold(frame_lock);
+  for (;;) {
+    if (drawer_stop) return nullptr;
+    if (!deferred_pending) {
+      pthread_cond_wait(&drawer_wake, hold.mutex()->native_handle());
+      continue;
+    }
+    long due = last_refresh_ms + refresh_interval_ms;
+    long now = now_ms();
+    if (now < due) {
+      timespec until;
+      clock_gettime(CLOCK_MONOTONIC, &until);
+      long wait_ns = (due - now) * 1000000L + until.tv_nsec;
+      until.tv_sec += wait_ns / 1000000000L;
+      until.tv_nsec = wait_ns % 1000000000L;
+      pthread_cond_timedwait(&drawer_wake, hold.mutex()->native_handle(), &until);
+      continue;
+    }
+    drawing.store(true);
+    if (!frames_stopped.load()) draw_cells(deferred);
+    drawing.store(false);
+    deferred_pending = false;
+  }
+}
+
+bool start_drawer() {
+  pthread_condattr_t attr;
+  pthread_condattr_init(&attr);
+  pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
+  pthread_cond_init(&drawer_wake, &attr);
+  pthread_condattr_destroy(&attr);
+  drawer_stop = false;
+  // The thread takes no signal from outside; a crash in it is still its own.
+  sigset_t all = terminal_signals(), old;
+  pthread_sigmask(SIG_BLOCK, &all, &old);
+  drawer_running = pthread_create(&drawer, nullptr, drawer_main, nullptr) == 0;
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return drawer_running;
+}
+
+// frame_lock held.
 void take_window_size() {
   struct winsize ws;
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
@@ -333,18 +506,27 @@ void take_window_size() {
   frame_valid = false;
 }
 
+// frame_lock held.
 void handle_signal_flags() {
   if (resize_pending) {
     resize_pending = 0;
     take_window_size();
   }
   if (resume_pending) {
-    resume_pending = 0;
     // curses still believes in the modes, attributes and screen it last
     // sent: a round of endwin and refresh makes it send them all again.
-    endwin();
-    refresh();
-    take_window_size();
+    // The stop and continue signals wait meanwhile, so that this runs whole.
+    sigset_t block = terminal_signals(), old;
+    pthread_sigmask(SIG_BLOCK, &block, &old);
+    resume_pending = 0;
+    if (terminal_is_open) {
+      endwin();
+      refresh();
+      meta(stdscr, TRUE);
+      take_window_size();
+      frames_stopped.store(false);
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
   }
 }
 
@@ -357,21 +539,27 @@ void handle_signal_flags() {
 }
 
 [[noreturn]] void terminal_gone() {
-  // The terminal hung up or input ended: nothing can be asked any more.
+  // The terminal hung up or input ended: nothing can be asked any more. The
+  // program's power-off hook gets its say, as on the power switch.
+  platform_power_off();
   close_terminal();
   std::exit(128 + SIGHUP);
 }
 
+// frame_lock held; a yes is acted on once it is let go.
 void handle_keystroke(uint16_t k) {
   if (power_question) {
+    if (!question_drawn) return;  // typed before the question showed
     power_question = false;
     frame_valid = false;
     uint8_t ch = k & 0xFF;
-    if (k != key_decoder_power_switch && (ch == 'y' || ch == 'Y')) power_off();
+    if (k != key_decoder_power_switch && (ch == 'y' || ch == 'Y')) power_off_asked = true;
     return;
   }
   if (k == key_decoder_power_switch) {
     power_question = true;
+    question_drawn = false;
+    queue_count = 0;  // the type-ahead goes: nothing typed before answers
     return;
   }
   if (too_small) return;  // the user cannot see what the keys would do
@@ -381,43 +569,60 @@ void handle_keystroke(uint16_t k) {
 }
 
 // Takes what input there is, waiting up to timeout_ms for some (-1: until
-// something happens). A pending Esc ends after the pause.
+// something happens). A pending Esc ends after the pause. Called without
+// frame_lock; the power switch's yes and a lost terminal end the process
+// from here.
 void pump_input(int timeout_ms) {
-  handle_signal_flags();
   int wait = timeout_ms;
-  if (key_decoder_waiting(decoder)) {
-    long left = key_decoder_pause_ms - (now_ms() - last_byte_ms);
-    if (left < 0) left = 0;
-    if (wait < 0 || left < wait) wait = static_cast<int>(left);
+  {
+    std::lock_guard<std::mutex> hold(frame_lock);
+    handle_signal_flags();
+    if (key_decoder_waiting(decoder)) {
+      long left = key_decoder_pause_ms - (now_ms() - last_byte_ms);
+      if (left < 0) left = 0;
+      if (wait < 0 || left < wait) wait = static_cast<int>(left);
+    }
   }
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
   int ready = poll(fds, 2, wait);
   if (ready < 0) return;  // a signal: the caller looks again
-  if (fds[1].revents & POLLIN) {
-    char drain[32];
-    while (read(wake_pipe[0], drain, sizeof drain) > 0) {
+  {
+    std::lock_guard<std::mutex> hold(frame_lock);
+    if (fds[1].revents & POLLIN) {
+      char drain[32];
+      while (read(wake_pipe[0], drain, sizeof drain) > 0) {
+      }
+      handle_signal_flags();
     }
-    handle_signal_flags();
-  }
-  uint16_t out[key_decoder_max_out];
-  if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-    uint8_t bytes[256];
-    ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
-    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) terminal_gone();
-    if (n > 0) last_byte_ms = now_ms();
-    for (ssize_t i = 0; i < n; ++i) {
-      int count = key_decoder_feed(decoder, bytes[i], out);
+    uint16_t out[key_decoder_max_out];
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      uint8_t bytes[256];
+      ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+      if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) input_gone = true;
+      if (n > 0) last_byte_ms = now_ms();
+      for (ssize_t i = 0; i < n; ++i) {
+        int count = key_decoder_feed(decoder, bytes[i], out);
+        for (int j = 0; j < count; ++j) handle_keystroke(out[j]);
+        // Bytes after the power switch in the same read were typed before
+        // the question showed.
+        if (power_question && !question_drawn) break;
+      }
+    } else if (key_decoder_waiting(decoder) && now_ms() - last_byte_ms >= key_decoder_pause_ms) {
+      int count = key_decoder_pause(decoder, out);
       for (int j = 0; j < count; ++j) handle_keystroke(out[j]);
     }
-  } else if (key_decoder_waiting(decoder) && now_ms() - last_byte_ms >= key_decoder_pause_ms) {
-    int count = key_decoder_pause(decoder, out);
-    for (int j = 0; j < count; ++j) handle_keystroke(out[j]);
   }
+  if (power_off_asked) power_off();
+  if (input_gone) terminal_gone();
 }
 
 void answer_power_question() {
-  while (power_question) {
-    draw_frame();
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> hold(frame_lock);
+      if (!power_question) return;
+      draw_frame();
+    }
     pump_input(-1);
   }
 }
@@ -430,31 +635,48 @@ uint16_t terminal_read_keystroke() {
     std::exit(1);
   }
   for (;;) {
-    handle_signal_flags();
-    if (!power_question && !too_small && queue_count > 0) {
+    {
+      std::lock_guard<std::mutex> hold(frame_lock);
+      handle_signal_flags();
       draw_frame();
-      uint16_t k = key_queue[queue_head];
-      queue_head = (queue_head + 1) % key_queue_size;
-      --queue_count;
-      return k;
+      if (!power_question && !too_small && queue_count > 0) {
+        uint16_t k = key_queue[queue_head];
+        queue_head = (queue_head + 1) % key_queue_size;
+        --queue_count;
+        return k;
+      }
     }
-    draw_frame();
     pump_input(-1);
   }
 }
 
 void terminal_video_changed() {
   if (!terminal_is_open) return;
-  if (now_ms() - last_refresh_ms < refresh_interval_ms) return;
+  bool due;
+  {
+    std::lock_guard<std::mutex> hold(frame_lock);
+    due = now_ms() - last_refresh_ms >= refresh_interval_ms;
+    if (!due) {
+      // Too soon after the last frame: the drawing thread draws this one
+      // when the interval is up.
+      take_frame(deferred);
+      deferred_pending = true;
+      pthread_cond_signal(&drawer_wake);
+      return;
+    }
+  }
   // Between frames, look at the keyboard too, so that the power switch and a
   // resize are answered while the program works.
   pump_input(0);
   answer_power_question();
+  std::lock_guard<std::mutex> hold(frame_lock);
   draw_frame();
 }
 
 void terminal_ring() {
-  if (terminal_is_open) beep();
+  if (!terminal_is_open) return;
+  std::lock_guard<std::mutex> hold(frame_lock);
+  beep();
 }
 
 void terminal_terminate(int) { close_terminal(); }
@@ -471,14 +693,44 @@ void choose_locale() {
   std::setlocale(LC_CTYPE, "C");
 }
 
+// Whether terminfo knows the terminal type and it can place the cursor; the
+// terminal itself is not touched. False with a message.
+bool type_can_address(const char* term, char* error, size_t error_size) {
+  if (term == nullptr || term[0] == '\0') {
+    std::snprintf(error, error_size, "TERM is not set; set it to your terminal's type (e.g. xterm-256color)");
+    return false;
+  }
+  int status = 0;
+  if (setupterm(term, STDOUT_FILENO, &status) != OK) {
+    std::snprintf(error, error_size, "terminal type \"%s\" is unknown to terminfo; set TERM to yours",
+                  term);
+    return false;
+  }
+  const char* cup = tigetstr("cup");
+  bool addressing = cup != nullptr && cup != reinterpret_cast<const char*>(-1);
+  del_curterm(cur_term);
+  if (!addressing) {
+    std::snprintf(error, error_size, "terminal type \"%s\" cannot place the cursor; set TERM to yours",
+                  term);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 const platform_machine* terminal_machine() { return &machine; }
 
-bool terminal_open(char* error, size_t error_size) {
+bool terminal_open(char* error, size_t error_size, int* exit_status) {
   if (terminal_is_open) return true;
+  if (exit_status != nullptr) *exit_status = 1;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::snprintf(error, error_size, "the checker needs a terminal (80 by 25 or larger)");
+    return false;
+  }
+  const char* term = std::getenv("TERM");
+  if (!type_can_address(term, error, error_size)) {
+    if (exit_status != nullptr) *exit_status = terminal_unusable_status;
     return false;
   }
   if (tcgetattr(STDIN_FILENO, &saved_termios) != 0) {
@@ -496,10 +748,10 @@ bool terminal_open(char* error, size_t error_size) {
     }
   }
   choose_locale();
-  const char* term = std::getenv("TERM");
   curses_screen = newterm(nullptr, stdout, stdin);
   if (curses_screen == nullptr) {
     std::snprintf(error, error_size, "the terminal type \"%s\" is unknown", term ? term : "");
+    if (exit_status != nullptr) *exit_status = terminal_unusable_status;
     return false;
   }
   raw();
@@ -511,15 +763,16 @@ bool terminal_open(char* error, size_t error_size) {
   scrollok(stdscr, FALSE);
   init_colours();
   restore_length = 0;
-  append_capability(restore_sequence, sizeof restore_sequence, restore_length, "sgr0");
-  append_capability(restore_sequence, sizeof restore_sequence, restore_length, "cnorm");
-  append_capability(restore_sequence, sizeof restore_sequence, restore_length, "rmcup");
+  for (const char* capability : {"sgr0", "cnorm", "rmm", "rmcup"})
+    append_capability(restore_sequence, sizeof restore_sequence, restore_length, capability);
   tcgetattr(STDIN_FILENO, &program_termios);
   decoder = key_decoder{};
   queue_head = queue_count = 0;
   power_question = false;
   too_small = LINES < video_rows || COLS < video_cols;
   frame_valid = false;
+  deferred_pending = false;
+  frames_stopped.store(false);
   terminal_is_open = 1;
   install_handlers();
   static bool exit_hook = false;
@@ -527,6 +780,12 @@ bool terminal_open(char* error, size_t error_size) {
     std::atexit(close_terminal);
     exit_hook = true;
   }
+  if (!start_drawer()) {
+    close_terminal();
+    std::snprintf(error, error_size, "cannot start the drawing thread");
+    return false;
+  }
+  std::lock_guard<std::mutex> hold(frame_lock);
   draw_frame();
   return true;
 }

@@ -3,12 +3,24 @@
 // Video memory is drawn as the PC shows it (code page 437 glyphs for every
 // code, the 16 CGA colours, blinking, monochrome attributes on a monochrome
 // machine), refreshed before every key wait and at most every 30 ms while
-// output runs. Terminal input is decoded into the keyboard BIOS's keystrokes
+// output runs. A change that comes sooner is not skipped: it is drawn when
+// the 30 ms are up, by a drawing thread when the program does not come back
+// to the terminal by then (a long file read, a long computation), so the
+// terminal always shows the latest screen within 30 ms. Every curses call,
+// from either thread, is under one lock.
+//
+// Terminal input is decoded into the keyboard BIOS's keystrokes
 // (key_decoder.h). The terminal is restored on every way out: the program's
-// end, a terminating signal from outside (SIGTERM, SIGHUP, SIGINT, SIGQUIT)
-// and a crash (the crash signal is then raised again with its default action).
-// A job-control stop (SIGTSTP) gives the terminal back until the process is
-// continued, when the whole screen is drawn again.
+// end, every signal whose default action ends the process (the handlers run
+// on an alternate stack, so a stack overflow is restored too; a crash signal
+// is then raised again with its default action) and the loss of the
+// terminal. A signal from outside and the loss of the terminal run the
+// program's power-off hook after the restore (platform_set_power_off_hook),
+// the one hook every way out calls. A job-control stop (SIGTSTP) gives the
+// terminal back until the process is continued, when the whole screen is
+// drawn again; the stop and continue signals are held while curses gives the
+// terminal back or takes it again, so that none lands half-way. The meta
+// mode switched on at the start is switched off on every way out.
 //
 // A terminal smaller than 80 by 25 shows a message instead of the screen and
 // delivers no keys until it is enlarged.
@@ -32,9 +44,14 @@ constexpr int terminal_power_off_status = 3;
 // The machine table to hand to platform_start.
 const platform_machine* terminal_machine();
 
+// The exit status for a terminal that cannot show the screen: TERM unset,
+// unknown to terminfo, or a type without cursor addressing (dumb).
+constexpr int terminal_unusable_status = 2;
+
 // Takes over the terminal: UTF-8 locale for the character type, curses in raw
-// mode without echo, the restoring signal handlers. Returns true, or false
-// with a message in error (no program name in front) when standard input and
-// output are not a terminal or the terminal type is unknown; the terminal is
-// then left as it was.
-bool terminal_open(char* error, size_t error_size);
+// mode without echo, the restoring signal handlers, the drawing thread.
+// Returns true, or false with a one-line message in error (no program name
+// in front) and the terminal left as it was: when standard input and output
+// are not a terminal (exit_status 1), or the terminal type cannot place the
+// cursor (exit_status terminal_unusable_status).
+bool terminal_open(char* error, size_t error_size, int* exit_status = nullptr);

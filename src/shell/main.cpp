@@ -20,6 +20,11 @@ int main(int argc, char** argv) {
     case parse_outcome::exit_usage: return exit_usage_status;
   }
   char error[512];
+  const english_variant* variant = choose_english_variant(options.variant.c_str(), error, sizeof error);
+  if (variant == nullptr) {
+    std::fprintf(stderr, "orthova: %s\n", error);
+    return exit_usage_status;
+  }
   suggester kind = suggester::classic;
   if (!choose_suggester(options.suggestions.c_str(), suggester::classic, kind, error, sizeof error)) {
     std::fprintf(stderr, "orthova: %s\n", error);
@@ -35,13 +40,14 @@ int main(int argc, char** argv) {
     }
   }
   platform_start(terminal_machine());
-  if (!platform_configure_from_environment(ORTHOVA_DISK_DIR, error, sizeof error)) {
+  if (!platform_configure_from_environment(*variant, error, sizeof error)) {
     std::fprintf(stderr, "orthova: %s\n", error);
     return 1;
   }
-  if (!terminal_open(error, sizeof error)) {
+  int status = 1;
+  if (!terminal_open(error, sizeof error, &status)) {
     std::fprintf(stderr, "orthova: %s\n", error);
-    return 1;
+    return status;
   }
   program_entry();
 }

@@ -31,6 +31,20 @@ void append_text(char* field, size_t size, const char* text) {
   exit_program(exit_status_failed);
 }
 
+// SPELL_CHECK over the segment behind the progress screen. A dictionary that
+// cannot be read is a program disk that is not there: its prompt, then the
+// check again, so that a failed check never passes a word as correct.
+list_node* check_segment() {
+  for (;;) {
+    check_program_disk(true);
+    show_progress_screen();
+    list_node* misses = spell_cmd(SPELL_CHECK, text_start, text_end, 0);
+    if (spell_error == spell_ok) return misses;
+    free_list(misses);
+    disk_prompt(prompt_program_disk, start_drive);
+  }
+}
+
 // In plain text a word that touches a letter from 0x80 up is passed over
 // whole: the entries of its pieces leave the segment's list.
 list_node* drop_passed_over_words(list_node* head) {
@@ -66,9 +80,7 @@ void check_document() {
     list_node* miss_list = nullptr;
     bool checked = false;
     if (!menu_request) {
-      check_program_disk(true);
-      show_progress_screen();
-      miss_list = spell_cmd(SPELL_CHECK, text_start, text_end, 0);
+      miss_list = check_segment();
       if (doc_text_plain) miss_list = drop_passed_over_words(miss_list);
       checked = true;
       correct_segment(&miss_list);

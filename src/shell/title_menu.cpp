@@ -3,7 +3,12 @@
 #include "shell.h"
 
 #include "engine.h"
+#include "platform.h"
 #include "screen.h"
+
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
 
 bool dicts_loaded = false;
 
@@ -35,6 +40,77 @@ void draw_marked(const char* text, int16_t index) {
   text_attr = attr_cyan;
 }
 
+constexpr int failure_line_size = 80;
+
+bool file_present(const char* name) {
+  uint8_t search_area[43];
+  dos_set_dta(search_area);
+  return dos_find_first(name, 0) == 0;
+}
+
+bool file_opens(const char* name) {
+  int handle = dos_open(name, dos_access_read);
+  if (handle < 0) return false;
+  dos_close(handle);
+  return true;
+}
+
+// Why SPELL_INIT could not load item (a name of its failure list), as a line
+// for the user: which file, and whether it is missing, unreadable or damaged.
+// A dictionary's item names its data file; its index is looked at too.
+void explain_failure(const char* item, char* line) {
+  if (item[0] == '\0' || std::strchr(item, '[') != nullptr) {
+    std::snprintf(line, failure_line_size, "Not enough memory for the dictionaries.");
+    return;
+  }
+  char index[16] = "";
+  size_t n = std::strlen(item);
+  if (n > 4 && n < sizeof index && std::strcmp(item + n - 4, ".HUF") == 0) {
+    std::memcpy(index, item, n - 4);
+    std::memcpy(index + n - 4, ".IDX", 5);
+  }
+  bool user = std::strcmp(item, "USERDICT.TXT") == 0;
+  for (const char* name : {item, static_cast<const char*>(index)}) {
+    if (name[0] == '\0') continue;
+    if (!file_present(name)) {
+      std::snprintf(line, failure_line_size, user ? "%s is missing and cannot be created." : "%s is missing.", name);
+      return;
+    }
+    if (!file_opens(name)) {
+      std::snprintf(line, failure_line_size, "%s cannot be read.", name);
+      return;
+    }
+  }
+  if (index[0] != '\0')
+    std::snprintf(line, failure_line_size, "%s or %s is damaged.", item, index);
+  else
+    std::snprintf(line, failure_line_size, "%s is damaged.", item);
+}
+
+// "\nSpeller initialization failed!" under the loading message, a line for
+// each file that failed, one key, and the end.
+[[noreturn]] void initialization_failed(list_node* failures) {
+  print_text("\nSpeller initialization failed!", -1);
+  char line[failure_line_size];
+  int shown = 0;
+  for (list_node* f = failures; f != nullptr && shown < 6; f = f->link, ++shown) {
+    explain_failure(f->value, line);
+    print_text("\n", -1);
+    print_text(line, -1);
+  }
+  if (failures == nullptr) {
+    // Nothing listed: the user dictionary was cut short in reading, or no
+    // memory was left for the list itself.
+    print_text(spell_error == spell_short_read ? "\nUSERDICT.TXT could not be read in full."
+               : spell_error == spell_close_failed ? "\nA dictionary file could not be closed."
+                                                   : "\nNot enough memory for the dictionaries.",
+               -1);
+  }
+  free_list(failures);
+  read_key();
+  exit_program(exit_status_failed);
+}
+
 void load_dictionaries() {
   goto_xy(20, 12);
   text_attr = attr_yellow;
@@ -42,12 +118,7 @@ void load_dictionaries() {
   text_attr = attr_cyan;
   select_drive(start_drive);
   list_node* failures = spell_cmd(SPELL_INIT, nullptr, nullptr, 0);
-  if (failures != nullptr || spell_error != spell_ok) {
-    print_text("\nSpeller initialization failed!", -1);
-    free_list(failures);
-    read_key();
-    exit_program(exit_status_failed);
-  }
+  if (failures != nullptr || spell_error != spell_ok) initialization_failed(failures);
   dicts_loaded = true;
 }
 

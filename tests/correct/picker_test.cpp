@@ -101,6 +101,34 @@ TEST_F(correct_picker_test, a_correct_or_empty_field_is_reported_spelled_correct
   }
 }
 
+// A look-up whose dictionary cannot be read asks for the program disk and
+// looks up again: it never says the word is spelled correctly.
+std::string damaged_file, whole_file;
+std::vector<std::string> hooked_screens;
+void put_the_disk_back() {
+  hooked_screens.push_back(headless_screen_text());
+  write_file(damaged_file, whole_file);
+}
+
+TEST_F(correct_picker_test, an_unreadable_dictionary_asks_for_the_program_disk) {
+  std::vector<std::string> expected = engine_suggestions("wrod");
+  ASSERT_FALSE(expected.empty());
+  set_text("A wrod is it.");
+  check();
+  damaged_file = disk.file("MAINDICT.HUF");
+  whole_file = read_file(damaged_file);
+  write_file(damaged_file, whole_file.substr(0, 3));
+  hooked_screens.clear();
+  headless_set_snapshot(put_the_disk_back);
+  run({key_f3, snap, key_enter, snap, key_f7, key_f2});
+  ASSERT_EQ(hooked_screens.size(), 2u);
+  EXPECT_NE(hooked_screens[0].find("Insert Orthova disk"), std::string::npos) << hooked_screens[0];
+  EXPECT_EQ(hooked_screens[0].find("Word is spelled correctly."), std::string::npos);
+  // With the disk back, the look-up runs: the suggestions are offered.
+  EXPECT_NE(hooked_screens[1].find(expected[0]), std::string::npos) << hooked_screens[1];
+  EXPECT_EQ(hooked_screens[1].find("Word is spelled correctly."), std::string::npos) << hooked_screens[1];
+}
+
 TEST_F(correct_picker_test, only_sixteen_characters_are_looked_up_and_f7_gives_back_all) {
   set_text("A characterizationxxxx is it.");
   check();

@@ -38,8 +38,9 @@ void checker_session::SetUp() {
   write_file(data_disk.file("avdisk"), avdisk);
 }
 
-void checker_session::start(const std::string& args, const pane_env& env) {
-  std::string command = std::string("'") + orthova_path + "' " + args + "; echo \"exit=$?\"; exec sleep 600";
+void checker_session::start(const std::string& program, const pane_env& env, const std::string& args) {
+  std::string command = "'" + (program.empty() ? std::string(orthova_path) : program) + "' " + args +
+                        "; echo \"exit=$?\"; exec sleep 600";
   pane_env all = {{"ORTHOVA_DRIVE_A", program_disk.path}, {"ORTHOVA_DRIVE_B", data_disk.path}};
   all.insert(all.end(), env.begin(), env.end());
   ASSERT_TRUE(tmux.start(command, all)) << tmux.last_error();

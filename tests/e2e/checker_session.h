@@ -20,9 +20,10 @@ class checker_session : public ::testing::Test {
 
   // Skips when tmux, the program or the built program disk is missing.
   void SetUp() override;
-  // Starts orthova with the two drives (and args, env) and waits for the
-  // main menu; the pane prints "exit=<status>" when the program ends.
-  void start(const std::string& args = "", const pane_env& env = {});
+  // Starts orthova (or program, a checker built like it) with the two
+  // drives, env and args, and waits for the main menu; the pane prints
+  // "exit=<status>" when the program ends.
+  void start(const std::string& program = "", const pane_env& env = {}, const std::string& args = "");
   // The pane's text, trailing blanks cut, a line feed after each row.
   std::string screen();
   // True once row shows text (trailing blanks ignored) and nothing else.

@@ -2,7 +2,10 @@
 // texts through the screen layer in the program's attributes and shows the
 // code of every key it reads. Keys: q ends it, c shows the cursor at column
 // 5 of row 7, b beeps, t draws all 256 cell codes on rows 12 to 19 (32 a
-// row, through the BIOS so that 10 and 13 show as glyphs); every key's code is shown on row 10 as "KEY <code>".
+// row, through the BIOS so that 10 and 13 show as glyphs), d writes "ONE"
+// and "TWO" on rows 3 and 4 and then works 1.5 s without a key wait before
+// "SLEPT" on row 6, o overflows the stack; every key's code is shown on row
+// 10 as "KEY <code>".
 // ORTHOVA_DISPLAY=mono makes a monochrome machine.
 #include "platform.h"
 #include "screen.h"
@@ -11,6 +14,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+
+// Deep enough to overflow any stack; the frame's array keeps the calls from
+// being folded into a loop.
+volatile long overflow_limit = 1L << 40;
+long overflow(long depth) {
+  volatile char frame[1024];
+  frame[depth % 1024] = static_cast<char>(depth);
+  if (depth >= overflow_limit) return 0;
+  return overflow(depth + 1) + frame[0];
+}
 
 int main() {
   platform_start(terminal_machine());
@@ -47,6 +61,18 @@ int main() {
     int16_t key = read_key();
     if (key == 'q') dos_terminate(0);
     if (key == 'b') beep();
+    if (key == 'd') {
+      text_attr = attr_grey;
+      goto_xy(0, 3);
+      print_text("ONE", -1);
+      goto_xy(0, 4);
+      print_text("TWO", -1);
+      timespec pause = {1, 500000000L};
+      nanosleep(&pause, nullptr);
+      goto_xy(0, 6);
+      print_text("SLEPT", -1);
+    }
+    if (key == 'o') std::printf("%ld\n", overflow(0));
     if (key == 't') {
       for (int code = 0; code < 256; ++code) {
         bios_set_cursor_position(12 + code / 32, code % 32);

@@ -14,7 +14,7 @@ class SuggestionsChoice : public checker_session {
   // shown (row 21 from column 10) comes back.
   std::string first_suggestion(const std::string& args, const pane_env& env = {}) {
     write_file(data_disk.file("essay.wri"), "Wich garden keeps its quiet rows.\r\n");
-    start(args, env);
+    start("", env, args);
     if (HasFatalFailure()) return "";
     EXPECT_TRUE(tmux.send_keys({"c"}));
     EXPECT_TRUE(row_is(22, "Wich")) << screen();

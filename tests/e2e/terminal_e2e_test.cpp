@@ -1,10 +1,12 @@
 // The terminal machine in a real terminal: the screen demo under tmux.
 #include "cp437.h"
+#include "program_run.h"
 #include "tmux_session.h"
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <set>
 #include <sstream>
@@ -44,6 +46,17 @@ std::string utf8(char32_t c) {
     s += static_cast<char>(0x80 | (c & 0x3F));
   }
   return s;
+}
+
+// Sends sig to the pane's program (the one child of its shell) once it runs.
+bool signal_program(tmux_session& session, int sig) {
+  std::vector<int> children;
+  if (!session.wait_until([&] {
+        children = child_pids(session.pane_pid());
+        return children.size() == 1;
+      }))
+    return false;
+  return ::kill(children[0], sig) == 0;
 }
 
 class TerminalMachine : public ::testing::Test {
@@ -297,20 +310,17 @@ TEST_F(TerminalMachine, PowerSwitchAsksOnRow24AndSwitchesOffOnYes) {
 
 TEST_F(TerminalMachine, SignalsFromOutsideRestoreTheTerminal) {
   tmux.kill();
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT}) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGXFSZ, SIGXCPU, SIGALRM, SIGUSR1, SIGUSR2,
+                  SIGPIPE}) {
     SCOPED_TRACE(sig);
     tmux_session session;
     ASSERT_TRUE(session.start(demo_command())) << session.last_error();
     ASSERT_TRUE(session.wait_for_text("q ends the demo"));
-    std::vector<int> children;
-    ASSERT_TRUE(session.wait_until([&] {
-      children = child_pids(session.pane_pid());
-      return children.size() == 1;
-    }));
-    ASSERT_EQ(::kill(children[0], sig), 0);
+    ASSERT_TRUE(signal_program(session, sig));
     std::string marker = "exit=" + std::to_string(128 + sig);
     ASSERT_TRUE(session.wait_for_text(marker));
     EXPECT_EQ(session.display("#{alternate_on}"), "0");
+    EXPECT_EQ(session.display("#{cursor_flag}"), "1") << "the cursor is shown again";
     ASSERT_TRUE(session.wait_for_text("speed"));
     std::string all;
     for (const std::string& row : session.capture_rows()) all += " " + row + " ";
@@ -329,12 +339,7 @@ TEST_F(TerminalMachine, StopFromOutsideGivesTheTerminalBackUntilContinued) {
                         " | tr '\\n' ' '; echo; read line; fg; echo \"exit=$?\"; stty -a; exec sleep 600";
   ASSERT_TRUE(tmux.start(command)) << tmux.last_error();
   ASSERT_TRUE(tmux.wait_for_text("q ends the demo")) << screen();
-  std::vector<int> children;
-  ASSERT_TRUE(tmux.wait_until([&] {
-    children = child_pids(tmux.pane_pid());
-    return children.size() == 1;
-  }));
-  ASSERT_EQ(::kill(children[0], SIGTSTP), 0);
+  ASSERT_TRUE(signal_program(tmux, SIGTSTP));
   ASSERT_TRUE(tmux.wait_for_text("stopped=148")) << screen();
   EXPECT_EQ(tmux.display("#{alternate_on}"), "0");
   EXPECT_TRUE(tmux.wait_for_text("icanon echo")) << screen();
@@ -351,6 +356,95 @@ TEST_F(TerminalMachine, StopFromOutsideGivesTheTerminalBackUntilContinued) {
   EXPECT_TRUE(row_reads(10, "KEY 120"));
   ASSERT_TRUE(tmux.send_keys({"q"}));
   expect_terminal_restored(0);
+}
+
+// A stack overflow ends the program through the crash handler, which runs on
+// a stack of its own: the terminal is restored.
+TEST_F(TerminalMachine, StackOverflowStillRestoresTheTerminal) {
+  start_demo();
+  ASSERT_TRUE(tmux.send_keys({"o"}));
+  expect_terminal_restored(128 + SIGSEGV);
+}
+
+// A change followed by a long stretch of work without a key wait is on
+// screen while the work goes on: the frame is deferred, not skipped.
+TEST_F(TerminalMachine, AChangeShowsWhileTheProgramWorksOn) {
+  start_demo();
+  ASSERT_TRUE(tmux.send_keys({"d"}));
+  ASSERT_TRUE(tmux.wait_until([&] { return trimmed(row(4)) == "TWO"; }, 1400)) << screen();
+  EXPECT_EQ(trimmed(row(3)), "ONE");
+  EXPECT_EQ(trimmed(row(6)), "") << "shown before the 1.5 s of work ended";
+  EXPECT_TRUE(row_reads(6, "SLEPT"));
+}
+
+// Ctrl-\ and y in one write (a paste, keys hit together): the y was typed
+// before the question showed, so the question stands; a key typed after it
+// answers it.
+TEST_F(TerminalMachine, TypeAheadNeverAnswersThePowerQuestion) {
+  start_demo();
+  const std::string question = "Switch off? Unsaved corrections are lost. (Y or N)";
+  ASSERT_TRUE(tmux.send_bytes("\x1cy"));
+  ASSERT_TRUE(row_reads(24, question)) << screen();
+  usleep(300 * 1000);
+  EXPECT_FALSE(tmux.program_ended());
+  EXPECT_EQ(trimmed(row(24)), question);
+  ASSERT_TRUE(tmux.send_keys({"n"}));
+  ASSERT_TRUE(row_reads(24, "")) << screen();
+  EXPECT_EQ(trimmed(row(10)), "") << "neither key reached the program";
+  ASSERT_TRUE(tmux.send_bytes("\x1c"));
+  ASSERT_TRUE(row_reads(24, question)) << screen();
+  ASSERT_TRUE(tmux.send_keys({"y"}));
+  expect_terminal_restored(3);
+}
+
+// On every terminal type the tests know, the terminal's cursor is hidden or
+// stands where the program's cursor is (the demo's hidden cursor is after
+// "q ends the demo" on row 23), and shows where the program shows it.
+TEST_F(TerminalMachine, TheTerminalsCursorIsHiddenOrWhereTheProgramsIs) {
+  tmux.kill();
+  for (const char* term : {"xterm", "xterm-256color", "screen", "tmux-256color", "linux", "vt100"}) {
+    SCOPED_TRACE(term);
+    tmux_session session;
+    ASSERT_TRUE(session.start(demo_command(term))) << session.last_error();
+    ASSERT_TRUE(session.wait_for_text("q ends the demo"));
+    EXPECT_TRUE(session.wait_until([&] {
+      std::string c = session.display("#{cursor_flag} #{cursor_x},#{cursor_y}");
+      return c.rfind("0 ", 0) == 0 || c == "1 15,23";
+    })) << session.display("#{cursor_flag} #{cursor_x},#{cursor_y}");
+    ASSERT_TRUE(session.send_keys({"c"}));
+    EXPECT_TRUE(session.wait_until([&] { return session.display("#{cursor_flag} #{cursor_x},#{cursor_y}") == "1 5,7"; }))
+        << session.display("#{cursor_flag} #{cursor_x},#{cursor_y}");
+  }
+}
+
+// The meta mode switched on at the start (xterm's ESC [ ? 1034 h) is
+// switched off again on the way out: at the end, by a signal, by the power
+// switch.
+TEST_F(TerminalMachine, MetaModeIsSwitchedOffOnEveryWayOut) {
+  tmux.kill();
+  const std::string on = "\x1b[?1034h", off = "\x1b[?1034l";
+  for (const char* ending : {"q", "term", "power"}) {
+    SCOPED_TRACE(ending);
+    temp_dir out;
+    tmux_session session;
+    ASSERT_TRUE(session.start("sleep 0.5; " + demo_command("xterm"))) << session.last_error();
+    ASSERT_TRUE(session.record_output(out.file("bytes"))) << session.last_error();
+    ASSERT_TRUE(session.wait_for_text("q ends the demo"));
+    if (std::string(ending) == "q") {
+      ASSERT_TRUE(session.send_keys({"q"}));
+    } else if (std::string(ending) == "term") {
+      ASSERT_TRUE(signal_program(session, SIGTERM));
+    } else {
+      ASSERT_TRUE(session.send_bytes("\x1c"));
+      ASSERT_TRUE(session.wait_for_text("Switch off?"));
+      ASSERT_TRUE(session.send_keys({"y"}));
+    }
+    ASSERT_TRUE(session.wait_for_text("speed"));
+    std::string bytes = read_file(out.file("bytes"));
+    size_t last_on = bytes.rfind(on);
+    ASSERT_NE(last_on, std::string::npos) << "the demo switched meta mode on";
+    EXPECT_NE(bytes.find(off, last_on), std::string::npos) << "and off again";
+  }
 }
 
 TEST(TmuxHarness, ParsesCapturedAttributes) {

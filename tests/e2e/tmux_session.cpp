@@ -293,6 +293,10 @@ bool tmux_session::send_bytes(const std::string& bytes) {
   return tmux(args);
 }
 
+bool tmux_session::record_output(const std::string& path) {
+  return tmux({"pipe-pane", "-O", "-t", "e2e", "cat >> '" + path + "'"});
+}
+
 bool tmux_session::resize(int cols, int rows) {
   return tmux({"resize-window", "-t", "e2e", "-x", std::to_string(cols), "-y", std::to_string(rows)});
 }

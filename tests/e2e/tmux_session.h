@@ -47,6 +47,8 @@ class tmux_session {
   // Raw bytes into the pane's input, as a terminal would send them.
   bool send_bytes(const std::string& bytes);
   bool resize(int cols, int rows);
+  // Appends every byte the program sends to the pane from now on to path.
+  bool record_output(const std::string& path);
 
   // The pane's rows, trailing blanks kept.
   std::vector<std::string> capture_rows();

@@ -173,6 +173,63 @@ TEST_F(program_test, failed_start_ends_with_status_one) {
   size_t row13 = 0;
   for (int i = 0; i < 13; ++i) row13 = screen.find('\n', row13) + 1;
   EXPECT_EQ(screen.compare(row13, 30, "Speller initialization failed!"), 0) << screen;
+  EXPECT_EQ(screen.compare(row13 + 81, 24, "HUFFTREE.BIN is missing."), 0) << screen;
+}
+
+// Under the failure, which file failed and why, a line each.
+TEST_F(program_test, failed_start_names_each_file_and_why) {
+  struct fixture {
+    const char* file;
+    bool damage;  // else removed
+    const char* lines;
+  };
+  const fixture cases[] = {
+      {"MAINDICT.IDX", false, "MAINDICT.IDX is missing.\n"},
+      {"MAINDICT.IDX", true, "MAINDICT.HUF or MAINDICT.IDX is damaged.\n"},
+      {"FASTDICT.IDX", true, "FASTDICT.HUF or FASTDICT.IDX is damaged.\n"},
+      {"HUFFTREE.BIN", true, "HUFFTREE.BIN is damaged.\n"},
+  };
+  for (const fixture& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string path = program_disk.file(c.file);
+    std::string whole = read_file(path);
+    if (c.damage)
+      write_file(path, whole.substr(0, 3));
+    else
+      fs::remove(path);
+    hooks = {dump_screen};
+    run_result r = run_hooked({headless_snapshot, 'x'});
+    ASSERT_FALSE(r.crashed) << r.error;
+    EXPECT_EQ(r.status, exit_status_failed);
+    std::string screen;
+    for (char ch : dumped_screen(0)) {
+      if (ch == '\n')
+        while (!screen.empty() && screen.back() == ' ') screen.pop_back();
+      screen += ch;
+    }
+    EXPECT_NE(screen.find(std::string("Speller initialization failed!\n") + c.lines), std::string::npos) << screen;
+    write_file(path, whole);
+  }
+}
+
+// A main dictionary that cannot be read when a segment is checked is a
+// program disk that is not in its drive: its prompt, never a segment passed
+// as correct; with the disk back, the check runs.
+TEST_F(program_test, unreadable_main_dictionary_at_the_check_asks_for_the_program_disk) {
+  write_file(data_disk.file("avdisk"), avdisk("essay"));
+  write_file(data_disk.file("essay.wri"), "the garden keeps its qiuet rows");
+  static std::string huf, whole;
+  huf = program_disk.file("MAINDICT.HUF");
+  whole = read_file(huf);
+  hooks = {[] { write_file(huf, whole.substr(0, 3)); }, dump_screen, [] { write_file(huf, whole); }, dump_screen};
+  run_result r = run_hooked({headless_snapshot, 'c', headless_snapshot, headless_snapshot, key_enter,
+                             headless_snapshot, key_f2});
+  ASSERT_FALSE(r.crashed) << r.error;
+  std::string prompt = dumped_screen(0);
+  EXPECT_NE(prompt.find("Insert Orthova disk"), std::string::npos) << prompt;
+  std::string checked = dumped_screen(1);
+  EXPECT_NE(checked.find("qiuet"), std::string::npos) << checked;
+  EXPECT_EQ(checked.find("Insert Orthova disk"), std::string::npos) << checked;
 }
 
 // text_buf cannot be had when the document starts.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,37 @@ TEST_F(list_fixture, MissingDictionaryIsNamedAndFails) {
   EXPECT_NE(r.err.find("nowhere"), std::string::npos) << r.err;
 }
 
+// A main dictionary that cannot be read once the engine is loaded (damaged:
+// shorter than its index; or gone): no word is called correct or listed,
+// the file is named and the status is 1, in list mode and in the pipe.
+TEST_F(list_fixture, AnUnreadableMainDictionaryIsNamedWithStatusOne) {
+  struct fixture {
+    bool pipe;
+    bool remove;  // removed after the start, else cut short
+    const char* why;
+  };
+  const fixture cases[] = {
+      {false, false, "cannot be read"},
+      {true, false, "cannot be read"},
+      {false, true, "cannot be opened"},
+      {true, true, "cannot be opened"},
+  };
+  const std::string huf = disk.file("MAINDICT.HUF");
+  const std::string whole = read_file(huf);
+  for (const fixture& c : cases) {
+    SCOPED_TRACE(std::string(c.pipe ? "pipe, " : "list, ") + (c.remove ? "removed" : "cut short"));
+    write_file(huf, c.remove ? whole : whole.substr(0, 3));
+    std::string program = std::string("'") + ORTHOVA_LIST + "' -d '" + disk.path + "'" + (c.pipe ? " -a" : "");
+    // The file goes while the program waits for its input.
+    std::string feed = c.remove ? "sleep 0.3; rm '" + huf + "'; " : "";
+    tool_result r = run_tool("/bin/sh", {"-c", "{ " + feed + "echo 'xqzzyv dog'; } | " + program});
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.err.find(huf + ": " + c.why), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("*"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("xqzzyv"), std::string::npos) << r.out;
+  }
+}
+
 TEST_F(list_fixture, PipeProtocolAnswersEachLineAndTakesCommands) {
   const std::string input =
       "The cat teh\n"          // a word with one suggestion
@@ -276,6 +308,22 @@ TEST_F(list_fixture, DefaultProgramDiskIsTheUsersCopyOrDriveA) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "teh\n");
   EXPECT_TRUE(file_exists(home.path + "/orthova/disk/MAINDICT.HUF"));
+}
+
+// Eight first starts at once, each making the user's copy: every one checks
+// with a whole disk, and one copy is left.
+TEST_F(list_fixture, FirstStartsAtOnceAllSucceed) {
+  temp_dir home;
+  std::string script = "for i in 1 2 3 4 5 6 7 8; do (echo 'teh cat' | env -u ORTHOVA_DRIVE_A XDG_DATA_HOME='" +
+                       home.path + "' '" + ORTHOVA_LIST + "' > '" + data.path + "/out'$i 2>&1; echo $? >> '" +
+                       data.path + "/out'$i) & done; wait";
+  tool_result r = run_tool("/bin/sh", {"-c", script});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (int i = 1; i <= 8; ++i) EXPECT_EQ(read_file(data.file("out" + std::to_string(i))), "teh\n0\n") << i;
+  int copies = 0;
+  for (const auto& e : std::filesystem::directory_iterator(home.path + "/orthova"))
+    if (e.path().filename().string().rfind("disk.copy-", 0) == 0) ++copies;
+  EXPECT_EQ(copies, 1);
 }
 
 }  // namespace

@@ -29,6 +29,10 @@ bool check_file(const std::string& name, std::FILE* file, const list_options& op
     if (length == 0) continue;
     char* last = text_buf + length - 1;
     list_node* misses = spell_cmd(SPELL_CHECK, text_buf, last, 0);
+    if (spell_error != spell_ok) {
+      free_list(misses);
+      return false;
+    }
     for (list_node* n = misses; n; n = n->link) {
       const char* p = n->value;
       size_t len = 0;

@@ -14,5 +14,7 @@ struct list_options {
 // Checks file (read to its end, or to its end-of-file byte) through the
 // loaded engine and prints "[NAME:][OFFSET ]WORD" lines to out, in text
 // order; a word is at most 29 characters, cut at its load's end. False when
-// file could not be read to its end.
+// file could not be read to its end, or when the engine could not read its
+// dictionary (spell_error is then left set: nothing checked in that load is
+// trusted, and no line of it is printed).
 bool check_file(const std::string& name, std::FILE* file, const list_options& options, std::FILE* out);

@@ -21,10 +21,10 @@
 namespace {
 
 const char usage_text[] =
-    "usage: orthova-list [-d DICT] [--offsets] [FILE ...]\n"
-    "       orthova-list -a [-d DICT] [-p FILE] [-t] [-i ENC] [FILE ...]\n"
-    "       orthova-list -l [-d DICT] [-p FILE] [-t] [-i ENC] [FILE ...]\n"
-    "       orthova-list -v\n"
+    "usage: orthova-list [-d DICT] [--variant NAME] [--offsets] [FILE ...]\n"
+    "       orthova-list -a [-d DICT] [--variant NAME] [-p FILE] [-t] [-i ENC] [FILE ...]\n"
+    "       orthova-list -l [-d DICT] [--variant NAME] [-p FILE] [-t] [-i ENC] [FILE ...]\n"
+    "       orthova-list -v | --version\n"
     "\n"
     "Checks each FILE (standard input when there is none, or for '-') as the\n"
     "checker checks a document and prints every misspelled word, one a line, in\n"
@@ -38,9 +38,15 @@ const char usage_text[] =
     "                      # saves, + and - turn TeX mode on and off)\n"
     "  -l                  list mode over editor lines: the words and answers of\n"
     "                      -a, each misspelled word printed a line\n"
-    "  -d, --dict-dir DICT the dictionary: a program disk's directory, or the\n"
-    "                      name american (also english, en, en_US, default);\n"
-    "                      without it your program disk, or ORTHOVA_DRIVE_A\n"
+    "  -d, --dict-dir DICT the dictionary: a program disk's directory (./NAME for\n"
+    "                      one named like a variant), or a variant's name as for\n"
+    "                      --variant; without it your program disk, or\n"
+    "                      ORTHOVA_DRIVE_A\n"
+    "      --variant NAME  your program disk of this English variant: american\n"
+    "                      (the default, or ORTHOVA_VARIANT), british,\n"
+    "                      british-ize, canadian, australian (or en_US, en_GB,\n"
+    "                      en_GB-ize, en_CA, en_AU; english and en are american);\n"
+    "                      ORTHOVA_DRIVE_A, when set, is used whatever the variant\n"
     "  -p FILE             the personal dictionary for -a and -l: one word a line,\n"
     "                      read at the start, added words appended (default:\n"
     "                      USERDICT.TXT on the program disk)\n"
@@ -58,8 +64,9 @@ const char usage_text[] =
     "                      several files, the file's name before that\n"
     "      --suggestions KIND  classic or extended suggestions for -a (default:\n"
     "                      ORTHOVA_SUGGESTIONS, else extended)\n"
-    "  -v, -vv             print the version line and exit\n"
+    "  -v, -vv             print the pipe protocol's version line and exit\n"
     "  -h, --help          show this help\n"
+    "      --version       show the version\n"
     "\n"
     "Words with letters from 0x80 up (cafe with an accent, naive with a\n"
     "diaeresis) are passed over whole with -a and -l; one-letter words are\n"
@@ -109,9 +116,18 @@ void report_init_failure(const std::string& dir, list_node* failed) {
   }
 }
 
-// Maps drive A to the program disk and loads the engine. False with a
-// message when that fails.
-bool start_engine(const char* dict_dir, std::string& dir) {
+// A check or suggestion request that could not read the dictionary: those
+// commands read only the main dictionary's data file.
+void report_dictionary_failure(const std::string& dir) {
+  const char* why = spell_error == spell_open_failed ? "cannot be opened (missing or unreadable)"
+                    : spell_error == spell_short_read ? "cannot be read (shorter than its index says: damaged)"
+                                                      : "could not be closed";
+  std::fprintf(stderr, "orthova-list: %s/MAINDICT.HUF: %s\n", dir.c_str(), why);
+}
+
+// Maps drive A to the program disk (dict_dir, else the user's disk of the
+// variant) and loads the engine. False with a message when that fails.
+bool start_engine(const char* dict_dir, const english_variant& variant, std::string& dir) {
   headless_start();
   if (dict_dir) {
     struct stat st;
@@ -126,7 +142,7 @@ bool start_engine(const char* dict_dir, std::string& dir) {
     platform_map_drive(0, dict_dir);
   } else {
     char error[512];
-    if (!platform_configure_from_environment(ORTHOVA_DISK_DIR, error, sizeof error)) {
+    if (!platform_configure_from_environment(variant, error, sizeof error)) {
       std::fprintf(stderr, "orthova-list: %s\n", error);
       return false;
     }
@@ -153,26 +169,23 @@ bool start_engine(const char* dict_dir, std::string& dir) {
   return false;
 }
 
-// The dictionary names editors send for the one dictionary there is.
-constexpr const char* default_dictionary_names[] = {"american", "english", "en", "en_US", "en-US", "default"};
-
-// The program disk for -d DICT: a directory as it is (dir), or a name
-// editors send for the default dictionary (dir left empty). False with the
-// known names in error.
-bool resolve_dictionary(const std::string& dict, std::string& dir, std::string& error) {
+// The program disk for -d DICT: a bare name (no slash) that names a variant
+// is that variant (variant set, dir left empty), whatever directory may be
+// there; anything else that exists is a directory, taken as it is. False
+// with the known names in error.
+bool resolve_dictionary(const std::string& dict, std::string& dir, std::string& variant, std::string& error) {
   struct stat st;
-  if (dict.find('/') != std::string::npos || (stat(dict.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
+  const bool bare = dict.find('/') == std::string::npos;
+  if (bare && find_english_variant(dict)) {
+    variant = dict;
+    dir.clear();
+    return true;
+  }
+  if (!bare || stat(dict.c_str(), &st) == 0) {
     dir = dict;
     return true;
   }
-  for (const char* name : default_dictionary_names)
-    if (dict == name) {
-      dir.clear();
-      return true;
-    }
-  error = "unknown dictionary " + dict + " (known:";
-  for (const char* name : default_dictionary_names) error += std::string(" ") + name;
-  error += "; or a program disk's directory)";
+  error = "-d " + dict + " names neither a directory nor a known variant (known: " + known_variant_names() + ")";
   return false;
 }
 
@@ -211,12 +224,15 @@ struct command_line {
   list_mode mode = list_mode::files;
   std::string dict;  // -d as given
   bool dict_given = false;
+  std::string variant;  // --variant as given
+  bool variant_given = false;
   pipe_options pipe;
   list_options options;
   std::string suggestions;  // --suggestions as given (empty: none)
   std::vector<std::string> files;
   bool help = false;
-  bool version = false;
+  bool version = false;          // -v: the protocol's version line
+  bool program_version = false;  // --version
 };
 
 // Parses argv into cl; the exit status of a usage error, or -1.
@@ -252,8 +268,15 @@ int parse_command_line(int argc, char** argv, command_line& cl) {
       only_files = true;
     } else if (a == "-h" || a == "--help") {
       cl.help = true;
-    } else if (a == "-v" || a == "-vv" || a == "--version") {
+    } else if (a == "-v" || a == "-vv") {
       cl.version = true;
+    } else if (a == "--version") {
+      cl.program_version = true;
+    } else if (a == "--variant") {
+      if (i + 1 >= argc) return usage_error("option needs a variant:", argv[i]);
+      cl.variant = argv[++i], cl.variant_given = true;
+    } else if (a.rfind("--variant=", 0) == 0) {
+      cl.variant = a.substr(std::strlen("--variant=")), cl.variant_given = true;
     } else if (a == "-a" || a == "--pipe") {
       status = set_mode(list_mode::pipe, argv[i]);
     } else if (a == "-l" || a == "--list") {
@@ -311,14 +334,31 @@ int main(int argc, char** argv) {
     std::fputs(usage_text, stdout);
     return exit_ok;
   }
+  if (cl.program_version) {
+    std::printf("orthova-list %s\n", ORTHOVA_VERSION);
+    return std::fflush(stdout) == 0 ? exit_ok : exit_failed;
+  }
   if (cl.version) {
     std::printf("%s\n", pipe_version_line);
     return std::fflush(stdout) == 0 ? exit_ok : exit_failed;
   }
   std::string dict_dir;
   if (cl.dict_given) {
-    std::string error;
-    if (!resolve_dictionary(cl.dict, dict_dir, error)) return usage_error(error.c_str(), nullptr);
+    std::string error, variant;
+    if (!resolve_dictionary(cl.dict, dict_dir, variant, error)) {
+      std::fprintf(stderr, "orthova-list: %s\n", error.c_str());
+      return exit_usage;
+    }
+    if (!variant.empty() && cl.variant_given && variant != cl.variant)
+      return usage_error("-d and --variant name different variants:", cl.dict.c_str());
+    if (!variant.empty()) cl.variant = variant;
+    if (!dict_dir.empty() && cl.variant_given) return usage_error("give either -d DIR or --variant, not both", nullptr);
+  }
+  char error[512];
+  const english_variant* variant = choose_english_variant(cl.variant.c_str(), error, sizeof error);
+  if (!variant) {
+    std::fprintf(stderr, "orthova-list: %s\n", error);
+    return exit_usage;
   }
 
   // Only the pipe protocol suggests: the extended suggester's index is built
@@ -330,7 +370,7 @@ int main(int argc, char** argv) {
   spell_choose_suggester(cl.mode == list_mode::pipe ? kind : suggester::classic);
 
   std::string dir;
-  if (!start_engine(dict_dir.empty() ? nullptr : dict_dir.c_str(), dir)) return exit_failed;
+  if (!start_engine(dict_dir.empty() ? nullptr : dict_dir.c_str(), *variant, dir)) return exit_failed;
   if (cl.mode != list_mode::files && !pipe_start(cl.pipe)) {
     spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
     return exit_failed;
@@ -351,6 +391,13 @@ int main(int argc, char** argv) {
         case list_mode::lines: ok = pipe_list(file, stdout); break;
         case list_mode::files: ok = check_file(shown, file, cl.options, stdout); break;
       }
+    }
+    if (!ok && file && spell_error != spell_ok) {
+      // Nothing after this could be checked either.
+      report_dictionary_failure(dir);
+      if (!is_stdin) std::fclose(file);
+      status = exit_failed;
+      break;
     }
     if (!ok) {
       std::fprintf(stderr, "orthova-list: %s: %s\n", is_stdin ? "standard input" : f.c_str(), std::strerror(errno));

@@ -25,6 +25,9 @@ struct session_state {
   bool tex = false;
   tex_state tex_at;
   std::set<std::string> accepted;  // forms accepted with @ and from the personal file
+  // The engine could not read its dictionary: nothing more is answered, and
+  // spell_error is left as the failed command set it.
+  bool dictionary_failed = false;
 };
 
 session_state session;
@@ -61,6 +64,7 @@ std::vector<bool> dictionary_accepts(const std::vector<std::string>& words) {
   text.push_back(0);
   char* first = text.data();
   list_node* misses = spell_cmd(SPELL_CHECK, first, first + text.size() - 2, 0);
+  if (spell_error != spell_ok) session.dictionary_failed = true;
   size_t k = 0;
   for (list_node* n = misses; n; n = n->link) {
     const size_t at = static_cast<size_t>(n->value - first);
@@ -105,13 +109,19 @@ std::vector<answer> judge_line(std::string_view line) {
 }
 
 // Suggestions for one word, as the picker asks for them: the word alone in
-// a zero-filled field.
+// a zero-filled field. Nothing is printed when the dictionary could not be
+// read.
 void print_misspelled(std::FILE* out, const answer& a, size_t offset) {
   list_node* suggestions = nullptr;
   if (a.lookable) {
     char field[word_buf_size + 1] = {};
     std::memcpy(field, a.text.data(), a.text.size());
     suggestions = spell_cmd(spell_suggest_code(), field, field + a.text.size() - 1, suggestions_wanted);
+    if (spell_error != spell_ok) {
+      session.dictionary_failed = true;
+      free_list_texts(suggestions);
+      return;
+    }
   }
   int n = 0;
   for (list_node* s = suggestions; s; s = s->link) ++n;
@@ -126,12 +136,18 @@ void print_misspelled(std::FILE* out, const answer& a, size_t offset) {
 }
 
 // Checks text, whose first character stands at skip in the input line.
+// A line whose dictionary look-ups failed gets no answer: no word of it is
+// called correct or misspelled.
 void check_line(std::FILE* out, std::string_view text, size_t skip) {
-  for (const answer& a : judge_line(text)) {
-    if (!a.correct)
+  std::vector<answer> answers = judge_line(text);
+  if (session.dictionary_failed) return;
+  for (const answer& a : answers) {
+    if (!a.correct) {
       print_misspelled(out, a, skip + a.word.offset);
-    else if (!session.terse)
+      if (session.dictionary_failed) return;
+    } else if (!session.terse) {
       std::fputs("*\n", out);
+    }
   }
   std::fputc('\n', out);
 }
@@ -191,19 +207,20 @@ void accept_words(std::string_view text) {
   for (const line_word& w : scan_line(text, utf8, nullptr)) accept_for_session(std::string(text.substr(w.start, w.length)));
 }
 
-// The lines of in, without their line ends, to serve; false on a read error.
+// The lines of in, without their line ends, to serve; false on a read error
+// and, at once, when the dictionary could not be read.
 template <typename serve_line>
 bool each_line(std::FILE* in, serve_line serve) {
   char* line = nullptr;
   size_t capacity = 0;
   ssize_t got;
-  while ((got = getline(&line, &capacity, in)) >= 0) {
+  while (!session.dictionary_failed && (got = getline(&line, &capacity, in)) >= 0) {
     std::string_view text(line, static_cast<size_t>(got));
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
     serve(text);
   }
   std::free(line);
-  return !std::ferror(in);
+  return !session.dictionary_failed && !std::ferror(in);
 }
 
 }  // namespace
@@ -262,7 +279,9 @@ bool pipe_serve(std::FILE* in, std::FILE* out) {
 
 bool pipe_list(std::FILE* in, std::FILE* out) {
   return each_line(in, [out](std::string_view text) {
-    for (const answer& a : judge_line(text))
+    std::vector<answer> answers = judge_line(text);
+    if (session.dictionary_failed) return;
+    for (const answer& a : answers)
       if (!a.correct) std::fprintf(out, "%s\n", a.text.c_str());
   });
 }

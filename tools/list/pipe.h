@@ -54,11 +54,12 @@ bool pipe_start(const pipe_options& options);
 // Prints the banner line.
 void pipe_banner(std::FILE* out);
 // Serves every line of in; output is flushed after each answer. False
-// when in could not be read.
+// when in could not be read, or at once when the engine could not read its
+// dictionary (spell_error is then left set, and the line gets no answer).
 bool pipe_serve(std::FILE* in, std::FILE* out);
 // List mode over lines: prints every misspelled word of in, one a line, in
 // text order, with the same answers as the pipe protocol. False when in
-// could not be read.
+// could not be read, or as pipe_serve when the dictionary could not be read.
 bool pipe_list(std::FILE* in, std::FILE* out);
 // Back to a new session with the default options: terse and TeX mode off,
 // no word accepted, USERDICT.TXT as the personal dictionary.

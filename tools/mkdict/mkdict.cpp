@@ -32,7 +32,7 @@ const char usage_text[] =
     "-f lists (plain text, one word a line). Words the checker cannot look up are\n"
     "dropped and counted; of a word's case forms only the most permissive is kept.\n"
     "\n"
-    "  -o, --output DIR        directory for the dictionary files (must exist)\n"
+    "  -o, --output DIR        directory for the dictionary files (made if missing)\n"
     "  -f, --fast LIST         a word list for the fast dictionary (repeatable)\n"
     "  -b, --block-size N      target block size in bytes, 1 to 32767 (default 2048)\n"
     "      --fast-block-size N the fast dictionary's block size (default: as -b)\n"
@@ -45,6 +45,7 @@ const char usage_text[] =
     "      --dump DIR          list the main dictionary's words\n"
     "      --dump-fast DIR     list the fast dictionary's words\n"
     "  -h, --help              show this help\n"
+    "      --version           show the version\n"
     "\n"
     "Exit status: 0 done, 1 failed (unwritable or unreadable files, verify\n"
     "failures), 2 usage error.\n";
@@ -130,6 +131,9 @@ int main(int argc, char** argv) {
     const char* v = nullptr;
     if (a == "-h" || a == "--help") {
       std::fputs(usage_text, stdout);
+      return 0;
+    } else if (a == "--version") {
+      std::printf("orthova-mkdict %s\n", ORTHOVA_VERSION);
       return 0;
     } else if (a == "-q" || a == "--quiet") {
       quiet = true;

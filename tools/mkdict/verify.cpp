@@ -105,6 +105,10 @@ std::string folded(std::string w) {
   return w;
 }
 
+// The engine's error when a check could not read the dictionary (nothing it
+// listed then counts), or spell_ok.
+int16_t check_failure = spell_ok;
+
 // The words of the list that one check command lists as misspelled, the
 // words given in chunks of text separated by blanks.
 std::vector<std::string> listed(int16_t code, const std::vector<std::string>& words) {
@@ -115,6 +119,7 @@ std::vector<std::string> listed(int16_t code, const std::vector<std::string>& wo
     if (text.empty()) return;
     std::vector<char> buffer(text.begin(), text.end());
     list_node* list = spell_cmd(code, buffer.data(), buffer.data() + buffer.size() - 1, 0);
+    if (spell_error != spell_ok) check_failure = spell_error;
     for (list_node* n = list; n; n = n->link) {
       size_t at = static_cast<size_t>(n->value - buffer.data());
       auto it = std::upper_bound(starts.begin(), starts.end(), at);
@@ -243,6 +248,16 @@ bool verify_write_empty_fast(const std::string& dir, const std::string& end_code
   return write_empty_fast(dir, end_code);
 }
 
+// True, with the file named, when a check could not read the main
+// dictionary: what the checks listed proves nothing then.
+static bool check_unreadable(const std::string& dir, std::FILE* out) {
+  if (check_failure == spell_ok) return false;
+  std::fprintf(out, "orthova-mkdict: %s/MAINDICT.HUF: %s\n", dir.c_str(),
+               check_failure == spell_open_failed ? "cannot be opened" : "cannot be read (damaged)");
+  check_failure = spell_ok;
+  return true;
+}
+
 int verify_fast_session(const std::string& dir, const std::vector<std::string>& fast_forms,
                         const std::vector<std::string>& wrong, std::FILE* out, int max_report) {
   if (!start_engine(dir, out)) return 1;
@@ -253,6 +268,7 @@ int verify_fast_session(const std::string& dir, const std::vector<std::string>& 
   for (const std::string& w : wrong)
     if (!listed_set.count(w)) passed.push_back(w);
   spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
+  if (check_unreadable(dir, out)) return 1;
   report(out, "fast-dictionary forms not found", missed, max_report);
   report(out, "non-words accepted", passed, max_report);
   return missed.empty() && passed.empty() ? 0 : 1;
@@ -263,6 +279,7 @@ int verify_main_session(const std::string& dir, const std::vector<std::string>& 
   if (!start_engine(dir, out)) return 1;
   std::vector<std::string> missed = listed(SPELL_CHECK, main_forms);
   spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
+  if (check_unreadable(dir, out)) return 1;
   report(out, "main-dictionary forms not found", missed, max_report);
   return missed.empty() ? 0 : 1;
 }

@@ -1,0 +1,211 @@
+// The three programs as a user meets them: --help, --version and a bad
+// option on each; the English variants' program disks chosen by
+// --variant, -d NAME and ORTHOVA_VARIANT, each with its own per-user copy
+// and user dictionary; a copy of a program that finds no disk.
+#include "program_run.h"
+#include "settings.h"
+#include "tool_run.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::vector<std::string> programs = {ORTHOVA_PROGRAM, ORTHOVA_LIST, ORTHOVA_MKDICT};
+
+std::string base_name(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+TEST(programs, AnswerHelpAndVersionAndRefuseUnknownOptions) {
+  for (const std::string& program : programs) {
+    SCOPED_TRACE(program);
+    const std::string name = base_name(program);
+    tool_result r = run_tool(program, {"--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("usage: " + name + " ", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("--version"), std::string::npos);
+    EXPECT_EQ(r.err, "");
+
+    r = run_tool(program, {"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, name + " " + ORTHOVA_VERSION + "\n");
+
+    r = run_tool(program, {"--no-such-option"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind(name + ": unknown option --no-such-option\n", 0), 0u) << r.err;
+  }
+}
+
+// Runs orthova-list without the drive setting or a variant setting from the
+// caller's environment, with HOME (and nothing else) saying where the
+// per-user disks go.
+tool_result list_as_user(const temp_dir& home, std::vector<std::string> args, const std::string& input,
+                         const std::vector<std::string>& env = {}) {
+  std::vector<std::string> all{"-u", "ORTHOVA_DRIVE_A", "-u", "ORTHOVA_VARIANT", "-u", "XDG_DATA_HOME",
+                               "HOME=" + home.path};
+  all.insert(all.end(), env.begin(), env.end());
+  all.push_back(ORTHOVA_LIST);
+  all.insert(all.end(), args.begin(), args.end());
+  return run_tool("/usr/bin/env", all, input);
+}
+
+std::string words_of(const std::string& lines) {
+  std::istringstream in(lines);
+  std::string w, all;
+  while (in >> w) all += (all.empty() ? "" : " ") + w;
+  return all;
+}
+
+// Spellings on which the variants part: each row is one word in its forms,
+// and which variants' disks accept it.
+struct spelling {
+  const char* word;
+  std::vector<std::string> accepted_by;
+};
+
+const std::vector<spelling> spellings = {
+    {"colour", {"british", "british-ize", "canadian", "australian"}},
+    {"color", {"american"}},
+    {"organise", {"british", "australian"}},
+    {"organize", {"american", "british-ize", "canadian"}},
+    {"analyse", {"british", "british-ize", "australian"}},
+    {"analyze", {"american", "canadian"}},
+    {"centre", {"british", "british-ize", "canadian", "australian"}},
+    {"center", {"american"}},
+    {"travelled", {"british", "british-ize", "canadian", "australian"}},
+    {"traveled", {"american"}},
+    {"defence", {"british", "british-ize", "canadian", "australian"}},
+    {"defense", {"american"}},
+    {"catalogue", {"british", "british-ize", "canadian", "australian"}},
+    {"catalog", {"american"}},
+};
+
+TEST(variants, EachDiskAcceptsItsOwnSpellingsAndFlagsTheOthers) {
+  temp_dir home;
+  std::string text;
+  for (const spelling& s : spellings) text += std::string(s.word) + " the ";
+  for (const english_variant& v : english_variants) {
+    SCOPED_TRACE(v.name);
+    std::string expected;
+    for (const spelling& s : spellings) {
+      bool accepted = false;
+      for (const std::string& a : s.accepted_by) accepted = accepted || a == v.name;
+      if (!accepted) expected += (expected.empty() ? "" : " ") + std::string(s.word);
+    }
+    tool_result r = list_as_user(home, {"--variant", v.name}, text);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(words_of(r.out), expected);
+    // The same disk through -d NAME, the locale name, and the setting.
+    EXPECT_EQ(list_as_user(home, {"-d", v.name}, text).out, r.out);
+    EXPECT_EQ(list_as_user(home, {"--variant=" + std::string(v.locale_name)}, text).out, r.out);
+    EXPECT_EQ(list_as_user(home, {}, text, {"ORTHOVA_VARIANT=" + std::string(v.name)}).out, r.out);
+  }
+  // Without either, American English.
+  tool_result r = list_as_user(home, {}, "colour color");
+  EXPECT_EQ(r.out, "colour\n");
+}
+
+TEST(variants, ADiskNamedByTheDriveSettingIsUsedWhateverTheVariant) {
+  temp_dir home;
+  temp_dir disk;  // a copy of the British disk
+  for (const char* name : {"FASTDICT.IDX", "FASTDICT.HUF", "MAINDICT.IDX", "MAINDICT.HUF", "HUFFTREE.BIN"})
+    ASSERT_TRUE(write_file(disk.file(name), read_file(std::string(ORTHOVA_DISK_DIR) + "-british/" + name)));
+  tool_result r = list_as_user(home, {"--variant", "american"}, "colour color", {"ORTHOVA_DRIVE_A=" + disk.path});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "color\n");
+  EXPECT_FALSE(file_exists(home.path + "/.local/share/orthova/disk"));
+}
+
+TEST(variants, EachHasItsOwnUserCopyAndUserDictionary) {
+  temp_dir home;
+  const std::string share = home.path + "/.local/share/orthova/";
+  // A word added in the pipe protocol goes into the British user dictionary only.
+  tool_result r = list_as_user(home, {"-a", "--variant", "british"}, "*Zorblax\n#\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(read_file(share + "disk-british/USERDICT.TXT").find("Zorblax"), std::string::npos);
+  EXPECT_TRUE(file_exists(share + "disk-british/MAINDICT.HUF"));
+  EXPECT_EQ(list_as_user(home, {"--variant", "british"}, "Zorblax").out, "");
+  EXPECT_EQ(list_as_user(home, {"--variant", "australian"}, "Zorblax").out, "Zorblax\n");
+  // The American copy stays where it always was, with its own dictionary.
+  EXPECT_EQ(list_as_user(home, {}, "Zorblax").out, "Zorblax\n");
+  EXPECT_TRUE(file_exists(share + "disk/MAINDICT.HUF"));
+  EXPECT_EQ(read_file(share + "disk/USERDICT.TXT").find("Zorblax"), std::string::npos);
+  // Refreshing a copy from the installed disk keeps its user dictionary.
+  ASSERT_TRUE(write_file(share + "disk-british/MAINDICT.HUF", "stale"));
+  EXPECT_EQ(list_as_user(home, {"--variant", "british"}, "Zorblax colour").out, "");
+}
+
+TEST(variants, UnknownNamesAreRefusedWithTheKnownOnes) {
+  temp_dir home;
+  const std::string known = "(known: american, british, british-ize, canadian, australian)";
+  struct refusal {
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    std::string message;
+  };
+  const std::vector<refusal> cases = {
+      {{"--variant", "klingon"}, {}, "orthova-list: unknown variant klingon " + known + "\n"},
+      {{"-d", "klingon"}, {}, "orthova-list: -d klingon names neither a directory nor a known variant " + known + "\n"},
+      {{}, {"ORTHOVA_VARIANT=klingon"}, "orthova-list: ORTHOVA_VARIANT=klingon names no known variant " + known + "\n"},
+  };
+  for (const refusal& c : cases) {
+    tool_result r = list_as_user(home, c.args, "the", c.env);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.message);
+  }
+  tool_result r = list_as_user(home, {"-d", "british", "--variant", "canadian"}, "the");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("-d and --variant name different variants"), std::string::npos) << r.err;
+  r = list_as_user(home, {"-d", ORTHOVA_DISK_DIR, "--variant", "canadian"}, "the");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("either -d DIR or --variant"), std::string::npos) << r.err;
+
+  // orthova refuses before the screen opens (no terminal here at all).
+  r = run_tool(ORTHOVA_PROGRAM, {"--variant", "klingon"}, "", {"HOME=" + home.path});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "orthova: unknown variant klingon " + known + "\n");
+  r = run_tool(ORTHOVA_PROGRAM, {}, "", {"HOME=" + home.path, "ORTHOVA_VARIANT=klingon"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "orthova: ORTHOVA_VARIANT=klingon names no known variant " + known + "\n");
+}
+
+TEST(variants, DashDStillTakesADirectoryNamedLikeAVariant) {
+  temp_dir home;
+  temp_dir work;
+  // ./british is the directory; it holds no dictionaries.
+  ASSERT_EQ(mkdir(work.file("british").c_str(), 0755), 0);
+  tool_result r = list_as_user(home, {"-d", work.file("british")}, "the");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("cannot load the dictionaries of " + work.file("british")), std::string::npos) << r.err;
+}
+
+TEST(variants, ACopiedProgramWithoutItsDisksSaysWhereItLooked) {
+  temp_dir home;
+  temp_dir elsewhere;
+  const std::string copy = elsewhere.file("bin/orthova-list");
+  ASSERT_EQ(mkdir(elsewhere.file("bin").c_str(), 0755), 0);
+  ASSERT_TRUE(write_file(copy, read_file(ORTHOVA_LIST)));
+  ASSERT_EQ(chmod(copy.c_str(), 0755), 0);
+  tool_result r = run_tool("/usr/bin/env", {"-u", "ORTHOVA_DRIVE_A", "HOME=" + home.path, copy, "--variant", "canadian"},
+                           "the");
+  char resolved[PATH_MAX];
+  ASSERT_NE(realpath(elsewhere.path.c_str(), resolved), nullptr);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "orthova-list: cannot find the canadian program disk: no directory " + std::string(resolved) +
+                       "/share/orthova/canadian beside this program\n");
+  // Given a disk, the copy works.
+  r = run_tool(copy, {"-d", ORTHOVA_DISK_DIR}, "teh");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "teh\n");
+}
+
+}  // namespace
