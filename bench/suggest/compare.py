@@ -16,8 +16,10 @@ time on an empty input and the peak memory of a pipe session.
   (suggest_quality --extended) is shown beside it.
 - aspell -a and hunspell -a (en_US) over their pipes.
 
-Latency: each answer timed --timing-runs times, the least kept (hunspell,
-at tens of milliseconds a word, once, four processes sharing the words).
+Latency: each answer timed --timing-runs times, the least kept; orthova-list
+and aspell are asked each word in turn, so that the shared machine's busy
+moments fall on both alike (hunspell, at tens of milliseconds a word, once,
+four processes sharing the words).
 
   bench/suggest/compare.py --build build-bench            # everything, ~15 min
   bench/suggest/compare.py --sample 10 --no-hunspell      # a quick look
@@ -39,7 +41,7 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
 
 import pairs as pairs_mod  # noqa: E402
-from pipe_checker import run_pipe  # noqa: E402
+from pipe_checker import run_pipe, run_pipes_interleaved  # noqa: E402
 from quality import other_checker, rank_of, rates  # noqa: E402
 
 LINTIAN = "/usr/share/lintian/data/spelling/corrections"
@@ -91,12 +93,15 @@ def driver_rows(driver, disk, pair_file, extended, timing_runs):
     return rows
 
 
-def pipe_ranks(cmd, pairs, timing_runs):
-    answers = run_pipe(cmd, [m for m, _ in pairs])
+def pipe_ranks(cmds, pairs, timing_runs):
+    """Ranks and latencies of each command's pipe, the commands asked word by
+    word in turn (run_pipes_interleaved); each time the least of timing_runs."""
+    words = [m for m, _ in pairs]
+    answers = run_pipes_interleaved(cmds, words)
     for _ in range(timing_runs - 1):
-        again = run_pipe(cmd, [m for m, _ in pairs])
-        answers = [(s, min(t, t2)) for (s, t), (_, t2) in zip(answers, again)]
-    return [rank_of(s, c) for (s, _), (_, c) in zip(answers, pairs)], [t for _, t in answers]
+        again = run_pipes_interleaved(cmds, words)
+        answers = [[(s, min(t, t2)) for (s, t), (_, t2) in zip(a, b)] for a, b in zip(answers, again)]
+    return [([rank_of(s, c) for (s, _), (_, c) in zip(a, pairs)], [t for _, t in a]) for a in answers]
 
 
 def startup_ms(cmd, runs=20):
@@ -183,12 +188,15 @@ def main():
         classic = driver_rows(driver, disk, pair_file, False, args.timing_runs)
         results[checkers[0]] = ([r[0] for r in classic], [r[1] for r in classic], [r[3] for r in classic])
         inproc = driver_rows(driver, disk, pair_file, True, args.timing_runs)
-        ranks, times = pipe_ranks(extended_cmd, pairs, args.timing_runs)
+        # orthova-list -a and aspell -a answer each word in turn: the same
+        # moments of the shared machine for both.
+        (ranks, times), (aspell_ranks, aspell_times) = pipe_ranks([extended_cmd, ASPELL], pairs,
+                                                                   args.timing_runs)
         results[checkers[1]] = (ranks, [r[1] for r in inproc], times)
         results["in-process extended"] = ([r[0] for r in inproc], [r[1] for r in inproc], [r[3] for r in inproc])
         print("  orthova done", file=sys.stderr)
-        r, k, t = other_checker(ASPELL, pairs, 1, args.timing_runs)
-        results[checkers[2]] = (r, k, t)
+        aspell_known = [not s for s, _ in run_pipe(ASPELL, [c for _, c in pairs])]
+        results[checkers[2]] = (aspell_ranks, aspell_known, aspell_times)
         print("  aspell done", file=sys.stderr)
         if not args.no_hunspell:
             r, k, t = other_checker(HUNSPELL, pairs, 4, 1)
