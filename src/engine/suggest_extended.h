@@ -14,9 +14,11 @@
 // - Candidates: (1) every word within a small edit distance of the request
 //   (insertions, deletions, substitutions, neighbouring letters exchanged),
 //   found by that walk with one row of the edit-distance table per trie
-//   level, a subtree being passed over as soon as its row exceeds the bound;
+//   level, a subtree being passed over as soon as its row exceeds the bound
+//   (1 to 3 by the word's length; 1 under another first letter);
 //   (2) every word with the request's sound-alike key (sound_key), from a hash
-//   table of the keys, whatever its distance ("nite" finds "night"); (3) user
+//   table of the keys, whatever its distance ("nite" finds "night"; the
+//   engine fills it at the first request, to keep start-up short); (3) user
 //   words, few and added at any time, compared one by one.
 // - Ranking: a weighted edit distance (edit_cost) that knows the keyboard and
 //   the common letter confusions, plus a penalty when the sound-alike keys
@@ -24,17 +26,20 @@
 //   commonest and cost nothing). The common-misspelling table's correction
 //   goes first where it applies.
 // - Levels reach the program from the program disk: the disk build writes
-//   WORDLVL.BIN beside the dictionaries (read_word_levels), one size level per
-//   distinct lower-case word in this index's order, guarded by the word count
-//   and a checksum of the words; a disk without the file, or whose file does
-//   not match its words, ranks every word as if of one middle level.
+//   WORDLVL.BIN beside the dictionaries (tools/levels, orthova-levels, from
+//   the scowl lists the disk is made of; read by apply_word_levels), one
+//   size level per distinct lower-case word in this index's order, guarded
+//   by the word count and a checksum of the words; a disk without the file,
+//   or whose file does not match its words, ranks every word as if of one
+//   middle level.
 //
 // Memory: the index lives on the general C++ heap, not in the engine's pool
 // or its 64 KiB heap budget, from its build to SPELL_TERM: the keys' text,
-// 7 bytes an entry (shared prefix, length, level, sound chain), the forms that differ
-// from their keys, 1/32 of the keys' offsets and the sound buckets: about
-// 2 MB for the shipped disk. Building adds no copy of the word list when the
-// words come in order, as a dictionary walk gives them.
+// 7 bytes an entry (shared prefix, length, level, sound chain), the forms
+// that differ from their keys, 1/32 of the keys' offsets, the groups and the
+// sound buckets: about 2.5 MB for the shipped disk. Building adds no copy of
+// the word list when the words come in order, as a dictionary walk gives
+// them.
 #pragma once
 
 #include <cstdint>
