@@ -2,12 +2,8 @@
 // index from the fast, main and user dictionaries, built at SPELL_INIT when
 // chosen (else at the first request), the size levels from WORDLVL.BIN, the
 // table's correction, letter case, and the choice between the suggesters.
-#include "dict_writer.h"
-#include "engine.h"
+#include "engine_fixture.h"
 #include "extended_cmd.h"
-#include "headless.h"
-#include "platform.h"
-#include "program_run.h"
 
 #include <gtest/gtest.h>
 
@@ -32,24 +28,16 @@ words ask(int16_t code, const char* text, int count = 20) {
 
 words extended(const char* text, int count = 20) { return ask(SPELL_SUGGEST_EXTENDED, text, count); }
 
-class ExtendedEngine : public ::testing::Test {
+class ExtendedEngine : public EngineTest {
  protected:
-  temp_dir disk;
-  void write(const words& fast, const words& main) {
-    std::string error;
-    ASSERT_TRUE(write_dictionaries(disk.path, fast, main, {}, error)) << error;
-  }
+  void write(const words& fast, const words& main) { write_dicts(fast, main, 2048); }
   void init(suggester kind = suggester::extended) {
     spell_choose_suggester(kind);
-    headless_start();
-    platform_map_drive(0, disk.path.c_str());
-    dos_select_disk(0);
-    list_node* failed = spell_cmd(SPELL_INIT, nullptr, nullptr, 0);
-    ASSERT_EQ(failed, nullptr);
+    ASSERT_EQ(EngineTest::init(), words{});
     ASSERT_EQ(spell_error, spell_ok);
   }
   void TearDown() override {
-    spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
+    EngineTest::TearDown();
     spell_choose_suggester(suggester::classic);
   }
 };
