@@ -20,6 +20,7 @@
 
 #include <ctime>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -40,6 +41,7 @@ struct pass_result {
   long words = 0;
   long misses = 0;
   double seconds = 0;
+  double worst_load = 0;  // seconds: the slowest load, each load least of three
 };
 
 double cpu_seconds() {
@@ -54,21 +56,27 @@ pass_result check_text(const std::vector<char>& text, int16_t code) {
   static char buffer[load_buffer_size];
   static const std::vector<std::pair<uint64_t, size_t>> loads = file_loads(text);
   pass_result r;
+  std::vector<double> load_seconds(loads.size(), 0);
   for (int round = 0; round < 3; ++round) {
     long misses = 0;
     double begin = cpu_seconds();
-    for (auto [start, length] : loads) {
+    for (size_t k = 0; k < loads.size(); ++k) {
+      auto [start, length] = loads[k];
       if (length == 0) continue;
+      double load_begin = cpu_seconds();
       std::memset(buffer, 0, sizeof buffer);
       std::memcpy(buffer, text.data() + start, length);
       list_node* list = spell_cmd(code, buffer, buffer + length - 1, 0);
       for (list_node* n = list; n; n = n->link) ++misses;
       free_list(list);
+      double t = cpu_seconds() - load_begin;
+      if (round == 0 || t < load_seconds[k]) load_seconds[k] = t;
     }
     double seconds = cpu_seconds() - begin;
     if (round == 0 || seconds < r.seconds) r.seconds = seconds;
     r.misses = misses;
   }
+  for (double t : load_seconds) r.worst_load = std::max(r.worst_load, t);
   // Words as the check pass takes them.
   for (auto [start, length] : loads) {
     if (length == 0) continue;
@@ -99,7 +107,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("dir\tfast_words\tfast_data\tmain_words\tmain_data\tmain_blocks\tengine_heap\theap_blocks\tpool_blocks"
-              "\ttext_words\tfast_share\tall_share\tfast_pass_s\tcheck_pass_s\twords_per_s\n");
+              "\ttext_words\tfast_share\tall_share\tfast_pass_s\tcheck_pass_s\twords_per_s\tworst_load_ms\n");
   for (int i = 2; i < argc; ++i) {
     const char* dir = argv[i];
     dict_contents fast, main;
@@ -125,10 +133,11 @@ int main(int argc, char** argv) {
     pass_result f = check_text(text, SPELL_CHECK_FAST);
     pass_result a = check_text(text, SPELL_CHECK);
     spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
-    std::printf("%s\t%zu\t%u\t%zu\t%u\t%zu\t%zu\t%zu\t%d\t%ld\t%.4f\t%.4f\t%.3f\t%.3f\t%.0f\n", dir,
+    std::printf("%s\t%zu\t%u\t%zu\t%u\t%zu\t%zu\t%zu\t%d\t%ld\t%.4f\t%.4f\t%.3f\t%.3f\t%.0f\t%.2f\n", dir,
                 dictionary_words(fast).size(), fast.data_size, dictionary_words(main).size(), main.data_size,
                 main_blocks, held, held_blocks, pool_blocks, f.words, 1.0 - double(f.misses) / double(f.words),
-                1.0 - double(a.misses) / double(a.words), f.seconds, a.seconds, double(a.words) / a.seconds);
+                1.0 - double(a.misses) / double(a.words), f.seconds, a.seconds, double(a.words) / a.seconds,
+                a.worst_load * 1e3);
     std::fflush(stdout);
   }
   return 0;

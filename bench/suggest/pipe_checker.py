@@ -3,6 +3,24 @@ import subprocess
 import time
 
 
+def ask(proc, name, word):
+    """Sends one word as a line ("^WORD") to a started pipe checker; returns
+    its answer lines and the seconds from the write to the empty line."""
+    t0 = time.perf_counter()
+    proc.stdin.write("^" + word + "\n")
+    proc.stdin.flush()
+    answers = []
+    while True:
+        line = proc.stdout.readline()
+        if line == "":
+            raise RuntimeError(f"{name} ended early")
+        line = line.rstrip("\n")
+        if line == "":
+            break
+        answers.append(line)
+    return answers, time.perf_counter() - t0
+
+
 def run_pipe(cmd, words, limit=20):
     """Returns, per word, (suggestions up to limit, seconds for the answer).
     A word the checker accepts has no suggestions."""
@@ -11,19 +29,7 @@ def run_pipe(cmd, words, limit=20):
     proc.stdout.readline()  # banner
     results = []
     for w in words:
-        t0 = time.perf_counter()
-        proc.stdin.write("^" + w + "\n")
-        proc.stdin.flush()
-        answers = []
-        while True:
-            line = proc.stdout.readline()
-            if line == "":
-                raise RuntimeError(f"{cmd[0]} ended early")
-            line = line.rstrip("\n")
-            if line == "":
-                break
-            answers.append(line)
-        elapsed = time.perf_counter() - t0
+        answers, elapsed = ask(proc, cmd[0], w)
         suggs = []
         for a in answers:
             if a.startswith("& ") and ": " in a:

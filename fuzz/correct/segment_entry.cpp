@@ -142,7 +142,9 @@ void check_file(int file, const file_record& r, bool save_failed_seen) {
 
   std::string now;
   if (!read_bytes(*data_dir + "/" + r.name, now)) fail("the segment file is gone", file);
-  std::string expected = r.saved + (r.marker ? std::string(1, '\x1A') : std::string());
+  // The saved segments end in the 0x1A; the bytes after it come back as
+  // they were.
+  std::string expected = r.saved + (r.marker ? f.substr(r.loaded.size()) : std::string());
   if (!r.changed) {
     if (now != f) fail("an unchanged file was rewritten", file);
   } else if (now != f && now != expected) {

@@ -9,6 +9,7 @@
 #include "loads.h"
 #include "pieces.h"
 #include "pipe.h"
+#include "resident.h"
 #include "platform.h"
 #include "verify.h"
 #include "word_lists.h"
@@ -522,7 +523,7 @@ const std::vector<std::string> small_main = {"the", "cat", "sat", "on", "mat", "
 std::string small_dir;
 std::set<std::string> small_accepted;  // every text form the files accept
 
-void start_small_engine() {
+void start_small_engine(const char* user_dictionary = "  \x1A") {
   if (small_dir.empty()) {
     small_dir = make_dir();
     std::string error;
@@ -531,7 +532,7 @@ void start_small_engine() {
       for (const std::string& w : *list)
         for (const std::string& f : accepted_forms(w)) small_accepted.insert(f);
   }
-  put(small_dir + "/USERDICT.TXT", "  \x1A");
+  put(small_dir + "/USERDICT.TXT", user_dictionary);
   start_engine(small_dir);
 }
 
@@ -676,7 +677,12 @@ int fuzz_pipe(const uint8_t* data, size_t size) {
       const std::string word = text.substr(w.start, w.length);
       const uint8_t first = static_cast<uint8_t>(word[0]);
       expect(ascii_letter(first) || first >= 0x80, "word not starting with a letter: " + word);
-      expect(w.start == 0 || !ascii_letter(static_cast<uint8_t>(text[w.start - 1])), "word split before: " + word);
+      // In TeX mode a word may follow a command's name at once (\cite©).
+      size_t name = w.start;
+      while (name > 0 && ascii_letter(static_cast<uint8_t>(text[name - 1]))) --name;
+      const bool after_command = tex && name < w.start && name > 0 && text[name - 1] == '\\';
+      expect(w.start == 0 || after_command || !ascii_letter(static_cast<uint8_t>(text[w.start - 1])),
+             "word split before: " + word);
       expect(w.start + w.length == text.size() || !ascii_letter(static_cast<uint8_t>(text[w.start + w.length])),
              "word split after: " + word);
       expect(word.back() != '\'', "apostrophe ending a word: " + word);
@@ -749,12 +755,21 @@ std::string list_file(const uint8_t* data, size_t size) {
 
 int fuzz_list(const uint8_t* data, size_t size) {
   const std::string file = list_file(data, size);
-  start_small_engine();
+  // User words of each kind the check treats apart: plain, capitalised,
+  // irregular case, an apostrophe first.
+  start_small_engine("  teh Dgo McCat 'tis\x1A");
   list_options options;
   options.offsets = true;
-  const std::string output = over_streams(
-      file, [&](std::FILE* in, std::FILE* out) { return check_file("fuzz", in, options, out); },
-      "check_file read error");
+  auto list_it = [&] {
+    return over_streams(
+        file, [&](std::FILE* in, std::FILE* out) { return check_file("fuzz", in, options, out); },
+        "check_file read error");
+  };
+  const std::string output = list_it();
+  // The dictionaries held in memory give the same list, byte for byte.
+  expect(resident_load(), "resident_load failed");
+  expect(list_it() == output, "the resident table and the engine's lookups list differently");
+  resident_release();
 
   // The loads: contiguous, at most 8,192 bytes, cut where no word or
   // formatting code is split unless the load has nowhere to cut.

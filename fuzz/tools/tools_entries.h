@@ -23,5 +23,7 @@ int fuzz_pipe(const uint8_t* data, size_t size);
 // List mode (orthova-list) over a small dictionary: a mode byte, then either
 // the file itself or a size and a pattern repeated to that size (around
 // 8,192, 16,384 or 24,576 bytes). The occurrences listed are those of one
-// check over the whole text, away from words that a load boundary splits.
+// check over the whole text, away from words that a load boundary splits,
+// and the dictionaries held in memory (resident.h) list the same, byte for
+// byte, as the engine's lookups.
 int fuzz_list(const uint8_t* data, size_t size);

@@ -11,9 +11,17 @@
 // ".bd"). Each file is read in loads of at most 8,192 bytes, each load cut
 // back so that no word and no formatting code is split, and further loads
 // follow until the file's end or its 0x1A, so no byte is ever left unread.
-// A changed file is rebuilt in "tempxxx.~~~", flushed to the disk and then
-// renamed over the segment file in one atomic step; an unchanged file is
-// never rewritten, and a failed save leaves the segment file as it was.
+// A changed file is rebuilt in "tempxxx.~~~" (created exclusively: anything
+// in the way but a leftover of ours is left alone), flushed to the disk and
+// then renamed over the segment file in one atomic step, keeping every byte
+// after the file's 0x1A as it was; an unchanged file is never rewritten, and
+// a failed save leaves the segment file as it was. A segment file is held
+// open from its first load to its save, so that its loads are one file; one
+// that changed on disk meanwhile is not replaced (its corrected text goes
+// beside it). A failed step of a save is shown at once with its reason: a
+// missing disk gets the disk prompt, anything else ENTER to try again or F2
+// and Esc to give the save up. While a document is checked its data disk is
+// locked against a second checker.
 #pragma once
 
 #include <cstddef>
@@ -50,8 +58,9 @@ extern uint32_t read_pos;
 extern bool end_marker_seen;
 extern bool new_file_pending;
 extern bool doc_done;
-// Set when a write, seek or close of the temporary file failed for the
-// current segment file: the file is then never replaced.
+// Set when the current segment file's save was given up (a failure the user
+// chose not to try again, or a temporary file changed by another program):
+// the file is then never replaced.
 extern bool save_failed;
 
 // True when the document has more than one segment: the current file takes
@@ -79,10 +88,15 @@ void load_segment();
 void save_segment();
 // Until the temporary file opens on the current drive, asks for the data disk.
 void wait_for_temp_file();
-// For the power switch: while a document is open, removes the temporary file
-// that holds the unsaved segment file's new text, so the data disk is left as
-// it was before that file was started.
+// For every ending while a document is open (the power switch, a
+// terminating signal, the terminal going away, a fatal error): removes the
+// temporary file that holds the unsaved segment file's new text, so the data
+// disk is left as it was before that file was started. Async-signal-safe:
+// the file's path was prepared when it was made.
 void discard_unsaved_file();
+// Gives up the lock on the data disk that find_document took by holding
+// avdisk open and locked (the document's last save gives it up too).
+void release_data_disk();
 
 // ---- Drives and the data-disk files ----
 extern int16_t start_drive;

@@ -26,6 +26,7 @@ constexpr uint16_t cursor_colour = 0x0607;
 // A before every showing.
 char drive_line[] = "in drive A.";
 char document_drive_line[] = "document in drive A.";
+char in_use_line[] = "Another checker is using the data disk in drive A.";
 const char* const disk_messages[8] = {
     "Insert Orthova disk",
     "Insert data disk",
@@ -38,6 +39,9 @@ const char* const disk_messages[8] = {
 };
 
 constexpr int16_t prompt_keys[] = {key_enter, key_f2, key_esc, 0};
+
+// avdisk, open and locked while its document is checked; -1 for none.
+int data_disk_lock = -1;
 
 // The 43-byte directory-search area handed to DOS for file_size.
 uint8_t search_area[43];
@@ -102,6 +106,11 @@ uint32_t document_bytes() {
 }
 
 }  // namespace
+
+void release_data_disk() {
+  if (data_disk_lock >= 0) dos_close(data_disk_lock);  // read only: the close loses nothing
+  data_disk_lock = -1;
+}
 
 void show_notice(const char* first, const char* second) {
   three_line_screen(first, second, disk_messages[7], true);
@@ -208,22 +217,37 @@ int16_t find_document() {
   uint8_t field[doc_name_size] = {};
   long n = dos_read(handle, header, sizeof header);
   long name_bytes = n == avdisk_name_offset ? dos_read(handle, field, sizeof field) : 0;
-  dos_close(handle);
   const char* fault = document_name_fault(field, name_bytes);
   if (fault != nullptr) {
+    dos_close(handle);
     select_drive(start_drive);
     show_notice("The document name in avdisk", fault);
     return key_f2;
   }
+  // One checker at a time on a data disk: a second one would work on the
+  // same temporary file. The lock is avdisk's, held open while the document
+  // is checked (the disk's directory may be the program disk's too, which
+  // every checker holds). A disk without locks is checked unlocked.
+  release_data_disk();
+  if (dos_lock_file(handle) != 0 && dos_extended_error() == dos_error_lock_violation) {
+    dos_close(handle);
+    select_drive(start_drive);
+    put_letter(in_use_line, data_drive);
+    show_notice(in_use_line, "Try again when the other one is done.");
+    return key_f2;
+  }
+  data_disk_lock = handle;
   std::memset(doc_name, 0, sizeof doc_name);
   std::memcpy(doc_name, field, std::strlen(reinterpret_cast<const char*>(field)));
   seg_file_count = count_segment_files();
   if (seg_file_count == 0) {
+    release_data_disk();
     not_found_notice();
     select_drive(start_drive);
     return key_f2;
   }
   if (document_bytes() >= max_document_bytes) {
+    release_data_disk();
     show_notice("The document is too large to check:", "64 MiB or more in all.");
     return key_f2;
   }
@@ -232,6 +256,7 @@ int16_t find_document() {
 }
 
 void exit_program(int status) {
+  discard_unsaved_file();
   select_drive(start_drive);
   set_window(0, full_right, 0, 23);
   clear_window();

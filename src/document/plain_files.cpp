@@ -4,6 +4,7 @@
 #include "document.h"
 #include "document_internal.h"
 
+#include "cp437.h"
 #include "host_file.h"
 #include "words.h"
 
@@ -54,6 +55,28 @@ void release_files() {
 const char* base_name(const std::string& path) {
   size_t slash = path.rfind('/');
   return path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
+}
+
+// A file name as the screen shows it: each UTF-8 character one cell, its
+// code page 437 glyph or a placeholder, as in the text view (the screen's
+// cells are code page 437, so the name's bytes would show as other glyphs).
+std::string shown_name(const std::string& name) {
+  constexpr char placeholder = static_cast<char>(0xFE);
+  std::string shown;
+  const char* p = name.c_str();
+  const char* end = p + name.size();
+  while (p < end) {
+    char32_t cp = 0;
+    int n = utf8_sequence(p, end, &cp);
+    if (n == 1) {
+      shown += *p;
+    } else {
+      int code = n > 0 ? cp437_code(cp) : -1;
+      shown += code < 0 ? placeholder : static_cast<char>(code);
+    }
+    p += n > 0 ? n : 1;
+  }
+  return shown;
 }
 
 // The temporary file through which target is rewritten: a hidden name
@@ -209,17 +232,29 @@ bool append_output(const char* bytes, size_t length) {
   return true;
 }
 
-// Hangup and termination signals wait while a file is being replaced, so
-// that no such signal leaves the file half-saved or the temporary file behind.
+// Every signal that can end the program from outside waits while a file is
+// being replaced (the terminal ends the program on all of them, SIGUSR1 and
+// SIGPWR too), so that none leaves the file half-saved or the temporary file
+// behind. SIGXFSZ is ignored meanwhile rather than held: a file-size limit
+// then fails the write (EFBIG), told as a failed save, instead of ending the
+// program as soon as the signal is let through.
 struct signals_held {
   sigset_t previous;
+  struct sigaction previous_xfsz;
   signals_held() {
     sigset_t set;
-    sigemptyset(&set);
-    for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) sigaddset(&set, sig);
+    sigfillset(&set);
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT, SIGXFSZ}) sigdelset(&set, sig);
     sigprocmask(SIG_BLOCK, &set, &previous);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &previous_xfsz);
   }
-  ~signals_held() { sigprocmask(SIG_SETMASK, &previous, nullptr); }
+  ~signals_held() {
+    sigaction(SIGXFSZ, &previous_xfsz, nullptr);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+  }
 };
 
 // Where a file that changed on disk gets its corrected text: NAME.corrected,
@@ -279,10 +314,18 @@ save_result write_plain_file(const plain_file& f, std::string* detail) {
   return save_result::saved;
 }
 
+// A notice line that fits the screen's 80 columns: a longer one keeps its
+// end, where the name of the corrected copy and the reason stand.
+std::string fit_notice_line(const std::string& line) {
+  constexpr size_t width = 80;
+  if (line.size() <= width) return line;
+  return "..." + line.substr(line.size() - (width - 3));
+}
+
 void start_file(int index) {
   const plain_file& f = files[index];
   std::memset(doc_name, 0, sizeof doc_name);
-  std::strncat(doc_name, base_name(f.path), doc_name_size - 1);
+  std::strncat(doc_name, shown_name(base_name(f.path)).c_str(), doc_name_size - 1);
   last_load = static_cast<uint16_t>(f.size / static_cast<size_t>(read_size));
   load_index = 0;
   seg_changed = false;
@@ -359,10 +402,11 @@ void plain_save_segment() {
   if (!save_failed && length > 0 && !append_output(text_start, static_cast<size_t>(length))) save_failed = true;
   if (load_index < last_load) return;
 
-  const char* name = base_name(f.path);
+  std::string shown = shown_name(base_name(f.path));
+  const char* name = shown.c_str();
   if (seg_changed && save_failed) {
     plain_save_failed = true;
-    std::string first = "Could not save " + std::string(name) + ": not enough memory.";
+    std::string first = fit_notice_line("Could not save " + std::string(name) + ": not enough memory.");
     show_notice(first.c_str(), "The file is kept as it was.");
   } else if (seg_changed && (!menu_request || ask_save_changes())) {
     std::string detail;
@@ -370,14 +414,17 @@ void plain_save_segment() {
       case save_result::saved: break;
       case save_result::kept_beside: {
         plain_save_failed = true;
-        std::string second = "It is left as it was; the corrected text is in " + std::string(base_name(detail)) + ".";
-        std::string first = std::string(name) + " changed on disk while it was being corrected.";
+        // Beside the file as named, its name says where it is; a link's
+        // copy is beside the file the link leads to, named in full.
+        std::string copy = shown_name(f.target == f.path ? base_name(detail) : detail);
+        std::string second = fit_notice_line("It is left as it was; the corrected text is in " + copy + ".");
+        std::string first = fit_notice_line(std::string(name) + " changed on disk while it was being corrected.");
         show_notice(first.c_str(), second.c_str());
         break;
       }
       case save_result::failed: {
         plain_save_failed = true;
-        std::string first = "Could not save " + std::string(name) + ": " + detail + ".";
+        std::string first = fit_notice_line("Could not save " + std::string(name) + ": " + detail + ".");
         show_notice(first.c_str(), "The file is kept as it was.");
         break;
       }

@@ -11,6 +11,13 @@
 // common-misspelling table's correction in front, and gives the result the
 // word's letter case. Candidate nodes with their copies come from the heap;
 // a request keeps nothing but the list it returns.
+//
+// gather_candidates and pick_candidates are the pick over the whole list.
+// A request for at most 32 suggestions gives the same result without the
+// list: while the window is scanned it keeps only the count first
+// candidates at or after the word's skeleton and the count last before it
+// (the only ones the pick can reach), and makes nodes for those it takes.
+// Larger requests go through the whole list.
 #pragma once
 
 #include "dictionary.h"
@@ -41,6 +48,10 @@ struct candidate {
   int8_t score;  // 0 to 5, set when picked
   candidate* prev;
   candidate* next;
+  // The skeleton's first eight bytes as a big-endian number, zero bytes past
+  // its end (set by insert_candidate): a list's order is decided on these
+  // numbers, and on the bytes after them only when two are equal and full.
+  uint64_t order = 0;
 };
 
 // The candidates of the blocks about word's place, in ascending skeleton

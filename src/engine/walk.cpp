@@ -14,29 +14,58 @@ uint8_t form_of(const char* word) {
   return form_any_case;
 }
 
-// Tracks, through one block, the greatest word of each length decoded so
-// far: a lookup stops at the first word of its length that does not sort
-// before it, so a later word decides only when it sorts after all of them.
-struct block_walk {
-  char greatest[word_buf_size][word_buf_size];
-  bool seen[word_buf_size];
+// The keys that decide whether a lookup chooses a block for a word: the
+// word must sort after low (when there is one) and not after high (when
+// there is one). For block j of a table: after the first key when the table
+// is the second, after every key of records 1 to j, and not after record
+// j+1's key (unless it is the end record) nor, in the first table, after
+// the first key.
+struct block_bounds {
+  const char* low = nullptr;
+  const char* high = nullptr;
 };
 
-// Walks one block; false when it could not be read.
+const char* greater_key(const char* a, const char* b) {
+  if (!a) return b;
+  return word_cmp_nocase(b, a) > 0 ? b : a;
+}
+
+const char* lesser_key(const char* a, const char* b) {
+  if (!a) return b;
+  return word_cmp_nocase(b, a) < 0 ? b : a;
+}
+
+// Walks one block; false when it could not be read. A lookup stops at the
+// first word of its length that does not sort before it, so a word decides
+// only when it sorts after every earlier word of its length in the block.
+// greatest holds those per length; most blocks ascend, so the greatest word
+// of any length so far settles most words with one comparison, and what it
+// was found to satisfy of the bounds holds for any word after it.
 bool walk_block(const letter_index& index, letter_slot* slot, const index_entry* entry,
-                walk_visit visit, void* context) {
+                const block_bounds& bounds, walk_visit visit, void* context) {
   bit_reader* reader = open_block(slot, entry);
   if (!reader) return false;
-  block_walk state;
-  std::memset(state.seen, 0, sizeof state.seen);
+  char greatest[word_buf_size][word_buf_size];
+  bool seen[word_buf_size] = {};
+  char top[word_buf_size] = {};  // the greatest word so far
+  bool have_top = false, top_after_low = false, top_after_high = false;
   char word[word_buf_size] = {};
   int n;
   while ((n = decode_word(huff_tree, reader, word)) > 0) {
-    bool after_earlier = !state.seen[n] || word_cmp_nocase(word, state.greatest[n]) > 0;
-    bool decides = after_earlier && slot_for(index, word) == slot && find_block(slot, word) == entry;
+    bool above_all = !have_top || word_cmp_nocase(word, top) > 0;
+    bool after_earlier = above_all || !seen[n] || word_cmp_nocase(word, greatest[n]) > 0;
+    bool after_low = !bounds.low || (above_all && top_after_low) || word_cmp_nocase(word, bounds.low) > 0;
+    bool after_high = bounds.high && ((above_all && top_after_high) || word_cmp_nocase(word, bounds.high) > 0);
+    bool decides = after_earlier && after_low && !after_high && slot_for(index, word) == slot;
     if (after_earlier) {
-      std::memcpy(state.greatest[n], word, static_cast<size_t>(n) + 1);
-      state.seen[n] = true;
+      std::memcpy(greatest[n], word, static_cast<size_t>(n) + 1);
+      seen[n] = true;
+    }
+    if (above_all) {
+      std::memcpy(top, word, static_cast<size_t>(n) + 1);
+      have_top = true;
+      top_after_low = after_low;
+      top_after_high = after_high;
     }
     visit(context, walk_word{word, static_cast<int16_t>(n), form_of(word), decides});
   }
@@ -48,8 +77,16 @@ bool walk_block(const letter_index& index, letter_slot* slot, const index_entry*
 bool walk_table(const letter_index& index, letter_slot* slot, const index_entry* table, uint16_t count,
                 walk_visit visit, void* context) {
   bool all = true;
-  for (uint16_t j = 0; j + 1 < count; ++j)
-    if (!walk_block(index, slot, table + j, visit, context)) all = false;
+  const bool second = table == slot->second_table;
+  const char* keys_low = nullptr;  // the greatest key of records 1 to j
+  for (uint16_t j = 0; j + 1 < count; ++j) {
+    if (j > 0) keys_low = greater_key(keys_low, table[j].key);
+    block_bounds bounds;
+    bounds.low = second ? greater_key(keys_low, slot->first_key) : keys_low;
+    const char* next = table[j + 1].key != end_key ? table[j + 1].key : nullptr;
+    bounds.high = second ? next : next ? lesser_key(next, slot->first_key) : slot->first_key;
+    if (!walk_block(index, slot, table + j, bounds, visit, context)) all = false;
+  }
   return all;
 }
 

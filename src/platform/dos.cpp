@@ -41,7 +41,6 @@ struct open_file {
 
 std::string drive_dirs[dos_drive_count];
 bool drive_mapped[dos_drive_count];
-int drive_lock_fds[dos_drive_count];  // descriptor + 1 of a held drive lock, 0 for none
 int current_drive = 0;
 open_file files[max_handles];
 uint8_t read_ahead[max_handles][read_ahead_size];
@@ -90,8 +89,7 @@ int error_from_errno(int error_number, int otherwise) {
 
 int fail_errno(int otherwise = dos_error_general_failure) { return fail(error_from_errno(errno, otherwise)); }
 
-void trace_call(const char* call, const char* name, const char* other = nullptr) {
-  if (!tracing) return;
+[[gnu::noinline]] void add_to_trace(const char* call, const char* name, const char* other) {
   trace += call;
   if (name != nullptr) {
     trace += ' ';
@@ -104,12 +102,12 @@ void trace_call(const char* call, const char* name, const char* other = nullptr)
   trace += '\n';
 }
 
-// Counts a file call and tells whether the fault injector wants it to fail.
-// A call chosen for a kill ends the process here, before it does anything.
-// A read or write (partial_ok) chosen to fail after some bytes goes ahead
-// with a budget of bytes instead.
-bool injected_failure(bool partial_ok = false) {
-  ++file_call_count;
+inline void trace_call(const char* call, const char* name, const char* other = nullptr) {
+  if (tracing) add_to_trace(call, name, other);
+}
+
+// The injector's decision for the call just counted (see injected_failure).
+bool injected_at_this_call(bool partial_ok) {
   if (kill_at > 0 && file_call_count == kill_at) {
     kill_at = 0;
     raise(SIGKILL);
@@ -124,6 +122,16 @@ bool injected_failure(bool partial_ok = false) {
     return true;
   }
   return false;
+}
+
+// Counts a file call and tells whether the fault injector wants it to fail.
+// A call chosen for a kill ends the process here, before it does anything.
+// A read or write (partial_ok) chosen to fail after some bytes goes ahead
+// with a budget of bytes instead.
+inline bool injected_failure(bool partial_ok = false) {
+  ++file_call_count;
+  if (kill_at == 0 && fail_at == 0) return false;
+  return injected_at_this_call(partial_ok);
 }
 
 // For reads and writes: the bytes the injector still lets through (count
@@ -211,7 +219,7 @@ open_file* file_of(int handle) {
   return &files[i];
 }
 
-uint8_t* ahead_of(const open_file* f) { return read_ahead[f - files]; }
+uint8_t* ahead_of(int handle) { return read_ahead[handle - first_handle]; }
 
 // Bytes read ahead are dropped whenever any file is changed through us, so
 // that no handle serves bytes older than a write of another handle.
@@ -290,8 +298,6 @@ void dos_reset_state() {
   for (int d = 0; d < dos_drive_count; ++d) {
     drive_dirs[d].clear();
     drive_mapped[d] = false;
-    if (drive_lock_fds[d] != 0) close(drive_lock_fds[d] - 1);
-    drive_lock_fds[d] = 0;
   }
   current_drive = 0;
   transfer_area = nullptr;
@@ -436,24 +442,17 @@ int dos_close(int handle) {
   return injected ? -1 : 0;
 }
 
-long dos_read(int handle, void* buffer, size_t count) {
-  if (injected_failure(true)) return -1;
-  open_file* f = file_of(handle);
-  if (f == nullptr) return fail(dos_error_invalid_handle);
-  trace_call("read", f->name);
-  if (!slow_name.empty() && strcasecmp(f->name, slow_name.c_str()) == 0) {
-    timespec pause = {slow_ms / 1000, (slow_ms % 1000) * 1000000L};
-    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
-    }
-  }
+namespace {
+
+// A read that the read-ahead does not hold whole: the window is filled (or a
+// large read goes straight to the caller) as often as needed. A read that
+// fails after some bytes fails as a whole, with the position where it was:
+// it is never taken for the end of the file.
+[[gnu::noinline]] long read_through(open_file* f, uint8_t* ahead, uint8_t* out, size_t count) {
   bool fail_after = false;
   size_t allowed = allowed_bytes(count, &fail_after);
-  auto* out = static_cast<uint8_t*>(buffer);
-  uint8_t* ahead = ahead_of(f);
   size_t done = 0;
   long pos = f->pos;
-  // A read that fails after some bytes fails as a whole, with the position
-  // where it was: it is never taken for the end of the file.
   while (done < allowed) {
     if (pos >= f->ahead_pos && pos < f->ahead_pos + f->ahead_len) {
       size_t n = static_cast<size_t>(f->ahead_pos + f->ahead_len - pos);
@@ -484,6 +483,31 @@ long dos_read(int handle, void* buffer, size_t count) {
   if (fail_after) return fail(fail_error);
   f->pos = pos;
   return static_cast<long>(done);
+}
+
+}  // namespace
+
+long dos_read(int handle, void* buffer, size_t count) {
+  if (injected_failure(true)) return -1;
+  open_file* f = file_of(handle);
+  if (f == nullptr) return fail(dos_error_invalid_handle);
+  trace_call("read", f->name);
+  if (!slow_name.empty() && strcasecmp(f->name, slow_name.c_str()) == 0) {
+    timespec pause = {slow_ms / 1000, (slow_ms % 1000) * 1000000L};
+    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
+  }
+  auto* out = static_cast<uint8_t*>(buffer);
+  uint8_t* ahead = ahead_of(handle);
+  // The common case of a byte-at-a-time reader: all of it read ahead.
+  long offset = f->pos - f->ahead_pos;
+  if (partial_budget < 0 && offset >= 0 && static_cast<long>(count) <= f->ahead_len - offset) {
+    if (count == 1) *out = ahead[offset];
+    else std::memcpy(out, ahead + offset, count);
+    f->pos += static_cast<long>(count);
+    return static_cast<long>(count);
+  }
+  return read_through(f, ahead, out, count);
 }
 
 long dos_write(int handle, const void* buffer, size_t count) {
@@ -630,24 +654,31 @@ int dos_replace(const char* old_name, const char* new_name) {
   return 0;
 }
 
-int dos_lock_drive(int drive) {
-  if (drive < 0 || drive >= dos_drive_count || !drive_mapped[drive]) return fail(dos_error_drive_not_ready);
-  if (drive_lock_fds[drive] != 0) return 0;
-  int fd = open(drive_dirs[drive].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return fail(dos_error_drive_not_ready);
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    int error = errno == EWOULDBLOCK ? dos_error_lock_violation : error_from_errno(errno, dos_error_general_failure);
-    close(fd);
-    return fail(error);
-  }
-  drive_lock_fds[drive] = fd + 1;
+int dos_identify(const char* name, dos_file_identity* identity) {
+  if (injected_failure()) return -1;
+  trace_call("identify", name);
+  std::string path;
+  bool exists = false;
+  if (!resolve(name, &path, &exists)) return -1;
+  if (!exists) return fail(dos_error_file_not_found);
+  if (host_identity_of_path(path.c_str(), identity) != 0) return fail_errno();
   return 0;
 }
 
-void dos_unlock_drive(int drive) {
-  if (drive < 0 || drive >= dos_drive_count || drive_lock_fds[drive] == 0) return;
-  close(drive_lock_fds[drive] - 1);  // closing the descriptor releases the lock
-  drive_lock_fds[drive] = 0;
+int dos_identify_handle(int handle, dos_file_identity* identity) {
+  if (injected_failure()) return -1;
+  open_file* f = file_of(handle);
+  if (f == nullptr) return fail(dos_error_invalid_handle);
+  trace_call("identify", f->name);
+  if (host_identity_of_fd(f->fd, identity) != 0) return fail_errno();
+  return 0;
+}
+
+int dos_lock_file(int handle) {
+  open_file* f = file_of(handle);
+  if (f == nullptr) return fail(dos_error_invalid_handle);
+  if (flock(f->fd, LOCK_EX | LOCK_NB) == 0) return 0;
+  return fail(errno == EWOULDBLOCK ? dos_error_lock_violation : error_from_errno(errno, dos_error_general_failure));
 }
 
 int dos_prepare_discard(const char* name) {

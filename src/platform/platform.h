@@ -24,6 +24,8 @@
 // - A failed call leaves a DOS error code for dos_extended_error.
 #pragma once
 
+#include "host_file.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -92,6 +94,16 @@ void dos_set_dta(uint8_t* area);
 // code: 18 (no more files) when no such file exists, 3 (path not found) when
 // the drive has no disk.
 int dos_find_first(const char* name, int attributes);
+// File identity, an extension of ours for noticing a file changed by
+// another program: device, inode, size and modification time of the file a
+// name (through a link, the file it names) or an open handle stands for.
+// 0 or -1. Counted file calls.
+using dos_file_identity = host_file_identity;
+int dos_identify(const char* name, dos_file_identity* identity);
+int dos_identify_handle(int handle, dos_file_identity* identity);
+// True when both are the same file, unchanged in size and time.
+inline bool dos_same_file(const dos_file_identity& a, const dos_file_identity& b) { return host_same_file(a, b); }
+
 // Get extended error (59h): the DOS error code of the last failed call.
 int dos_extended_error();
 constexpr int dos_error_invalid_function = 0x01;
@@ -112,12 +124,12 @@ constexpr int dos_error_file_exists = 0x50;       // something (not ours to touc
 // A short reason for a DOS error code, to follow "Could not save NAME: ".
 const char* dos_error_text(int code);
 
-// Lock the drive: an advisory lock on the drive's directory, held until
-// dos_unlock_drive or the process ends in any way (the system releases it
-// even after a kill). 0 (also when already held by us), or -1 with the lock
-// violation error when another program holds it. Not a counted file call.
-int dos_lock_drive(int drive);
-void dos_unlock_drive(int drive);
+// Lock (5Ch), for the whole file: an advisory lock on the open file, held
+// until the handle is closed or the process ends in any way (the system
+// releases it even after a kill). 0 (also when this handle holds it
+// already), or -1 with the lock violation error when another program holds
+// a lock on the file. Not a counted file call.
+int dos_lock_file(int handle);
 // Prepared discard, for an ending that cannot wait (a signal): remembers
 // the host path and identity of name on the current drive (a regular file)
 // so that dos_discard_prepared can remove it later with lstat and unlink

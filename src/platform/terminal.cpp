@@ -681,8 +681,21 @@ void terminal_ring() {
 
 void terminal_terminate(int) { close_terminal(); }
 
+// Busy with files (a long load): the keyboard is looked at once a refresh
+// interval, so that the power switch is answered; nothing is drawn unless
+// the power question comes up.
+void terminal_busy() {
+  static long last_look_ms = 0;
+  if (!terminal_is_open) return;
+  long now = now_ms();
+  if (now - last_look_ms < refresh_interval_ms) return;
+  last_look_ms = now;
+  pump_input(0);
+  answer_power_question();
+}
+
 const platform_machine machine = {terminal_read_keystroke, terminal_video_changed, terminal_ring,
-                                  terminal_terminate};
+                                  terminal_terminate, terminal_busy};
 
 // A UTF-8 character type, whatever the user's locale: C.UTF-8 first (its
 // character classes are those of C, so nothing else in the program changes),

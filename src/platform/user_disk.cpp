@@ -163,9 +163,34 @@ void remove_tree(const std::string& dir) {
   rmdir(dir.c_str());
 }
 
+// Gives dir a USERDICT.TXT of its own when it has none: installed's, or an
+// empty word list. Every copy holds one from the moment it is made, so that
+// the file a checker adds its words to is the one linked into every later
+// copy; a copy without one would get its own later, from a checker that
+// had not yet loaded the dictionaries at the refresh, and its words would
+// go when that copy is removed. False with errno.
+bool give_user_dict(const std::string& installed, const std::string& dir) {
+  std::string shipped = user_dict_in(installed);
+  std::string to = dir + "/" + user_dict_name;
+  if (!shipped.empty()) {
+    if (copy_file(installed + "/" + shipped, to, false)) return true;
+    if (errno != EEXIST) {
+      int saved = errno;
+      unlink(to.c_str());  // ours, made exclusively: no half list stays
+      errno = saved;
+      return false;
+    }
+  } else {
+    int fd = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) return close(fd) == 0;
+  }
+  // A checker on dir made its own meanwhile: that one is kept.
+  return errno == EEXIST;
+}
+
 // Fills the new copy dir from installed; USERDICT.TXT comes from previous
-// (linked, so that it stays one file) or else from installed. False with a
-// message.
+// (linked, so that it stays one file; previous gets one first if it has
+// none) or else from give_user_dict. False with a message.
 bool fill_copy(const std::string& installed, const std::string& previous, const std::string& dir, char* message,
                size_t message_size) {
   std::vector<std::string> files;
@@ -174,14 +199,22 @@ bool fill_copy(const std::string& installed, const std::string& previous, const 
                   std::strerror(errno));
     return false;
   }
-  std::string kept = previous.empty() ? std::string() : user_dict_in(previous);
+  // A previous copy that cannot take the file still leaves the refresh to
+  // go on, the new copy with a file of its own.
+  std::string kept;
+  if (!previous.empty() && (!user_dict_in(previous).empty() || give_user_dict(installed, previous)))
+    kept = user_dict_in(previous);
   for (const std::string& f : files) {
-    if (is_user_dict(f.c_str()) && !kept.empty()) continue;
+    if (is_user_dict(f.c_str())) continue;
     if (!copy_file(installed + "/" + f, dir + "/" + f, true)) {
       std::snprintf(message, message_size, "cannot copy %s/%s to %s: %s", installed.c_str(), f.c_str(), dir.c_str(),
                     std::strerror(errno));
       return false;
     }
+  }
+  if (kept.empty() && !give_user_dict(installed, dir)) {
+    std::snprintf(message, message_size, "cannot make %s/%s: %s", dir.c_str(), user_dict_name, std::strerror(errno));
+    return false;
   }
   if (!kept.empty()) {
     std::string from = previous + "/" + kept, to = dir + "/" + kept;

@@ -7,6 +7,7 @@
 //   U.copy-XXXXXX   the copies: every installed file with the installed
 //                   file's size and modification time, and the user's
 //                   USERDICT.TXT, one file hard-linked into each copy
+//                   (every copy holds one from the moment it is made)
 //   U.lock          taken by every start while it looks at and switches the
 //                   copies, so that starts at once take turns
 //

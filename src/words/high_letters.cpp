@@ -19,18 +19,26 @@ const char* sequence_ending_at(const char* buffer_start, const char* last) {
   return n > 0 && lead + n == last + 1 ? lead : nullptr;
 }
 
+// The typographic apostrophe that word processors put in "isn’t": between
+// two letters it is part of the word, which is then passed over whole
+// rather than offered as "isn" and "t".
+constexpr char32_t typographic_apostrophe = 0x2019;
+
 // Whether the high byte at p is part of a letter: a well-formed sequence
-// for a letter, or any byte that is not part of a well-formed sequence.
+// for a letter, or any byte that is not part of a well-formed sequence, or
+// a typographic apostrophe with a letter on its other side too.
 bool high_letter_at(const char* buffer_start, const char* p, const char* limit, bool after_word) {
   char32_t cp = 0;
   if (after_word) {
     // A sequence begins right after the word.
     int n = utf8_sequence(p, limit, &cp);
+    if (n > 0 && cp == typographic_apostrophe) return p + n < limit && is_letter(byte_at(p + n));
     return n == 0 || is_high_letter(cp);
   }
   const char* lead = sequence_ending_at(buffer_start, p);
   if (lead == nullptr) return true;
   utf8_sequence(lead, p + 1, &cp);
+  if (cp == typographic_apostrophe) return lead > buffer_start && is_letter(byte_at(lead - 1));
   return is_high_letter(cp);
 }
 

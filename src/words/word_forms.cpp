@@ -23,7 +23,6 @@ bool read_byte(int file, uint8_t* c, bool* failed) {
 
 }  // namespace
 
-bool is_letter(uint8_t c) { return is_upper(c) || is_lower(c); }
 bool is_word_joiner(uint8_t c) { return c == apostrophe; }
 bool is_token_joiner(uint8_t c) { return c == apostrophe || c == '-' || c == '#'; }
 
@@ -130,7 +129,11 @@ void upcase_word(char* w) {
 int word_cmp_nocase(const char* a, const char* b) {
   for (;; ++a, ++b) {
     uint8_t x = byte_at(a), y = byte_at(b);
-    if (x == 0 || y == 0) return x == y ? 0 : (x == 0 ? -1 : 1);
+    if (x == y) {
+      if (x == 0) return 0;
+      continue;  // equal bytes fold alike
+    }
+    if (x == 0 || y == 0) return x == 0 ? -1 : 1;
     if (is_letter(x)) x |= 0x20;
     if (is_letter(y)) y |= 0x20;
     if (x != y) return x < y ? -1 : 1;

@@ -19,7 +19,8 @@ constexpr int max_word_len = 29;
 constexpr int word_buf_size = max_word_len + 1;
 constexpr uint8_t code_prefix = 0x12;
 
-bool is_letter(uint8_t c);
+// Inline: every scan and comparison asks it of each byte.
+inline bool is_letter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool is_word_joiner(uint8_t c);   // the apostrophe
 bool is_token_joiner(uint8_t c);  // apostrophe, hyphen, number sign
 bool is_vowel(uint8_t c);         // a e i o u in either case; y is not

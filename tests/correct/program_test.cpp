@@ -111,7 +111,7 @@ TEST_F(correct_program_test, corrections_are_written_back_and_an_untouched_file_
   write_document({"The cat sat on teh mat.\r\nA dgo and a cat.\r\n\x1a", "This is one."});
   // F3 and ENTER take the first suggestion for "teh"; "dgo" is typed over.
   run_result result = run({'c', key_f3, key_enter, key_f4, 'd', 'o', 'g', key_f4, key_enter, 'q'});
-  EXPECT_EQ(read_file(data_disk.file("doc.wri")), "The cat sat on the mat.\r\nA dog and a cat.\r\n\x1a\x1a");
+  EXPECT_EQ(read_file(data_disk.file("doc.wri")), "The cat sat on the mat.\r\nA dog and a cat.\r\n\x1a");
   EXPECT_EQ(read_file(data_disk.file("doc.ab")), "This is one.");
   (void)result;
 }

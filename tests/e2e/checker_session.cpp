@@ -39,12 +39,16 @@ void checker_session::SetUp() {
 }
 
 void checker_session::start(const std::string& program, const pane_env& env, const std::string& args) {
+  ASSERT_TRUE(start_in(tmux, program, env, args)) << tmux.last_error() << "\n" << screen();
+}
+
+bool checker_session::start_in(tmux_session& session, const std::string& program, const pane_env& env,
+                               const std::string& args) {
   std::string command = "'" + (program.empty() ? std::string(orthova_path) : program) + "' " + args +
                         "; echo \"exit=$?\"; exec sleep 600";
   pane_env all = {{"ORTHOVA_DRIVE_A", program_disk.path}, {"ORTHOVA_DRIVE_B", data_disk.path}};
   all.insert(all.end(), env.begin(), env.end());
-  ASSERT_TRUE(tmux.start(command, all)) << tmux.last_error();
-  ASSERT_TRUE(tmux.wait_for_row_text(10, "CHECK SPELLING")) << screen();
+  return session.start(command, all) && session.wait_for_row_text(10, "CHECK SPELLING");
 }
 
 std::string checker_session::screen() {

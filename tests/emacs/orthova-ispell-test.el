@@ -125,14 +125,22 @@
   (should (equal (orthova-ispell-flagged orthova-sample "orthova-utf8")
                  (orthova-expected orthova-sample orthova-sample-misspelled))))
 
+(defvar orthova-list-mode-runs 0 "How many times flyspell ran orthova-list -l.")
+(advice-add 'flyspell-large-region :before
+            (lambda (&rest _) (setq orthova-list-mode-runs (1+ orthova-list-mode-runs))))
+
 (defun orthova-flyspell-agrees (dictionary)
   "A small buffer goes through -a, a large one through -l; the same words."
-  (let* ((small (orthova-flyspell-flagged orthova-sample dictionary))
+  (let* ((orthova-list-mode-runs 0)
+         (small (orthova-flyspell-flagged orthova-sample dictionary))
+         (small-runs orthova-list-mode-runs)
          (copies 3)
          (large-text (apply #'concat (make-list copies orthova-sample)))
          (large (progn
                   (should (> (length large-text) flyspell-large-region))
                   (orthova-flyspell-flagged large-text dictionary))))
+    (should (equal small-runs 0))
+    (should (equal orthova-list-mode-runs 1))
     (should (equal small (orthova-expected orthova-sample orthova-sample-misspelled)))
     (should (equal large
                    (orthova-expected large-text

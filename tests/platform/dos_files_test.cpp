@@ -366,36 +366,48 @@ TEST_F(DosFiles, AReadFailingAfterSomeBytesFailsWholeAndLeavesThePosition) {
   EXPECT_STREQ(dos_error_text(dos_error_disk_full), "the disk is full");
 }
 
-TEST_F(DosFiles, TheDriveLockShutsOutAnotherProgramUntilItEndsAnyhow) {
-  int other = open(disk.path.c_str(), O_RDONLY | O_DIRECTORY);
+TEST_F(DosFiles, AFileLockShutsOutAnotherProgramUntilItEndsAnyhow) {
+  ASSERT_TRUE(write_file(disk.file("avdisk"), "lock me"));
+  std::string path = disk.file("avdisk");
+  int other = open(path.c_str(), O_RDONLY);
   ASSERT_GE(other, 0);
   ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
-  EXPECT_EQ(dos_lock_drive(0), -1);
+  int h = dos_open("AVDISK", dos_access_read);
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(dos_lock_file(h), -1);
   EXPECT_EQ(dos_extended_error(), dos_error_lock_violation);
   close(other);
-  EXPECT_EQ(dos_lock_drive(0), 0);
-  EXPECT_EQ(dos_lock_drive(0), 0) << "held already";
+  EXPECT_EQ(dos_lock_file(h), 0);
+  EXPECT_EQ(dos_lock_file(h), 0) << "held already";
+  // The directory's own locks (the program disk's hold) are another matter.
+  int dir = open(disk.path.c_str(), O_RDONLY | O_DIRECTORY);
+  EXPECT_EQ(flock(dir, LOCK_SH | LOCK_NB), 0);
+  close(dir);
 
-  // While we hold it, another program is shut out; a kill frees it.
+  // While we hold it, another program is shut out; a close or a kill frees it.
+  auto other_gets_it = [&] {
+    pid_t child = fork();
+    if (child == 0) {
+      int fd = open(path.c_str(), O_RDONLY);
+      _exit(flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WEXITSTATUS(status) == 0;
+  };
+  EXPECT_FALSE(other_gets_it());
+  dos_close(h);
+  EXPECT_TRUE(other_gets_it());
+
   pid_t child = fork();
   if (child == 0) {
-    int fd = open(disk.path.c_str(), O_RDONLY | O_DIRECTORY);
-    _exit(flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+    dos_lock_file(dos_open("avdisk", dos_access_read));
+    raise(SIGKILL);
   }
   int status = 0;
   waitpid(child, &status, 0);
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  dos_unlock_drive(0);
-
-  child = fork();
-  if (child == 0) {
-    dos_lock_drive(0);
-    raise(SIGKILL);
-  }
-  waitpid(child, &status, 0);
   EXPECT_TRUE(WIFSIGNALED(status));
-  EXPECT_EQ(dos_lock_drive(0), 0);
-  dos_unlock_drive(0);
+  EXPECT_TRUE(other_gets_it());
 }
 
 TEST_F(DosFiles, APreparedDiscardRemovesOnlyThatFile) {

@@ -41,7 +41,8 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_EQ(h.status, 0);
   EXPECT_EQ(first_line(h.out), "usage: orthova [OPTION ...] [FILE ...]");
   for (const char* part : {"F5  OK ALL", "ORTHOVA_DRIVE_A", "Exit status:", "passed over whole",
-                           "2  a bad option or argument, or a FILE refused"})
+                           "2  a bad option or argument, a FILE refused, or a terminal type that cannot\n"
+                           "     place the cursor"})
     EXPECT_NE(h.out.find(part), std::string::npos) << part;
   EXPECT_EQ(h.err, "");
 }

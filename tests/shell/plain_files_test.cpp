@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -188,6 +190,30 @@ TEST_F(plain_files_test, utf8_words_are_passed_over_whole_and_shown_as_one_cell)
   EXPECT_EQ(read_file(path), expected) << "only the correction changed";
 }
 
+// A contraction written with the typographic apostrophe is one word passed
+// over whole: neither "isn" nor "wouldn" stops the check; a quote that
+// closes a word still separates it.
+TEST_F(plain_files_test, typographic_apostrophe_inside_a_word_is_no_stop) {
+  std::string text = "the garden isn\xE2\x80\x99t quiet, the sky wouldn\xE2\x80\x99t \xE2\x80\x98zorp\xE2\x80\x99 and\n";
+  std::string path = put("letter.txt", text);
+  run_result r = run({path}, {headless_snapshot, key_f4});
+  ASSERT_FALSE(r.crashed) << r.error;
+  ASSERT_EQ(r.snapshots.size(), 1u);
+  EXPECT_EQ(row(r.snapshots[0], 22).substr(0, 4), "zorp");
+  EXPECT_TRUE(r.terminated);
+  EXPECT_EQ(read_file(path), text);
+}
+
+// A file name in UTF-8 is shown as the text is: one cell a character, its
+// code page glyph (ü) or the placeholder (the en dash).
+TEST_F(plain_files_test, a_utf8_file_name_is_shown_in_the_screens_glyphs) {
+  std::string path = put("M\xC3\xBCller \xE2\x80\x93 notes.txt", "the garden\n");
+  run_result r = run({path}, {headless_snapshot, key_enter});
+  ASSERT_FALSE(r.crashed) << r.error;
+  ASSERT_EQ(r.snapshots.size(), 1u);
+  EXPECT_EQ(row(r.snapshots[0], 12), "No misspellings for M\x81ller \xFE notes.txt.");
+}
+
 // Scrolling follows the plain rows: a word on line 25 of a file with
 // line-feed ends is brought up to the view's third row (screen row 4). A
 // byte-order mark is not shown.
@@ -320,6 +346,48 @@ TEST_F(plain_files_test, file_changed_underneath_is_left_alone) {
   EXPECT_EQ(names_in(work.path), (std::vector<std::string>{"letter.txt", "letter.txt.corrected"}));
 }
 
+// The notice fits the screen whatever the names: a long name keeps the end
+// of each line, where the corrected copy's name stands, on its own row; a
+// link's corrected copy, beside the file the link leads to, is named in
+// full.
+TEST_F(plain_files_test, the_changed_on_disk_notice_fits_and_says_where_the_copy_is) {
+  static std::string path;
+  const std::string long_name = "a_rather_long_file_name_for_the_quarterly_garden_report_final.txt";
+  fs::create_directory(work.file("real"));
+  struct named {
+    std::string given;   // the name on the command line
+    std::string file;    // the file it names
+    std::string copy;    // the corrected copy's name as the notice gives it
+  } cases[] = {
+      {work.file(long_name), work.file(long_name), long_name + ".corrected."},
+      {work.file("link.txt"), work.file("real/letter.txt"), work.file("real/letter.txt") + ".corrected."},
+  };
+  fs::create_symlink(work.file("real/letter.txt"), work.file("link.txt"));
+  for (const named& c : cases) {
+    write_file(c.file, "teh garden");
+    path = c.file;
+    hooks = {[] { write_file(path, "the garden, changed elsewhere"); }, dump_screen};
+    run_result r = run({c.given}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f4,
+                                   headless_snapshot, key_enter});
+    ASSERT_FALSE(r.crashed) << r.error;
+    EXPECT_EQ(r.status, exit_status_not_saved);
+    EXPECT_EQ(read_file(c.file + ".corrected"), "the garden");
+    std::string screen = read_file(hook_dir + "/screen0");
+    std::vector<std::string> rows;
+    std::istringstream lines(screen);
+    for (std::string line; std::getline(lines, line);) {
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      rows.push_back(line);
+    }
+    ASSERT_GT(rows.size(), 13u) << screen;
+    EXPECT_NE(rows[9].find("changed on disk while it was being corrected."), std::string::npos) << screen;
+    EXPECT_GE(rows[11].size(), c.copy.size()) << screen;
+    EXPECT_EQ(rows[11].substr(rows[11].size() - std::min(rows[11].size(), c.copy.size())), c.copy) << screen;
+    for (int empty : {8, 10, 12}) EXPECT_EQ(rows[empty], "") << "row " << empty << "\n" << screen;
+    EXPECT_EQ(rows[13], std::string(28, ' ') + "Press ENTER to continue.") << screen;
+  }
+}
+
 // The power switch in the middle of the second file: the first holds its
 // corrections, the second is as it was, and no temporary file is left.
 TEST_F(plain_files_test, power_switch_in_the_middle_of_a_document) {
@@ -443,6 +511,30 @@ TEST_F(plain_files_test, failed_save_keeps_the_file_and_says_so) {
   std::string screen = read_file(hook_dir + "/screen0");
   EXPECT_NE(screen.find("Could not save letter.txt: something else has its name."), std::string::npos) << screen;
   EXPECT_NE(screen.find("The file is kept as it was."), std::string::npos) << screen;
+}
+
+// A file-size limit stops the save part-way (here the corrected text is one
+// byte longer than the limit): a failed save like any other, told, the file
+// as it was, no temporary file left and the program still in charge.
+TEST_F(plain_files_test, a_file_size_limit_fails_the_save_and_keeps_the_file) {
+  std::string path = put("letter.txt", "teh garden");
+  hooks = {[] {
+             struct rlimit limit {10, RLIM_INFINITY};
+             setrlimit(RLIMIT_FSIZE, &limit);
+           },
+           [] {
+             struct rlimit none {RLIM_INFINITY, RLIM_INFINITY};
+             setrlimit(RLIMIT_FSIZE, &none);
+             dump_screen();
+           }};
+  run_result r = run({path}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', 'e', key_f4,
+                              headless_snapshot, key_enter});
+  ASSERT_FALSE(r.crashed) << r.error;
+  EXPECT_EQ(r.status, exit_status_not_saved);
+  EXPECT_EQ(read_file(path), "teh garden");
+  std::string screen = read_file(hook_dir + "/screen0");
+  EXPECT_NE(screen.find("Could not save letter.txt: the disk is full."), std::string::npos) << screen;
+  EXPECT_EQ(names_in(work.path), (std::vector<std::string>{"letter.txt"}));
 }
 
 }  // namespace

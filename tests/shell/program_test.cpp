@@ -12,7 +12,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -283,8 +286,8 @@ TEST_F(program_test, gap_ends_the_document) {
   EXPECT_TRUE(r.snapshots[2].has(10, 30, "CHECK SPELLING")) << "after two files, the menu";
 }
 
-// A correction rewrites the file; its 0x1A is followed by one more. A
-// second document run reads avdisk again and starts afresh.
+// A correction rewrites the file, its 0x1A kept and none added. A second
+// document run reads avdisk again and starts afresh.
 TEST_F(program_test, corrected_file_is_rewritten_and_the_next_document_starts_afresh) {
   write_file(data_disk.file("avdisk"), avdisk("essay"));
   write_file(data_disk.file("essay.wri"), "the teh garden\r\n\x1A");
@@ -294,7 +297,7 @@ TEST_F(program_test, corrected_file_is_rewritten_and_the_next_document_starts_af
   hooks = {[] { write_file(avdisk_path, avdisk("other")); }, dump_screen};
   run_result r = run_hooked({'c', 't', 'h', 'e', key_f4, headless_snapshot, 'c', headless_snapshot, key_enter, 'q'});
   ASSERT_FALSE(r.crashed) << r.error;
-  EXPECT_EQ(read_file(data_disk.file("essay.wri")), "the the garden\r\n\x1A\x1A");
+  EXPECT_EQ(read_file(data_disk.file("essay.wri")), "the the garden\r\n\x1A");
   EXPECT_NE(dumped_screen(0).find("No misspellings for other."), std::string::npos) << dumped_screen(0);
   EXPECT_EQ(read_file(data_disk.file("other.wri")), "the garden");
   EXPECT_TRUE(r.terminated);
@@ -346,6 +349,71 @@ TEST_F(program_test, power_switch_leaves_the_unsaved_file_as_it_was) {
   EXPECT_EQ(read_file(data_disk.file("essay.wri")), "the the garden");
   EXPECT_EQ(read_file(data_disk.file("essay.ab")), second);
   EXPECT_FALSE(file_exists(data_disk.file("tempxxx.~~~")));
+}
+
+// A second checker on the same data disk is told that the disk is in use
+// and goes back to the menu; nothing on the disk is touched.
+TEST_F(program_test, a_second_checker_on_the_data_disk_goes_back_to_the_menu) {
+  write_file(data_disk.file("avdisk"), avdisk("essay"));
+  write_file(data_disk.file("essay.wri"), "the teh garden");
+  int first_checker = open(data_disk.file("avdisk").c_str(), O_RDONLY);
+  ASSERT_GE(first_checker, 0);
+  ASSERT_EQ(flock(first_checker, LOCK_EX | LOCK_NB), 0);
+  run_result r = run({'c', headless_snapshot, key_enter, headless_snapshot, 'q'});
+  close(first_checker);
+  ASSERT_FALSE(r.crashed) << r.error;
+  ASSERT_EQ(r.snapshots.size(), 2u);
+  EXPECT_TRUE(centred_on(r.snapshots[0], 9, "Another checker is using the data disk in drive B.")) << r.snapshots[0].text();
+  EXPECT_TRUE(r.snapshots[1].has(10, 30, "CHECK SPELLING"));
+  EXPECT_EQ(read_file(data_disk.file("essay.wri")), "the teh garden");
+  EXPECT_FALSE(file_exists(data_disk.file("tempxxx.~~~")));
+  EXPECT_TRUE(r.terminated);
+
+  // The program disk's directory held as every checker holds it, and the
+  // data disk the same directory: no false alarm.
+  write_file(data_disk.file("essay.wri"), "the garden");
+  int program_hold = open(data_disk.path.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(flock(program_hold, LOCK_SH | LOCK_NB), 0);
+  r = run({'c', headless_snapshot, key_enter, 'q'});
+  close(program_hold);
+  ASSERT_EQ(r.snapshots.size(), 1u);
+  EXPECT_TRUE(r.snapshots[0].has(12, 0, "No misspellings for essay.")) << r.snapshots[0].text();
+}
+
+// FIFOs named avdisk or as a segment file are refused at once: no open waits
+// on them, the keys still answer.
+TEST_F(program_test, fifos_on_the_data_disk_never_hang_the_program) {
+  setup.timeout_seconds = 20;
+  write_file(data_disk.file("avdisk"), avdisk("essay"));
+  write_file(data_disk.file("essay.wri"), "the garden");
+  ASSERT_EQ(mkfifo(data_disk.file("essay.ab").c_str(), 0600), 0);
+  run_result r = run({'c', headless_snapshot, key_enter, headless_snapshot, 'q'});
+  ASSERT_FALSE(r.crashed) << r.error;
+  ASSERT_EQ(r.snapshots.size(), 2u);
+  EXPECT_TRUE(r.snapshots[0].has(12, 0, "No misspellings for essay.")) << "the FIFO is not a segment file";
+  EXPECT_TRUE(r.snapshots[1].has(10, 30, "CHECK SPELLING"));
+
+  std::remove(data_disk.file("avdisk").c_str());
+  ASSERT_EQ(mkfifo(data_disk.file("avdisk").c_str(), 0600), 0);
+  r = run({'c', headless_snapshot, key_esc, headless_snapshot, 'q'});
+  ASSERT_FALSE(r.crashed) << r.error;
+  ASSERT_EQ(r.snapshots.size(), 2u);
+  EXPECT_TRUE(centred_on(r.snapshots[0], 9, "Insert data disk")) << r.snapshots[0].text();
+  EXPECT_TRUE(r.snapshots[1].has(10, 30, "CHECK SPELLING")) << "Esc gives up";
+  EXPECT_TRUE(r.terminated);
+}
+
+// The power switch is answered while the user dictionary loads: the press
+// waiting in the script is taken at the load's first read from the disk.
+TEST_F(program_test, the_power_switch_answers_during_a_long_load) {
+  std::string words;
+  while (words.size() < (4u << 20)) words += "  ";
+  write_file(program_disk.file("USERDICT.TXT"), words + "\x1A");
+  run_result r = run({headless_power_switch});
+  ASSERT_FALSE(r.crashed) << r.error;
+  EXPECT_TRUE(r.terminated);
+  EXPECT_EQ(r.status, headless_power_off_status);
+  EXPECT_EQ(r.final_screen.text().find("CHECK SPELLING"), std::string::npos) << "switched off before the menu";
 }
 
 }  // namespace
@@ -402,7 +470,7 @@ TEST_F(program_test, one_drive_for_both_disks) {
   }
   EXPECT_NE(dumped_screen(3).find("CHECK SPELLING"), std::string::npos) << dumped_screen(3);
   ASSERT_TRUE(fs::exists(program_parked)) << "the data disk is in the drive at the end";
-  EXPECT_EQ(read_file(drive_a + "/essay.wri"), "the the garden\r\n\x1A\x1A");
+  EXPECT_EQ(read_file(drive_a + "/essay.wri"), "the the garden\r\n\x1A");
   EXPECT_FALSE(file_exists(drive_a + "/tempxxx.~~~"));
   EXPECT_FALSE(file_exists(program_parked + "/tempxxx.~~~"));
   EXPECT_FALSE(file_exists(program_parked + "/essay.wri"));

@@ -132,9 +132,12 @@ void correct_segment_text() {
   seg_changed = true;
 }
 
-TEST_F(shell_test, changed_file_is_rewritten_with_a_second_end_marker) {
+// A changed file is its old bytes with the corrections: the bytes after its
+// 0x1A come back exactly, and no 0x1A is added.
+TEST_F(shell_test, changed_file_keeps_every_byte_after_its_end_marker) {
   std::string first = prose(9000, 11);
-  std::string content = first + prose(3000, 12) + "\x1A";
+  std::string tail = std::string("SECRET\x00\x12\x1A\xff", 10) + prose(20000, 19);
+  std::string content = first + prose(3000, 12) + "\x1A" + tail;
   write_file(data_dir.file("Doc.WRI"), content);
   start_document("doc", 1);
   load_segment();
@@ -144,12 +147,23 @@ TEST_F(shell_test, changed_file_is_rewritten_with_a_second_end_marker) {
   save_segment();
   load_segment();
   std::string seg2 = segment();
+  EXPECT_EQ(seg2.back(), '\x1A') << "the check still stops at the 0x1A";
   save_segment();
   EXPECT_TRUE(doc_done);
-  EXPECT_EQ(read_file(data_dir.file("Doc.WRI")), new_seg1 + seg2 + "\x1A") << "the file keeps its name";
+  EXPECT_EQ(read_file(data_dir.file("Doc.WRI")), new_seg1 + seg2 + tail) << "the file keeps its name";
   EXPECT_FALSE(file_exists(data_dir.file("doc.wri")));
   EXPECT_FALSE(file_exists(data_dir.file("tempxxx.~~~")));
-  EXPECT_EQ(seg1 + seg2, content);
+  EXPECT_EQ(seg1 + seg2 + tail, content);
+
+  // A file that is a code prefix and the 0x1A, and one that is the 0x1A only.
+  for (const std::string& small : {std::string("teh\x12\x1A" "after"), std::string("\x1A\x1A\x00rest", 7)}) {
+    write_file(data_dir.file("Doc.WRI"), small);
+    start_document("doc", 1);
+    load_segment();
+    seg_changed = true;
+    save_segment();
+    EXPECT_EQ(read_file(data_dir.file("Doc.WRI")), small);
+  }
 }
 
 // After F2 in a changed file the user is asked; Y keeps the corrections, N
@@ -197,45 +211,97 @@ TEST_F(shell_test, no_question_unless_changed_after_leaving) {
   EXPECT_EQ(read_file(data_dir.file("doc.wri")), corrected);
 }
 
-// Every file call of loading and saving a changed two-load file fails in
-// turn: the file ends with either its old bytes or its new ones, never a
-// mixture, no temporary file stays behind, and a file kept as it was is
-// reported by name.
-TEST_F(shell_test, each_failing_file_call_keeps_the_file_whole) {
-  std::string content = prose(9000, 15) + prose(2000, 16) + "\x1A";
-  auto run = [&](long fail_at) {
+// Loads and saves a changed two-load file with the nth file call failing
+// (0: none) with the given DOS error, every key the program asks for
+// answered by key; new_content is what a save writes.
+class failing_save_test : public shell_test {
+ protected:
+  std::string content = prose(9000, 15) + prose(2000, 16) + "\x1A" + "after";
+  std::string new_content;
+  std::vector<std::string> failure_rows;  // row 22 at each key the program read
+
+  long run(long fail_at, int error, int key) {
     write_file(data_dir.file("doc.wri"), content);
     start_document("doc", 1);
+    menu_request = false;
     set_window(0, full_right, 0, 23);
     clear_window();
     headless_clear_keys();
-    for (int i = 0; i < 20; ++i) headless_push_key(key_enter);
+    static std::vector<std::string>* rows;
+    rows = &failure_rows;
+    failure_rows.clear();
+    headless_set_snapshot([] { rows->push_back(headless_row_text(22)); });
+    for (int i = 0; i < 20; ++i) headless_push_keys({headless_snapshot, key});
     long start = platform_file_calls();
-    platform_fail_file_call(fail_at);
+    platform_inject_file_fault(fail_at, error);
     load_segment();
     correct_segment_text();
-    std::string new_content = segment();
+    new_content = segment();
     save_segment();
     load_segment();
-    new_content += segment() + "\x1A";
+    new_content += segment() + "after";
     save_segment();
-    platform_fail_file_call(0);
-    return std::make_pair(platform_file_calls() - start, new_content);
-  };
-  auto [calls, new_content] = run(0);
+    platform_inject_file_fault(0, 0);
+    headless_set_snapshot(nullptr);
+    return platform_file_calls() - start;
+  }
+  bool told(const std::string& text) const {
+    for (const std::string& r : failure_rows)
+      if (r.starts_with(text)) return true;
+    return false;
+  }
+};
+
+// Every file call of loading and saving a changed two-load file fails in
+// turn as if the disk had gone: the disk prompt, then the call again, so the
+// file always ends with its new bytes and no temporary file stays behind.
+TEST_F(failing_save_test, each_call_failing_for_a_missing_disk_is_asked_for_and_done_again) {
+  long calls = run(0, 0, key_enter);
   ASSERT_EQ(read_file(data_dir.file("doc.wri")), new_content);
-  int kept = 0;
   for (long n = 1; n <= calls; ++n) {
     SCOPED_TRACE("file call " + std::to_string(n) + " of " + std::to_string(calls));
-    run(n);
-    std::string now = read_file(data_dir.file("doc.wri"));
-    bool reported = headless_row_text(22).starts_with("Could not save doc.wri: the file is kept as it was.");
-    EXPECT_TRUE(now == content || now == new_content);
-    EXPECT_EQ(now == content, reported);
+    run(n, dos_error_drive_not_ready, key_enter);
+    EXPECT_EQ(read_file(data_dir.file("doc.wri")), new_content);
     EXPECT_FALSE(file_exists(data_dir.file("tempxxx.~~~")));
-    if (now == content) ++kept;
   }
-  EXPECT_GT(kept, 0);
+}
+
+// The same with failures a disk prompt cannot mend: the reason is shown at
+// once, F2 or Esc gives the save up with the file as it was (and ends the
+// document's check), ENTER tries again.
+TEST_F(failing_save_test, each_call_failing_otherwise_shows_why_and_lets_the_user_give_up) {
+  struct kind {
+    int error;
+    const char* reason;
+  };
+  const kind kinds[] = {{dos_error_disk_full, "the disk is full"},
+                        {dos_error_write_protect, "the disk is write-protected"},
+                        {dos_error_access_denied, "permission denied"},
+                        {dos_error_write_fault, "the disk failed"}};
+  long calls = run(0, 0, key_enter);
+  for (const kind& k : kinds) {
+    int kept = 0;
+    for (long n = 1; n <= calls; ++n) {
+      SCOPED_TRACE(std::string(k.reason) + ", file call " + std::to_string(n) + " of " + std::to_string(calls));
+      for (int key : {key_f2, key_esc, key_enter}) {
+        run(n, k.error, key);
+        std::string now = read_file(data_dir.file("doc.wri"));
+        bool reported = told(std::string("Could not save doc.wri: ") + k.reason + ".");
+        EXPECT_TRUE(now == content || now == new_content);
+        EXPECT_FALSE(file_exists(data_dir.file("tempxxx.~~~")));
+        if (key == key_enter) {
+          EXPECT_EQ(now, new_content) << "tried again";
+        } else {
+          EXPECT_EQ(now == content, reported);
+          if (now == content) {
+            ++kept;
+            EXPECT_TRUE(menu_request) << "the check of the document ends";
+          }
+        }
+      }
+    }
+    EXPECT_GT(kept, 0);
+  }
 }
 
 // The same for a file that was not changed: it is never touched, and a

@@ -166,19 +166,27 @@ TEST_F(list_fixture, AnUnreadableMainDictionaryIsNamedWithStatusOne) {
     bool pipe;
     bool remove;  // removed after the start, else cut short
     const char* why;
+    bool engine_lookups = false;
   };
+  // List mode reads the main dictionary after the start only with the
+  // engine's lookups (the resident table has it all; see below); the pipe
+  // reads it for the classic suggestions either way (the extended ones hold
+  // all the words they offer: see below).
   const fixture cases[] = {
       {false, false, "cannot be read"},
       {true, false, "cannot be read"},
-      {false, true, "cannot be opened"},
+      {false, true, "cannot be opened", true},
       {true, true, "cannot be opened"},
+      {false, false, "cannot be read", true},
   };
   const std::string huf = disk.file("MAINDICT.HUF");
   const std::string whole = read_file(huf);
   for (const fixture& c : cases) {
-    SCOPED_TRACE(std::string(c.pipe ? "pipe, " : "list, ") + (c.remove ? "removed" : "cut short"));
+    SCOPED_TRACE(std::string(c.pipe ? "pipe, " : "list, ") + (c.remove ? "removed" : "cut short") +
+                 (c.engine_lookups ? ", engine lookups" : ""));
     write_file(huf, c.remove ? whole : whole.substr(0, 3));
-    std::string program = std::string("'") + ORTHOVA_LIST + "' -d '" + disk.path + "'" + (c.pipe ? " -a" : "");
+    std::string program = std::string("'") + ORTHOVA_LIST + "' -d '" + disk.path + "'" + (c.pipe ? " -a" : "") +
+                          (c.engine_lookups ? " --engine-lookups" : "") + (c.pipe ? " --suggestions classic" : "");
     // The file goes while the program waits for its input.
     std::string feed = c.remove ? "sleep 0.3; rm '" + huf + "'; " : "";
     tool_result r = run_tool("/bin/sh", {"-c", "{ " + feed + "echo 'xqzzyv dog'; } | " + program});
@@ -187,6 +195,19 @@ TEST_F(list_fixture, AnUnreadableMainDictionaryIsNamedWithStatusOne) {
     EXPECT_EQ(r.out.find("*"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("xqzzyv"), std::string::npos) << r.out;
   }
+  // List mode with both dictionaries held: read whole at the start, so a
+  // main dictionary removed afterwards changes nothing.
+  write_file(huf, whole);
+  std::string program = std::string("'") + ORTHOVA_LIST + "' -d '" + disk.path + "'";
+  tool_result r = run_tool("/bin/sh", {"-c", "{ sleep 0.3; rm '" + huf + "'; echo 'xqzzyv dog'; } | " + program});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "xqzzyv\n");
+  // So does the pipe with the extended suggestions, whose index holds every
+  // word it offers.
+  write_file(huf, whole);
+  r = run_tool("/bin/sh", {"-c", "{ sleep 0.3; rm '" + huf + "'; echo 'dgo dog'; } | " + program + " -a"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\n& dgo 1 0: dog\n*\n\n"), std::string::npos) << r.out;
 }
 
 TEST_F(list_fixture, PipeProtocolAnswersEachLineAndTakesCommands) {

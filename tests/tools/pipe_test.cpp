@@ -3,8 +3,10 @@
 // answer for every word, offsets in both encodings, the personal
 // dictionary and TeX mode.
 #include "dict_writer.h"
+#include "pipe_words.h"
 #include "program_run.h"
 #include "tool_run.h"
+#include "words.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +113,9 @@ TEST_F(pipe_fixture, EveryWordGetsExactlyOneAnswerWhole) {
       {"caf\xE9 fianc\xE9 teh", "*\n*\n& teh 1 12: the\n"},
       // Signs from 0x80 up are not letters: the dash and quotes part words.
       {"cat\xE2\x80\x94teh \xE2\x80\x9C" "dgo\xE2\x80\x9D", "*\n& teh 1 4: the\n& dgo 1 9: dog\n"},
+      // A typographic apostrophe between letters holds the word together,
+      // passed over whole as plain files pass it over; elsewhere it parts words.
+      {"isn\xE2\x80\x99t \xE2\x80\x99teh dgo\xE2\x80\x99", "*\n& teh 1 7: the\n& dgo 1 11: dog\n"},
   };
   std::string input, expected = banner;
   for (const line_case& c : cases) {
@@ -145,7 +150,7 @@ TEST_F(pipe_fixture, OffsetsCountCharactersInUtf8AndBytesInLatin1) {
 
 TEST_F(pipe_fixture, PersonalDictionaryCommandsStoreWholeWordsOrRefuseVisibly) {
   tool_result r = run({"-a"},
-                      "*xyzzy\n"
+                      "* xyzzy \n"    // blanks around the word are not part of it
                       "&Plugh\n"      // lower case: plugh, Plugh, PLUGH
                       "@Blorp\n"      // the session only
                       "#\n"
@@ -201,6 +206,9 @@ TEST_F(pipe_fixture, TexModeSkipsCommandsAndTheirNameArguments) {
   // An argument running over lines; - returns to plain mode, ~ is accepted.
   r = run({"-a"}, "+\n\\cite{knth,\nlamprt} teh\n-\n~tex\n\\emph\n");
   EXPECT_EQ(r.out, banner + "\n& teh 1 8: the\n\n# emph 1\n\n");
+  // A passed-over argument counts its characters, not its bytes.
+  r = run({"-a", "-t"}, "\\ref{na\xC3\xAFve} \\\xC3\xA9 teh\n");
+  EXPECT_EQ(r.out, banner + "& teh 1 15: the\n\n");
 }
 
 TEST_F(pipe_fixture, ListModeReadsLinesAndListsWhatThePipeFlags) {
@@ -216,6 +224,28 @@ TEST_F(pipe_fixture, ListModeReadsLinesAndListsWhatThePipeFlags) {
   ASSERT_TRUE(write_file(home.file("p"), "wrold\n"));
   r = run({"-l", "-p", home.file("p")}, "wrold teh\n");
   EXPECT_EQ(r.out, "teh\n");
+}
+
+// The pipe and plain files agree on which words are passed over whole:
+// every ASCII letter of a foreign word is one that the plain-file rule
+// passes over, and no other.
+TEST(PipeWords, ForeignWordsAreThoseThePlainFileRulePassesOver) {
+  const std::vector<std::string> lines = {
+      "caf\xC3\xA9 na\xC3\xAFve Zo\xC3\xAB \xC3\xA9t\xC3\xA9 plain",
+      "\xE2\x80\x9C" "teh\xE2\x80\x9D don\xE2\x80\x99t cat\xE2\x80\x94" "dog \xC2\xA0" "nbsp",
+      "caf\xE9 fianc\xE9" "e \xAB" "guillemets\xBB",
+      "\xCE\xB1\xCE\xB2" "c \xD0\xB4\xD0\xB0" "a x\xF0\x9F\x98\x80" "y",
+  };
+  for (const std::string& line : lines) {
+    const bool utf8 = line_is_utf8(line, line_encoding::automatic);
+    for (const line_word& w : scan_line(line, utf8, nullptr))
+      for (size_t i = w.start; i < w.start + w.length; ++i) {
+        if (static_cast<uint8_t>(line[i]) >= 0x80 || line[i] == '\'') continue;
+        const char* p = line.data() + i;
+        EXPECT_EQ(w.foreign, is_passed_over_whole(line.data(), p, line.data() + line.size()))
+            << line << " at " << i;
+      }
+  }
 }
 
 }  // namespace

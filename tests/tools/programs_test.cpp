@@ -202,10 +202,18 @@ TEST(variants, ACopiedProgramWithoutItsDisksSaysWhereItLooked) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "orthova-list: cannot find the canadian program disk: no directory " + std::string(resolved) +
                        "/share/orthova/canadian beside this program\n");
-  // Given a disk, the copy works.
-  r = run_tool(copy, {"-d", ORTHOVA_DISK_DIR}, "teh");
+  // Given a disk, the copy works. A copy of the build's disk, because the
+  // checker makes a USERDICT.TXT in the disk it is given, and the build's
+  // disk is what every per-user copy in the build tree is made from.
+  temp_dir disk;
+  for (const char* name : {"FASTDICT.IDX", "FASTDICT.HUF", "MAINDICT.IDX", "MAINDICT.HUF", "HUFFTREE.BIN"})
+    ASSERT_TRUE(write_file(disk.file(name), read_file(std::string(ORTHOVA_DISK_DIR) + "/" + name)));
+  const bool had_user_dict = file_exists(std::string(ORTHOVA_DISK_DIR) + "/USERDICT.TXT");
+  r = run_tool(copy, {"-d", disk.path}, "teh");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "teh\n");
+  EXPECT_EQ(file_exists(std::string(ORTHOVA_DISK_DIR) + "/USERDICT.TXT"), had_user_dict)
+      << "the build's program disk is left as it was built";
 }
 
 }  // namespace

@@ -85,14 +85,20 @@ ino_t inode(const std::string& path) {
   return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
-// Whether the engine, on the program disk dir, accepts word.
-bool accepts(const std::string& dir, const char* word) {
+// The engine started on the program disk dir; false when it could not load.
+bool start_engine(const std::string& dir) {
   headless_start();
   platform_map_drive(0, dir.c_str());
   dos_select_disk(0);
   list_node* failed = spell_cmd(SPELL_INIT, nullptr, nullptr, 0);
-  EXPECT_EQ(failed, nullptr);
+  bool ok = failed == nullptr && spell_error == spell_ok;
   free_list(failed);
+  return ok;
+}
+
+// Whether the engine, on the program disk dir, accepts word.
+bool accepts(const std::string& dir, const char* word) {
+  EXPECT_TRUE(start_engine(dir));
   std::string text = word;
   list_node* misses = spell_cmd(SPELL_CHECK, text.data(), text.data() + text.size() - 1, 0);
   bool ok = misses == nullptr && spell_error == spell_ok;
@@ -241,6 +247,44 @@ TEST_F(user_disk_fixture, ARunningCheckerKeepsItsAnswersAcrossARefresh) {
   install(main_words);
   ASSERT_EQ(open(fresh), user_disk_outcome::refreshed);
   EXPECT_EQ(copies().size(), 1u);
+}
+
+// A checker that had its copy before a refresh but loads its dictionaries
+// (and so first makes USERDICT.TXT) only after it: the words it adds then
+// reach every later copy, also once its own copy is gone.
+TEST_F(user_disk_fixture, WordsAddedOnAnOldCopyAfterARefreshAreKept) {
+  int ask[2], answer[2];
+  ASSERT_EQ(pipe(ask), 0);
+  ASSERT_EQ(pipe(answer), 0);
+  pid_t running = fork();
+  if (running == 0) {
+    std::string copy;
+    if (open(copy) == user_disk_outcome::failed) _exit(2);
+    char go;
+    if (write(answer[1], "o", 1) != 1 || read(ask[0], &go, 1) != 1) _exit(3);
+    if (!start_engine(copy)) _exit(4);
+    std::string word = "Zorblax";
+    free_list(spell_cmd(SPELL_ADD_USER, word.data(), word.data() + word.size() - 1, 0));
+    char a = spell_error == spell_ok ? 'y' : 'n';
+    _exit(write(answer[1], &a, 1) == 1 ? 0 : 3);
+  }
+  char reply = 0;
+  ASSERT_EQ(read(answer[0], &reply, 1), 1) << "the checker has its copy";
+  install(other_words);
+  std::string fresh;
+  ASSERT_EQ(open(fresh), user_disk_outcome::refreshed);
+  ASSERT_EQ(write(ask[1], "?", 1), 1);
+  ASSERT_EQ(read(answer[0], &reply, 1), 1);
+  EXPECT_EQ(reply, 'y');
+  int status = 0;
+  waitpid(running, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  install(main_words);
+  ASSERT_EQ(open(fresh), user_disk_outcome::refreshed);
+  EXPECT_EQ(copies().size(), 1u) << "the old copies are gone";
+  EXPECT_NE(read_file(user + "/USERDICT.TXT").find("Zorblax"), std::string::npos);
+  EXPECT_TRUE(accepts(user, "Zorblax"));
 }
 
 }  // namespace

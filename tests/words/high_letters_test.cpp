@@ -65,7 +65,12 @@ TEST(PassedOverWhole, WordsTouchingLettersFrom0x80Up) {
       {"na\xC3\xAFve", 4, true},                  // ve of naïve
       {"\xC3\xA9t\xC3\xA9", 2, true},             // t of été
       {"\xE2\x80\x9CHello\xE2\x80\x9D", 3, false},  // “Hello”: quotes are not letters
-      {"don\xE2\x80\x99t", 0, false},             // don’t: the quote is not a letter
+      {"isn\xE2\x80\x99t it", 0, true},          // isn’t: the apostrophe inside a word joins it
+      {"isn\xE2\x80\x99t it", 6, true},          // t of isn’t
+      {"isn\xE2\x80\x99t it", 8, false},         // it
+      {"the dogs\xE2\x80\x99 bowls", 4, false},  // dogs’: no letter after the quote
+      {"\xE2\x80\x99tis true", 3, false},          // ’tis: no letter before it
+      {"\xE2\x80\x98quoted\xE2\x80\x99 here", 3, false},  // ‘quoted’: single quotes
       {"word\xC2\xA0next", 0, false},             // a no-break space separates
       {"word\xC2\xA0next", 6, false},
       {"caf\xE9 latin-1", 0, true},               // a byte of another encoding is a letter

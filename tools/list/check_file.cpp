@@ -1,8 +1,9 @@
-// List mode: the loads of one file through SPELL_CHECK.
+// List mode: the loads of one file through the check pass (find_misses).
 #include "check_file.h"
 
 #include "engine.h"
 #include "loads.h"
+#include "resident.h"
 #include "words.h"
 
 namespace {
@@ -25,16 +26,13 @@ bool check_file(const std::string& name, std::FILE* file, const list_options& op
   size_t length;
   uint64_t offset;
   char word[word_buf_size];
+  std::vector<const char*> misses;
   while (next_load(reader, text_buf, length, offset)) {
     if (length == 0) continue;
     char* last = text_buf + length - 1;
-    list_node* misses = spell_cmd(SPELL_CHECK, text_buf, last, 0);
-    if (spell_error != spell_ok) {
-      free_list(misses);
-      return false;
-    }
-    for (list_node* n = misses; n; n = n->link) {
-      const char* p = n->value;
+    misses.clear();
+    if (!find_misses(text_buf, last, misses)) return false;
+    for (const char* p : misses) {
       size_t len = 0;
       while (len < max_word_len && p + len <= last && is_word_char(p[len])) {
         word[len] = p[len];
@@ -46,7 +44,6 @@ bool check_file(const std::string& name, std::FILE* file, const list_options& op
         std::fprintf(out, "%llu ", static_cast<unsigned long long>(offset + static_cast<uint64_t>(p - text_buf)));
       std::fprintf(out, "%s\n", word);
     }
-    free_list(misses);
   }
   return !std::ferror(file);
 }

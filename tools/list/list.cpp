@@ -5,6 +5,7 @@
 #include "engine.h"
 #include "headless.h"
 #include "pipe.h"
+#include "resident.h"
 #include "platform.h"
 #include "settings.h"
 
@@ -21,9 +22,9 @@
 namespace {
 
 const char usage_text[] =
-    "usage: orthova-list [-d DICT] [--variant NAME] [--offsets] [FILE ...]\n"
-    "       orthova-list -a [-d DICT] [--variant NAME] [-p FILE] [-t] [-i ENC] [FILE ...]\n"
-    "       orthova-list -l [-d DICT] [--variant NAME] [-p FILE] [-t] [-i ENC] [FILE ...]\n"
+    "usage: orthova-list [-d DICT] [--variant NAME] [--offsets] [--engine-lookups] [FILE ...]\n"
+    "       orthova-list -a [-d DICT] [--variant NAME] [-p FILE] [-t] [-i ENC] [--engine-lookups] [FILE ...]\n"
+    "       orthova-list -l [-d DICT] [--variant NAME] [-p FILE] [-t] [-i ENC] [--engine-lookups] [FILE ...]\n"
     "       orthova-list -v | --version\n"
     "\n"
     "Checks each FILE (standard input when there is none, or for '-') as the\n"
@@ -64,6 +65,11 @@ const char usage_text[] =
     "                      several files, the file's name before that\n"
     "      --suggestions KIND  classic or extended suggestions for -a (default:\n"
     "                      ORTHOVA_SUGGESTIONS, else extended)\n"
+    "      --engine-lookups\n"
+    "                      look each word up through the engine, one block of the\n"
+    "                      main dictionary read per lookup as the checker does,\n"
+    "                      instead of both dictionaries held in memory (slower,\n"
+    "                      the same answers)\n"
     "  -v, -vv             print the pipe protocol's version line and exit\n"
     "  -h, --help          show this help\n"
     "      --version       show the version\n"
@@ -233,6 +239,7 @@ struct command_line {
   bool help = false;
   bool version = false;          // -v: the protocol's version line
   bool program_version = false;  // --version
+  bool engine_lookups = false;
 };
 
 // Parses argv into cl; the exit status of a usage error, or -1.
@@ -283,6 +290,8 @@ int parse_command_line(int argc, char** argv, command_line& cl) {
       status = set_mode(list_mode::lines, argv[i]);
     } else if (a == "--offsets") {
       cl.options.offsets = true;
+    } else if (a == "--engine-lookups") {
+      cl.engine_lookups = true;
     } else if (a == "-m" || a == "-B" || a == "-C" || a == "-S" || a == "-P" || a == "-n") {
       // Root and affix forms, run-together words, suggestion order, nroff:
       // nothing here changes with them.
@@ -295,9 +304,11 @@ int parse_command_line(int argc, char** argv, command_line& cl) {
       cl.suggestions = a.substr(std::strlen("--suggestions="));
     } else if (a.rfind("--dict-dir=", 0) == 0) {
       cl.dict = a.substr(std::strlen("--dict-dir=")), cl.dict_given = true;
-    } else if (a == "--dict-dir" || is("-d")) {
-      if (!(a == "--dict-dir" ? (i + 1 < argc && (v = argv[++i], true)) : value("-d", v)))
-        return usage_error("option needs a dictionary:", argv[i]);
+    } else if (a == "--dict-dir") {
+      if (i + 1 >= argc) return usage_error("option needs a dictionary:", argv[i]);
+      cl.dict = argv[++i], cl.dict_given = true;
+    } else if (is("-d")) {
+      if (!value("-d", v)) return usage_error("option needs a dictionary:", argv[i]);
       cl.dict = v, cl.dict_given = true;
     } else if (is("-p")) {
       if (!value("-p", v) || v.empty()) return usage_error("option needs a file:", a.c_str());
@@ -371,7 +382,13 @@ int main(int argc, char** argv) {
 
   std::string dir;
   if (!start_engine(dict_dir.empty() ? nullptr : dict_dir.c_str(), *variant, dir)) return exit_failed;
+  if (!cl.engine_lookups && !resident_load()) {
+    report_dictionary_failure(dir);
+    spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
+    return exit_failed;
+  }
   if (cl.mode != list_mode::files && !pipe_start(cl.pipe)) {
+    resident_release();
     spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
     return exit_failed;
   }
@@ -405,6 +422,7 @@ int main(int argc, char** argv) {
     }
     if (file && !is_stdin) std::fclose(file);
   }
+  resident_release();
   spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
   if (std::fflush(stdout) != 0) {
     std::fprintf(stderr, "orthova-list: cannot write the list: %s\n", std::strerror(errno));

@@ -3,6 +3,7 @@
 #include "pipe.h"
 
 #include "engine.h"
+#include "resident.h"
 #include "words.h"
 
 #include <cerrno>
@@ -63,15 +64,14 @@ std::vector<bool> dictionary_accepts(const std::vector<std::string>& words) {
   }
   text.push_back(0);
   char* first = text.data();
-  list_node* misses = spell_cmd(SPELL_CHECK, first, first + text.size() - 2, 0);
-  if (spell_error != spell_ok) session.dictionary_failed = true;
+  std::vector<const char*> misses;
+  if (!find_misses(first, first + text.size() - 2, misses)) session.dictionary_failed = true;
   size_t k = 0;
-  for (list_node* n = misses; n; n = n->link) {
-    const size_t at = static_cast<size_t>(n->value - first);
+  for (const char* miss : misses) {
+    const size_t at = static_cast<size_t>(miss - first);
     while (k < starts.size() && starts[k] < at) ++k;
     if (k < starts.size() && starts[k] == at) correct[k] = false;
   }
-  free_list(misses);
   return correct;
 }
 
@@ -178,6 +178,8 @@ bool append_personal(const std::string& word) {
 // refused with the reason.
 void add_word(std::string text, bool lower) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+  const size_t blanks = text.find_first_not_of(" \t");
+  text.erase(0, blanks == std::string::npos ? text.size() : blanks);
   if (lower)
     for (char& c : text)
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c | 0x20);

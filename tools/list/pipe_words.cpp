@@ -2,6 +2,8 @@
 // TeX mode.
 #include "pipe_words.h"
 
+#include "words.h"
+
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -18,63 +20,32 @@ constexpr std::array<std::string_view, 30> name_commands = {
     "newcommand", "renewcommand", "setlength", "vspace",   "hspace",       "color"};
 
 struct text_char {
-  uint32_t code = 0;
+  char32_t code = 0;
   size_t length = 1;  // bytes
   bool valid = true;
 };
 
-// The character at line[i]: one byte for Latin-1; for UTF-8 a whole valid
-// sequence (no overlong form, no surrogate, at most U+10FFFF), or one
-// invalid byte.
+// The character at line[i]: one byte for Latin-1; for UTF-8 a whole
+// well-formed sequence, or one invalid byte.
 text_char char_at(std::string_view line, size_t i, bool utf8) {
-  const auto byte = [&](size_t k) { return static_cast<uint8_t>(line[k]); };
   text_char c;
-  c.code = byte(i);
+  c.code = static_cast<uint8_t>(line[i]);
   if (!utf8 || c.code < 0x80) return c;
-  size_t need;
-  uint32_t min;
-  if (c.code >= 0xC2 && c.code <= 0xDF) {
-    need = 1, min = 0x80, c.code &= 0x1F;
-  } else if (c.code >= 0xE0 && c.code <= 0xEF) {
-    need = 2, min = 0x800, c.code &= 0x0F;
-  } else if (c.code >= 0xF0 && c.code <= 0xF4) {
-    need = 3, min = 0x10000, c.code &= 0x07;
-  } else {
+  char32_t code;
+  const int n = utf8_sequence(line.data() + i, line.data() + line.size(), &code);
+  if (n == 0) {
     c.valid = false;
     return c;
   }
-  if (i + need >= line.size()) {
-    c.valid = false;
-    return c;
-  }
-  for (size_t k = 1; k <= need; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) {
-      c.valid = false;
-      return c;
-    }
-    c.code = (c.code << 6) | (byte(i + k) & 0x3F);
-  }
-  if (c.code < min || c.code > 0x10FFFF || (c.code >= 0xD800 && c.code <= 0xDFFF)) {
-    c.valid = false;
-    return c;
-  }
-  c.length = need + 1;
+  c.code = code;
+  c.length = static_cast<size_t>(n);
   return c;
 }
 
-bool is_ascii_letter(uint32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+// The typographic apostrophe of "isn’t".
+constexpr char32_t typographic_apostrophe = 0x2019;
 
-// Letters from 0x80 up: those of Latin-1 and the Latin extensions, the
-// combining accents (a decomposed é is e and U+0301), Greek and Cyrillic.
-// Punctuation, signs and spaces from 0x80 up are not letters.
-bool is_foreign_letter(uint32_t c) {
-  if (c == 0xAA || c == 0xB5 || c == 0xBA) return true;
-  if (c >= 0xC0 && c <= 0x2AF) return c != 0xD7 && c != 0xF7;
-  if (c >= 0x300 && c <= 0x36F) return true;
-  if (c >= 0x370 && c <= 0x3FF) return c != 0x37E && c != 0x387;
-  if (c >= 0x400 && c <= 0x52F) return c < 0x482 || c > 0x489;
-  return c >= 0x1E00 && c <= 0x1FFF;
-}
+bool is_ascii_letter(char32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 bool is_name_command(std::string_view name) {
   for (std::string_view n : name_commands)
@@ -105,32 +76,38 @@ std::vector<line_word> scan_line(std::string_view line, bool utf8, tex_state* te
     text_char c = char_at(line, k, utf8);
     if (!c.valid) return false;
     if (is_ascii_letter(c.code)) return true;
-    if (c.code < 0x80 || (utf8 && !is_foreign_letter(c.code))) return false;
+    if (c.code < 0x80 || (utf8 && !is_high_letter(c.code))) return false;
     if (foreign) *foreign = true;
     return true;
+  };
+  // Moves past the character at i (one, counted as one, whatever its bytes).
+  const auto step = [&] {
+    i += char_at(line, i, utf8).length;
+    ++chars;
   };
   while (i < line.size()) {
     const char ch = line[i];
     if (tex && tex->brace_depth > 0) {
       // Inside a passed-over argument: only the braces count.
-      if (ch == '\\' && i + 1 < line.size()) {
-        i += 2, chars += 2;
+      if (ch == '\\') {
+        step();
+        if (i < line.size()) step();
         continue;
       }
       if (ch == '{') ++tex->brace_depth;
       if (ch == '}') --tex->brace_depth;
-      ++i, ++chars;
+      step();
       continue;
     }
     if (tex && tex->after_command) {
       if (tex->bracket_depth > 0) {
         if (ch == '[') ++tex->bracket_depth;
         if (ch == ']') --tex->bracket_depth;
-        ++i, ++chars;
+        step();
         continue;
       }
       if (ch == ' ' || ch == '\t' || ch == '*') {
-        ++i, ++chars;
+        step();
         continue;
       }
       if (ch == '[' || ch == '{') {
@@ -140,7 +117,7 @@ std::vector<line_word> scan_line(std::string_view line, bool utf8, tex_state* te
           tex->brace_depth = 1;
           tex->after_command = false;
         }
-        ++i, ++chars;
+        step();
         continue;
       }
       tex->after_command = false;  // no argument: the text goes on as text
@@ -149,11 +126,9 @@ std::vector<line_word> scan_line(std::string_view line, bool utf8, tex_state* te
       size_t j = i + 1;
       while (j < line.size() && is_ascii_letter(static_cast<uint8_t>(line[j]))) ++j;
       if (j == i + 1) {
-        // A one-character command (\\, \%, \{, ...); a following UTF-8
-        // character counts as one.
-        size_t after = j < line.size() ? j + char_at(line, j, utf8).length : j;
-        chars += 1 + (after > j ? 1 : 0);
-        i = after;
+        // A one-character command (\\, \%, \{, ...).
+        step();
+        if (i < line.size()) step();
         continue;
       }
       tex->after_command = is_name_command(line.substr(i + 1, j - i - 1));
@@ -163,9 +138,7 @@ std::vector<line_word> scan_line(std::string_view line, bool utf8, tex_state* te
     }
     bool foreign = false;
     if (!letter_at(i, &foreign)) {
-      text_char c = char_at(line, i, utf8);
-      i += c.length;
-      ++chars;
+      step();
       continue;
     }
     line_word w;
@@ -173,10 +146,14 @@ std::vector<line_word> scan_line(std::string_view line, bool utf8, tex_state* te
     w.offset = chars;
     for (;;) {
       if (letter_at(i, &foreign)) {
-        i += char_at(line, i, utf8).length;
-        ++chars;
+        step();
       } else if (i < line.size() && line[i] == '\'' && letter_at(i + 1, nullptr)) {
         ++i, ++chars;
+      } else if (utf8 && i < line.size() && char_at(line, i, true).code == typographic_apostrophe &&
+                 letter_at(i + char_at(line, i, true).length, nullptr)) {
+        // isn’t: one word, passed over whole as plain files pass it over.
+        foreign = true;
+        step();
       } else {
         break;
       }

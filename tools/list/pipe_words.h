@@ -4,10 +4,9 @@
 // A word starts with a letter and runs over letters and apostrophes; an
 // apostrophe belongs to it only between two letters ('quoted' gives quoted,
 // don't stays whole). Letters are the 52 ASCII letters and, from 0x80 up,
-// in a Latin-1 line every byte (as in plain files: a run of letters touching
-// a byte from 0x80 up is one word), in a UTF-8 line the letters of the Latin,
-// Greek and Cyrillic blocks and the combining accents (a dash or a quotation
-// mark parts words there). A word holding a
+// the letters of the plain-file word rule (words.h): in a Latin-1 line every
+// byte, in a UTF-8 line every character is_high_letter takes (a dash, a
+// quotation mark or a space from 0x80 up parts words). A word holding a
 // letter from 0x80 up is foreign: the dictionaries' alphabet cannot spell it,
 // so it is passed over whole, never looked up in pieces.
 //

@@ -1,0 +1,173 @@
+// orthova-list's dictionaries held in memory against the engine's own
+// lookups (--engine-lookups): byte for byte the same lists and pipe answers
+// over the shipped program disk, on a stress list of its words and on a text
+// that the program's load rules cut.
+#include "dict_reader.h"
+#include "program_run.h"
+#include "tool_run.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Words added to the user dictionary: plain, capitalised, irregular case, an
+// apostrophe first, and one that is a near miss of a dictionary word.
+const char user_words[] = "  zorblax Quuxville McFnord 'twixt abilitx\r\n\x1A";
+
+struct resident_fixture : ::testing::Test {
+  temp_dir disk;
+  temp_dir data;
+  void SetUp() override {
+    for (const char* name : {"FASTDICT.IDX", "FASTDICT.HUF", "MAINDICT.IDX", "MAINDICT.HUF", "HUFFTREE.BIN"})
+      ASSERT_TRUE(write_file(disk.file(name), read_file(std::string(ORTHOVA_DISK_DIR) + "/" + name))) << name;
+    ASSERT_TRUE(write_file(disk.file("USERDICT.TXT"), user_words));
+  }
+  // Both paths over one input, each from the same user dictionary (a pipe
+  // session adds to it); expects them to agree and to succeed.
+  std::string both(const std::vector<std::string>& args, const std::string& input) {
+    std::vector<std::string> all{"-d", disk.path};
+    all.insert(all.end(), args.begin(), args.end());
+    tool_result held = run_tool(ORTHOVA_LIST, all, input);
+    EXPECT_TRUE(write_file(disk.file("USERDICT.TXT"), user_words));
+    all.push_back("--engine-lookups");
+    tool_result engine = run_tool(ORTHOVA_LIST, all, input);
+    EXPECT_EQ(held.status, 0) << held.err;
+    EXPECT_EQ(engine.status, 0) << engine.err;
+    EXPECT_TRUE(held.out == engine.out) << "the two paths differ (" << held.out.size() << " and "
+                                        << engine.out.size() << " bytes)";
+
+    return held.out;
+  }
+};
+
+std::vector<std::string> disk_words(const std::string& name) {
+  dict_contents d;
+  std::string error;
+  EXPECT_TRUE(read_dictionary(ORTHOVA_DISK_DIR, name, d, error)) << error;
+  return dictionary_words(d);
+}
+
+std::string lower(std::string w) {
+  for (char& c : w) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return w;
+}
+std::string upper(std::string w) {
+  for (char& c : w) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return w;
+}
+
+// Every word of both dictionaries in each case form and as stored, a near
+// miss one letter off (changed, dropped or doubled, at a place that moves
+// from word to word), apostrophe forms, an irregular case form, and the
+// user dictionary's words in their forms. With shards, the words whose
+// place in the lists leaves shard when divided by shards.
+std::string stress_list(size_t shard = 0, size_t shards = 1) {
+  std::string text;
+  size_t k = 0;
+  auto add = [&](const std::string& w) {
+    text += w;
+    text += ++k % 12 == 0 ? '\n' : ' ';
+  };
+  std::vector<std::string> listed = disk_words("FASTDICT");
+  std::vector<std::string> main = disk_words("MAINDICT");
+  listed.insert(listed.end(), main.begin(), main.end());
+  std::vector<std::string> all;
+  for (size_t i = shard; i < listed.size(); i += shards) all.push_back(listed[i]);
+  for (const char* w : {"zorblax", "Quuxville", "McFnord", "'twixt", "abilitx"}) all.push_back(w);
+  for (size_t i = 0; i < all.size(); ++i) {
+    const std::string& w = all[i];
+    std::string l = lower(w), cap = l;
+    cap[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(cap[0])));
+    if (w != l && w != cap && w != upper(w)) add(w);
+    add(l);
+    add(cap);
+    add(upper(w));
+    std::string near = w;
+    size_t at = i % near.size();
+    switch (i % 3) {
+      case 0: near[at] = near[at] == 'z' ? 'y' : static_cast<char>(near[at] + 1); break;
+      case 1: near.erase(at, 1); break;
+      default: near.insert(at, 1, near[at]); break;
+    }
+    add(near);
+    add(i % 2 ? w + "'s" : "'" + w);
+    if (l.size() > 1) {
+      std::string odd = l;
+      odd[1] = static_cast<char>(std::toupper(static_cast<unsigned char>(odd[1])));
+      add(odd);
+    }
+  }
+  return text;
+}
+
+bool lists(const std::string& out, const std::string& word) {
+  return out.find(" " + word + "\n") != std::string::npos;
+}
+
+// The stress list in shards, so that each runs in a few seconds (a minute
+// or two under the sanitizers, where the engine's lookups are slow).
+constexpr size_t stress_shards = 8;
+
+struct resident_stress : resident_fixture, ::testing::WithParamInterface<size_t> {};
+
+TEST_P(resident_stress, StressListOfTheShippedDiskGivesTheSameList) {
+  const std::string text = stress_list(GetParam(), stress_shards);
+  ASSERT_TRUE(write_file(data.file("stress.txt"), text));
+  std::string out = both({"--offsets", data.file("stress.txt")}, "");
+  // Near misses and wrong case forms are listed; the user's words are not,
+  // nor a word of regular case that only a case form of a user word is.
+  EXPECT_GT(out.size(), 100'000u);
+  EXPECT_FALSE(lists(out, "zorblax"));
+  EXPECT_FALSE(lists(out, "ZORBLAX"));
+  EXPECT_FALSE(lists(out, "abilitx"));
+  EXPECT_FALSE(lists(out, "McFnord"));
+  EXPECT_TRUE(lists(out, "mcfnord"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, resident_stress, ::testing::Range(size_t{0}, stress_shards));
+
+// Text the load rules cut: words across load ends, a run of letters longer
+// than a load, formatting codes (one at a load's end), a zero byte in a load,
+// and text after an end-of-file byte.
+TEST_F(resident_fixture, LoadCutsCodesAndTheEndOfFileByteGiveTheSameList) {
+  const std::string words = stress_list().substr(0, 60'000);
+  std::string text = words.substr(0, 8189) + "abilityy" + words.substr(8189, 8000);
+  text.resize(16383, ' ');
+  text += "\x12" "bteh \x12\x12xyzzy ";
+  text += std::string(9000, 'q') + " " + words.substr(20'000, 9000);
+  text += std::string("zorblax\0\x1A" "dgo ", 13);
+  text += words.substr(30'000, 12'000);
+  text += " Teh\x1A" + words.substr(0, 5000);
+  ASSERT_TRUE(write_file(data.file("cuts.wri"), text));
+  std::string out = both({"--offsets", data.file("cuts.wri")}, "");
+  // A code byte starts no word: b and (after 0x12 0x12) x are code bytes.
+  EXPECT_NE(out.find("\n16385 teh\n"), std::string::npos);
+  EXPECT_NE(out.find(" yzzy\n"), std::string::npos);
+  EXPECT_TRUE(lists(out, "Teh"));
+  // Nothing after the last end-of-file byte's load is read.
+  EXPECT_EQ(out.rfind(" Teh\n") + 5, out.size());
+}
+
+// The pipe protocol's check step, with words added to the user dictionary
+// and accepted for the session on the way.
+TEST_F(resident_fixture, PipeAnswersAreTheSame) {
+  const std::string words = stress_list().substr(0, 20'000);
+  std::string input = words.substr(0, 10'000);
+  input += "\nquuxly Quuxly\n*quuxly\nquuxly Quuxly QUUXLY qUUXLY\n@Blorp\nblorp Blorp BLORP\n!\n";
+  input += words.substr(10'000);
+  // Both suggesters: the classic one has words for "quuxly", the extended
+  // one (the default of -a) none within its reach.
+  std::string out = both({"-a", "--suggestions", "classic"}, input);
+  EXPECT_NE(out.find("& quuxly "), std::string::npos);
+  EXPECT_NE(out.find("\n*\n*\n*\n"), std::string::npos);
+  ASSERT_TRUE(write_file(disk.file("USERDICT.TXT"), user_words));  // as before the first session
+  out = both({"-a"}, input);
+  EXPECT_NE(out.find("# quuxly "), std::string::npos);
+  EXPECT_NE(out.find("\n*\n*\n*\n"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,227 @@
+// The resident table: open addressing over an arena of folded words.
+#include "resident.h"
+
+#include "engine.h"
+#include "words.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// An arena entry: one byte of length (low 5 bits) and form (the bits
+// above), then the folded word. A slot holds an entry's arena offset in its
+// high 24 bits and 8 bits of the word's hash below, so that most probes
+// that miss never read the arena. Offset 0 is never an entry, so a slot of
+// 0 is empty.
+constexpr unsigned form_shift = 5;
+constexpr uint8_t length_mask = (1u << form_shift) - 1;
+constexpr size_t max_arena = size_t{1} << 24;
+
+// The arena: malloc'd so that the room it keeps ahead is never touched
+// (and not part of the process's memory) until words are written there.
+struct word_arena {
+  char* bytes = nullptr;
+  size_t used = 0;
+  size_t capacity = 0;
+  word_arena() = default;
+  word_arena(const word_arena&) = delete;
+  word_arena& operator=(const word_arena&) = delete;
+  ~word_arena() { std::free(bytes); }
+  // Room for n more bytes at bytes + used.
+  char* room(size_t n) {
+    if (used + n > capacity) {
+      size_t grown = capacity == 0 ? size_t{1} << 23 : capacity * 2;
+      while (grown < used + n) grown *= 2;
+      auto* more = static_cast<char*>(std::realloc(bytes, grown));
+      if (!more) std::abort();
+      bytes = more;
+      capacity = grown;
+    }
+    return bytes + used;
+  }
+};
+
+struct resident_table {
+  word_arena arena;
+  std::vector<uint32_t> slots;  // size a power of two
+  uint32_t mask = 0;
+};
+
+uint32_t slot_tag(uint32_t hash) { return hash >> 24; }
+
+resident_table* table = nullptr;
+bool engine_failed = false;  // an engine command of the current find_misses failed
+
+uint8_t fold(uint8_t c) { return static_cast<uint8_t>(c | (is_letter(c) ? 0x20 : 0)); }
+
+// Keys are hashed eight bytes at a time: every key lies in at least
+// key_room readable bytes (the arena ends in that many spare bytes).
+constexpr size_t key_room = 32;
+
+uint32_t hash_key(const char* key, size_t length) {
+  uint64_t h = length * 0x9E3779B97F4A7C15u;
+  for (size_t i = 0; i < length; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, key + i, sizeof v);
+    if (length - i < 8) v &= (uint64_t{1} << (8 * (length - i))) - 1;
+    h = (h ^ v) * 0x9E3779B97F4A7C15u;
+    h ^= h >> 29;
+  }
+  return static_cast<uint32_t>(h ^ h >> 32);
+}
+
+// Folds word into out (key_room bytes) and returns its length.
+size_t fold_word(const char* word, char* out) {
+  size_t n = 0;
+  for (; word[n]; ++n) out[n] = static_cast<char>(fold(static_cast<uint8_t>(word[n])));
+  std::memset(out + n, 0, key_room - n);
+  return n;
+}
+
+// The slot holding the folded key, or the empty slot where it would go.
+const uint32_t* find_slot(const resident_table& t, uint32_t hash, const char* key, size_t length) {
+  const uint32_t tag = slot_tag(hash);
+  for (uint32_t i = hash & t.mask;; i = (i + 1) & t.mask) {
+    uint32_t slot = t.slots[i];
+    if (slot == 0) return &t.slots[i];
+    if ((slot & 0xff) != tag) continue;
+    const char* e = t.arena.bytes + (slot >> 8);
+    if ((static_cast<uint8_t>(*e) & length_mask) == length && std::memcmp(e + 1, key, length) == 0)
+      return &t.slots[i];
+  }
+}
+
+struct walk_state {
+  resident_table* table;
+  size_t entries;
+};
+
+void take_word(void* context, const walk_word& w) {
+  if (!w.decides) return;
+  auto* s = static_cast<walk_state*>(context);
+  const size_t length = static_cast<size_t>(w.length);
+  word_arena& arena = s->table->arena;
+  char* e = arena.room(1 + length);
+  e[0] = static_cast<char>(length | static_cast<size_t>(w.form) << form_shift);
+  for (size_t i = 0; i < length; ++i) e[1 + i] = static_cast<char>(fold(static_cast<uint8_t>(w.text[i])));
+  arena.used += 1 + length;
+  ++s->entries;
+}
+
+// The table over the arena's entries; an entry whose word is there already
+// widens that one's form (the forms are nested: any case, then capitalised,
+// then capitals) and is left out.
+void build_slots(resident_table& t, size_t entries) {
+  size_t size = 1024;
+  while (size < entries + entries / 2) size *= 2;
+  t.slots.assign(size, 0);
+  t.mask = static_cast<uint32_t>(size - 1);
+  // The slots are read in hash order, which the cache cannot follow: the
+  // entries are hashed a few ahead and their first slots fetched early.
+  constexpr size_t ahead = 16;
+  struct pending {
+    size_t at;
+    uint32_t hash;
+  } ring[ahead];
+  size_t next = 1;  // arena offset of the next entry to hash
+  size_t queued = 0, done = 0;
+  const size_t end = t.arena.used;
+  std::memset(t.arena.room(key_room), 0, key_room);  // the spare bytes hash_key may read
+  auto hash_next = [&] {
+    size_t length = static_cast<uint8_t>(t.arena.bytes[next]) & length_mask;
+    uint32_t hash = hash_key(t.arena.bytes + next + 1, length);
+    __builtin_prefetch(&t.slots[hash & t.mask], 1);
+    ring[queued++ % ahead] = {next, hash};
+    next += 1 + length;
+  };
+  while (next < end && queued < ahead) hash_next();
+  while (done < queued) {
+    const pending p = ring[done++ % ahead];
+    if (next < end) hash_next();
+    const char* e = t.arena.bytes + p.at;
+    size_t length = static_cast<uint8_t>(*e) & length_mask;
+    uint8_t form = static_cast<uint8_t>(*e) >> form_shift;
+    auto* slot = const_cast<uint32_t*>(find_slot(t, p.hash, e + 1, length));
+    if (*slot == 0) {
+      *slot = static_cast<uint32_t>(p.at) << 8 | slot_tag(p.hash);
+    } else {
+      char& held = t.arena.bytes[*slot >> 8];
+      uint8_t held_form = static_cast<uint8_t>(held) >> form_shift;
+      if (form < held_form) held = static_cast<char>(length | form << form_shift);
+    }
+  }
+}
+
+// The fast and user dictionaries, through the engine, for a word alone.
+bool fast_or_user_accepts(const char* word) {
+  char field[word_buf_size + 1] = {};
+  size_t n = std::strlen(word);
+  std::memcpy(field, word, n);
+  list_node* misses = spell_cmd(SPELL_CHECK_FAST, field, field + n - 1, 0);
+  if (spell_error != spell_ok) engine_failed = true;
+  bool accepted = misses == nullptr;
+  free_list(misses);
+  return accepted;
+}
+
+bool accepts(const resident_table& t, const char* word) {
+  if (!is_letter(static_cast<uint8_t>(word[0])) || !is_regular_case(word)) return fast_or_user_accepts(word);
+  char key[key_room];
+  size_t length = fold_word(word, key);
+  const uint32_t* slot = find_slot(t, hash_key(key, length), key, length);
+  if (*slot != 0 && form_accepts(static_cast<uint8_t>(t.arena.bytes[*slot >> 8]) >> form_shift, word)) return true;
+  return fast_or_user_accepts(word);
+}
+
+}  // namespace
+
+bool resident_load() {
+  resident_release();
+  auto* t = new resident_table;
+  *t->arena.room(1) = 0;  // offset 0: no entry
+  t->arena.used = 1;
+  walk_state state{t, 0};
+  for (int16_t dictionary : {walk_fast, walk_main}) {
+    if (spell_walk(dictionary, take_word, &state) != spell_ok) {
+      delete t;
+      return false;
+    }
+  }
+  if (t->arena.used > max_arena) {
+    // Beyond what a slot can address: the engine's lookups serve.
+    delete t;
+    return true;
+  }
+  build_slots(*t, state.entries);
+  table = t;
+  return true;
+}
+
+void resident_release() {
+  delete table;
+  table = nullptr;
+}
+
+bool resident_loaded() { return table != nullptr; }
+
+bool find_misses(char* first, char* last, std::vector<const char*>& misses) {
+  if (!table) {
+    list_node* list = spell_cmd(SPELL_CHECK, first, last, 0);
+    for (list_node* n = list; n; n = n->link) misses.push_back(n->value);
+    free_list(list);
+    return spell_error == spell_ok;
+  }
+  if (first > last) return true;
+  engine_failed = false;
+  char word[word_buf_size];
+  const char* start;
+  const char* resume;
+  next_word(first, first, last, word, &start, &resume);
+  while (start < last) {
+    if (!accepts(*table, word)) misses.push_back(start);
+    next_word(first, resume, last, word, &start, &resume);
+  }
+  return !engine_failed;
+}

@@ -1,0 +1,35 @@
+// The batch checker's lookups: both dictionaries held in memory, or the
+// engine's own check pass.
+//
+// resident_load walks the loaded engine's fast and main dictionaries once
+// (spell_walk) into one hash table of their deciding entries, keyed by the
+// word with letters folded to lower case, each with the most permissive case
+// form of its entries (a word in both dictionaries is accepted in any form
+// either accepts). find_misses then answers as SPELL_CHECK does, word for
+// word: a word of irregular case or one beginning with an apostrophe goes to
+// the user dictionary only; any other word is correct when the table holds
+// it in a fitting form, or else when the engine's fast and user dictionaries
+// accept it (SPELL_CHECK_FAST over the word alone), so that words added to
+// the user dictionary during a session count at once.
+//
+// Without a table (never loaded, or released) find_misses is SPELL_CHECK.
+#pragma once
+
+#include <vector>
+
+// Loads the table from the loaded engine (after a successful SPELL_INIT,
+// drive A current). False when a dictionary could not be read whole
+// (spell_error tells how: spell_walk's result); no table is held then.
+// Dictionaries whose words take more than 16 MiB are not held either (true:
+// the engine's lookups serve). Once loaded, the table never reads the
+// dictionaries again: a main dictionary that goes away later fails only
+// the requests that read it (suggestions).
+bool resident_load();
+void resident_release();
+bool resident_loaded();
+
+// The start of each misspelled word of first..last, in text order, as
+// SPELL_CHECK lists them; appended to misses. False when an engine command
+// failed (spell_error set: the dictionaries could not be read); what was
+// found is appended all the same.
+bool find_misses(char* first, char* last, std::vector<const char*>& misses);
