@@ -169,3 +169,13 @@ int16_t spell_suggest_code();  // SPELL_SUGGEST or SPELL_SUGGEST_EXTENDED
 // "classic" and "extended". False, with a message in error, for another name.
 bool choose_suggester(const char* option, suggester fallback, suggester& kind, char* error,
                       size_t error_size);
+// A program that walks the dictionaries itself right after SPELL_INIT (to
+// hold them in memory) can let that walk build the extended index too,
+// rather than walk twice: spell_defer_extended_index(true) before SPELL_INIT
+// leaves the index to it; the walk's visitor passes each entry it visits to
+// spell_extended_take, and spell_extended_taken completes the index after
+// the walks (with no walk taken, the first request builds it). Without the
+// deferral both do nothing.
+void spell_defer_extended_index(bool defer);
+void spell_extended_take(int16_t dictionary, const walk_word& word);
+void spell_extended_taken();

@@ -18,6 +18,8 @@ namespace {
 
 suggester chosen = suggester::classic;
 extended_index ext_index;
+bool defer_requested = false;  // spell_defer_extended_index
+bool taking = false;           // SPELL_INIT left the index to a walk of the program's
 
 // Walk visits: into the builder in walk order, or kept to add when missing.
 void collect_main(void* context, const walk_word& w) {
@@ -92,9 +94,9 @@ void build_from_walks(extended_index& index) {
   spell_error = error;
 }
 
-void build_engine_extended_index() {
-  int16_t error = spell_error;
-  build_from_walks(ext_index);
+// The levels from WORDLVL.BIN and the user's words, once the dictionaries'
+// words are in.
+void complete_index() {
   std::vector<uint8_t> levels = read_small_file(word_level_file, 12 + ext_index.count);
   if (!levels.empty()) apply_word_levels(ext_index, levels.data(), levels.size());
   // The user words: the table keeps only tags, so the file is read again and
@@ -108,12 +110,56 @@ void build_engine_extended_index() {
       dos_close(file);
     }
   }
+}
+
+void prepare_extended_index() {
+  if (spell_chosen_suggester() != suggester::extended) return;
+  if (!defer_requested) {
+    build_engine_extended_index();
+    return;
+  }
+  begin_extended_index(ext_index);  // the program's walk fills it
+  taking = true;
+}
+
+void build_engine_extended_index() {
+  int16_t error = spell_error;
+  taking = false;
+  build_from_walks(ext_index);
+  complete_index();
+  spell_error = error;
+}
+
+void spell_defer_extended_index(bool defer) { defer_requested = defer; }
+
+void spell_extended_take(int16_t dictionary, const walk_word& w) {
+  if (!taking || !w.decides) return;
+  std::string_view text(w.text, static_cast<size_t>(w.length));
+  if (dictionary == walk_main)
+    add_index_word(ext_index, text, level_unknown);
+  else
+    add_index_word_if_missing(ext_index, text, level_unknown);
+}
+
+void spell_extended_taken() {
+  if (!taking) return;
+  taking = false;
+  int16_t error = spell_error;
+  if (ext_index.count == 0 && ext_index.if_missing.empty()) {
+    clear_extended_index(ext_index);  // nothing walked: the first request builds it
+    return;
+  }
+  finish_extended_index(ext_index, false);
+  complete_index();
   spell_error = error;
 }
 
 const extended_index& engine_extended_index() { return ext_index; }
 
-void release_extended_index() { clear_extended_index(ext_index); }
+void release_extended_index() {
+  clear_extended_index(ext_index);
+  taking = false;
+}
 
 void note_user_word(const char* word) {
   if (ext_index.built && user_find(user_dict, word)) add_extended_word(ext_index, word, level_user);

@@ -13,9 +13,12 @@ constexpr const char* word_level_file = "WORDLVL.BIN";
 // unknown: the words the disk build writes the levels of.
 void build_from_walks(extended_index& index);
 
-// Builds the extended index from the loaded dictionaries (SPELL_INIT, when
-// the extended suggester is chosen, or the first SPELL_SUGGEST_EXTENDED).
-// spell_error is left as it was.
+// SPELL_INIT: builds the extended index when the extended suggester is
+// chosen, or leaves it to the program's walk (spell_defer_extended_index).
+void prepare_extended_index();
+// Builds the extended index from the loaded dictionaries (at SPELL_INIT, or
+// at the first SPELL_SUGGEST_EXTENDED without one). spell_error is left as it
+// was.
 void build_engine_extended_index();
 // SPELL_TERM: the index is released.
 void release_extended_index();

@@ -76,7 +76,7 @@ list_node* spell_init() {
   huff_table = build_decode_table(huff_tree);
   comm_missp = build_comm_missp();
   if (!comm_missp) failed = note_failure(item_missp, failed);
-  if (spell_chosen_suggester() == suggester::extended) build_engine_extended_index();
+  prepare_extended_index();
   return failed;
 }
 

@@ -39,6 +39,7 @@ class ExtendedEngine : public EngineTest {
   void TearDown() override {
     EngineTest::TearDown();
     spell_choose_suggester(suggester::classic);
+    spell_defer_extended_index(false);
   }
 };
 
@@ -118,6 +119,33 @@ TEST_F(ExtendedEngine, SizeLevelsFromTheDiskOrderEqualEdits) {
   spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
   init();
   EXPECT_EQ(extended("cxt", 2), (words{"cat", "cot"}));
+}
+
+// A program that walks the dictionaries itself lets its walk build the
+// index; without such a walk the first request builds it.
+TEST_F(ExtendedEngine, ADeferredIndexIsBuiltByTheProgramsWalk) {
+  write({"the", "and", "zebu"}, {"the", "and", "which", "witch"});
+  spell_defer_extended_index(true);
+  init();
+  EXPECT_FALSE(engine_extended_index().built);
+  auto take = [](void* context, const walk_word& w) {
+    spell_extended_take(*static_cast<int16_t*>(context), w);
+  };
+  for (int16_t dictionary : {walk_fast, walk_main}) {
+    int16_t which = dictionary;
+    EXPECT_EQ(spell_walk(dictionary, take, &which), spell_ok);
+  }
+  spell_extended_taken();
+  EXPECT_TRUE(engine_extended_index().built);
+  EXPECT_EQ(engine_extended_index().count, 5u);  // "zebu" from the fast dictionary, the others once
+  EXPECT_EQ(extended("wich", 1), words{"which"});
+  EXPECT_EQ(extended("zebo", 1), words{"zebu"});
+  spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
+  init();  // deferred, and no walk: the request builds it
+  spell_extended_taken();
+  EXPECT_FALSE(engine_extended_index().built);
+  EXPECT_EQ(extended("wich", 1), words{"which"});
+  EXPECT_TRUE(engine_extended_index().built);
 }
 
 TEST(SuggesterChoice, OptionThenSettingThenDefault) {

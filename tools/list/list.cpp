@@ -379,6 +379,8 @@ int main(int argc, char** argv) {
   if (!choose_suggester(cl.suggestions.c_str(), suggester::extended, kind, choice_error, sizeof choice_error))
     return usage_error(choice_error, nullptr);
   spell_choose_suggester(cl.mode == list_mode::pipe ? kind : suggester::classic);
+  // The walk that holds the dictionaries builds the extended index as well.
+  spell_defer_extended_index(!cl.engine_lookups);
 
   std::string dir;
   if (!start_engine(dict_dir.empty() ? nullptr : dict_dir.c_str(), *variant, dir)) return exit_failed;
@@ -387,6 +389,7 @@ int main(int argc, char** argv) {
     spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
     return exit_failed;
   }
+  spell_extended_taken();
   if (cl.mode != list_mode::files && !pipe_start(cl.pipe)) {
     resident_release();
     spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
