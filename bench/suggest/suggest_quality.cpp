@@ -12,10 +12,14 @@
 // candidates, bytes: the size of the request's candidate list, and the heap
 // it holds on this machine (nodes and their copies, end node included).
 //
-// usage: suggest_quality [--fast] DIR PAIRS > ranks.txt
+// usage: suggest_quality [--fast] [--extended] DIR PAIRS > ranks.txt
 // --fast leaves out the three diagnostics (printed as 0), for profiling.
+// --extended asks SPELL_SUGGEST_EXTENDED instead; window is then whether the
+// correction is among all the extended suggester's candidates (ranked or
+// not), and candidates their number (bytes 0).
 #include "dictionary.h"
 #include "engine.h"
+#include "extended_cmd.h"
 #include "headless.h"
 #include "platform.h"
 #include "suggest.h"
@@ -26,6 +30,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -75,17 +80,36 @@ window_facts gathered(const char* misspelling, const char* correction) {
   return facts;
 }
 
+// Whether the extended suggester has the correction among all its
+// candidates, and how many there are.
+window_facts extended_gathered(const char* misspelling, const char* correction) {
+  window_facts facts;
+  std::vector<std::string> all =
+      extended_suggestions(engine_extended_index(), misspelling, 1 << 20, nullptr);
+  facts.candidates = static_cast<long>(all.size());
+  for (const auto& s : all)
+    if (word_cmp_nocase(s.c_str(), correction) == 0) facts.holds_correction = true;
+  return facts;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bool diagnostics = true;
-  if (argc == 4 && std::strcmp(argv[1], "--fast") == 0) {
-    diagnostics = false;
+  bool extended = false;
+  for (;;) {
+    if (argc >= 2 && std::strcmp(argv[1], "--fast") == 0) {
+      diagnostics = false;
+    } else if (argc >= 2 && std::strcmp(argv[1], "--extended") == 0) {
+      extended = true;
+    } else {
+      break;
+    }
     ++argv;
     --argc;
   }
   if (argc != 3) {
-    std::fprintf(stderr, "usage: suggest_quality [--fast] DIR PAIRS > ranks.txt\n");
+    std::fprintf(stderr, "usage: suggest_quality [--fast] [--extended] DIR PAIRS > ranks.txt\n");
     return 2;
   }
   std::FILE* pairs = std::fopen(argv[2], "r");
@@ -94,6 +118,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   headless_start();
+  if (extended) spell_choose_suggester(suggester::extended);
   platform_map_drive(0, argv[1]);
   dos_select_disk(0);
   list_node* failed = spell_cmd(SPELL_INIT, nullptr, nullptr, 0);
@@ -107,7 +132,7 @@ int main(int argc, char** argv) {
   while (std::fscanf(pairs, "%127s %127s", miss, corr) == 2) {
     field f(miss);
     auto t0 = std::chrono::steady_clock::now();
-    list_node* suggestions = spell_cmd(SPELL_SUGGEST, f.first(), f.last(), picker_count);
+    list_node* suggestions = spell_cmd(spell_suggest_code(), f.first(), f.last(), picker_count);
     auto t1 = std::chrono::steady_clock::now();
     int rank = 0, place = 0;
     for (list_node* s = suggestions; s != nullptr && rank == 0; s = s->link) {
@@ -124,7 +149,7 @@ int main(int argc, char** argv) {
       flagged = misses != nullptr;
       free_list(misses);
       known = in_main_dictionary(corr);
-      window = gathered(miss, corr);
+      window = extended ? extended_gathered(miss, corr) : gathered(miss, corr);
     }
     long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count();
     std::printf("%s %s %d %d %d %d %lld %ld %ld\n", miss, corr, rank, known ? 1 : 0,

@@ -1,5 +1,6 @@
 // LOOK-UP: checks the edit field's word and lets the user pick one of the
-// engine's suggestions, laid out on up to three rows right of the field.
+// engine's suggestions (from the suggester the program chose), laid out on
+// up to three rows right of the field.
 #include "correct.h"
 #include "internal.h"
 
@@ -58,7 +59,7 @@ list_node* look_up(int16_t command, char* first, char* last, int16_t count) {
   for (;;) {
     list_node* result = spell_cmd(command, first, last, count);
     if (spell_error == spell_ok) return result;
-    if (command == SPELL_SUGGEST)
+    if (command == SPELL_SUGGEST || command == SPELL_SUGGEST_EXTENDED)
       free_list_texts(result);
     else
       free_list(result);
@@ -92,7 +93,7 @@ const char* pick_suggestion(const char* field) {
     return choice_result;
   }
   free_list(misses);
-  list_node* suggestions = look_up(SPELL_SUGGEST, first, last, max_shown);
+  list_node* suggestions = look_up(spell_suggest_code(), first, last, max_shown);
 
   int16_t area_left = static_cast<int16_t>(full_length + 2 < 10 ? 10 : full_length + 2);
   int16_t last_col = static_cast<int16_t>(full_right - area_left);

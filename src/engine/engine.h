@@ -39,6 +39,7 @@ constexpr int16_t SPELL_CHECK_FAST = 3;
 constexpr int16_t SPELL_ADD_USER = 4;
 constexpr int16_t SPELL_INIT = 9;
 constexpr int16_t SPELL_TERM = 10;
+constexpr int16_t SPELL_SUGGEST_EXTENDED = 13;
 
 // spell_error values; cleared at the start of every command.
 constexpr int16_t spell_ok = 0;
@@ -77,6 +78,11 @@ struct pair_record {
 //                     the items that failed (constant texts: free_list).
 //                     Success is a null result with spell_error 0.
 //   SPELL_TERM        releases everything; null
+//   SPELL_SUGGEST_EXTENDED  as SPELL_SUGGEST, from the extended suggester:
+//                     any word of the fast, main and user dictionaries,
+//                     ranked by weighted edit distance, sound and how common
+//                     the word is (suggest_extended.h); builds its index first
+//                     when SPELL_INIT did not
 // Other codes return null. The caller owns the returned list: free_list, or
 // free_list_texts for sugg_list.
 list_node* spell_cmd(int16_t code, char* first, char* last, int16_t count);
@@ -145,3 +151,31 @@ void heap_fail_alloc(long nth);
 // exhausted heap); 0 turns it off.
 void heap_fail_from(long nth);
 long heap_alloc_calls();
+
+// ---- Which suggester answers ----
+//
+// Two suggesters: the classic one (SPELL_SUGGEST, the engine's lists as they
+// always were) and the extended one (SPELL_SUGGEST_EXTENDED). A program
+// chooses one before SPELL_INIT: then SPELL_INIT builds the extended index
+// when it is chosen (about 2.5 MB and 20 ms for the shipped disk; a program
+// that keeps the classic one pays nothing), and spell_suggest_code gives the
+// command its suggestion requests use.
+enum class suggester : int8_t { classic, extended };
+void spell_choose_suggester(suggester kind);
+suggester spell_chosen_suggester();
+int16_t spell_suggest_code();  // SPELL_SUGGEST or SPELL_SUGGEST_EXTENDED
+// The choice for a program: option (from its command line; null or empty:
+// none), else the setting ORTHOVA_SUGGESTIONS, else fallback. The names are
+// "classic" and "extended". False, with a message in error, for another name.
+bool choose_suggester(const char* option, suggester fallback, suggester& kind, char* error,
+                      size_t error_size);
+// A program that walks the dictionaries itself right after SPELL_INIT (to
+// hold them in memory) can let that walk build the extended index too,
+// rather than walk twice: spell_defer_extended_index(true) before SPELL_INIT
+// leaves the index to it; the walk's visitor passes each entry it visits to
+// spell_extended_take, and spell_extended_taken completes the index after
+// the walks (with no walk taken, the first request builds it). Without the
+// deferral both do nothing.
+void spell_defer_extended_index(bool defer);
+void spell_extended_take(int16_t dictionary, const walk_word& word);
+void spell_extended_taken();

@@ -1,6 +1,7 @@
 // spell_cmd: the engine's one entry point, its state, SPELL_INIT and
 // SPELL_TERM.
 #include "decode_table.h"
+#include "extended_cmd.h"
 #include "dictionary.h"
 #include "suggest.h"
 
@@ -43,6 +44,7 @@ list_node* spell_term() {
   free_letter_index(fast_index);
   free_decode_table(huff_table);
   huff_table = nullptr;
+  release_extended_index();
   pool_release();
   huff_tree = nullptr;
   comm_missp = nullptr;
@@ -74,6 +76,7 @@ list_node* spell_init() {
   huff_table = build_decode_table(huff_tree);
   comm_missp = build_comm_missp();
   if (!comm_missp) failed = note_failure(item_missp, failed);
+  prepare_extended_index();
   return failed;
 }
 
@@ -88,9 +91,22 @@ list_node* spell_suggest(char* first, char* last, int16_t count) {
   return make_suggestions(main_index, "MAINDICT.HUF", huff_tree, comm_missp, first, last, count);
 }
 
+list_node* spell_suggest_extended(char* first, char* last, int16_t count) {
+  if (!engine_live || !valid_range(first, last) || first > last) return nullptr;
+  return suggest_extended(first, last, count);
+}
+
 list_node* spell_add_user(char* first, char* last) {
   if (!engine_live || !valid_range(first, last)) return nullptr;
-  return user_add(user_dict, "USERDICT.TXT", first, last);
+  list_node* result = user_add(user_dict, "USERDICT.TXT", first, last);
+  if (result == nullptr && first <= last) {
+    char word[word_buf_size];
+    const char* start;
+    const char* resume;
+    next_word(first, first, last, word, &start, &resume);
+    note_user_word(word);
+  }
+  return result;
 }
 
 }  // namespace
@@ -105,6 +121,7 @@ list_node* spell_cmd(int16_t code, char* first, char* last, int16_t count) {
     case SPELL_ADD_USER: return spell_add_user(first, last);
     case SPELL_INIT: return spell_init();
     case SPELL_TERM: return spell_term();
+    case SPELL_SUGGEST_EXTENDED: return spell_suggest_extended(first, last, count);
     default: return nullptr;
   }
 }

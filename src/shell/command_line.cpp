@@ -17,7 +17,8 @@ const char usage_text[] =
     "\n"
     "  --variant NAME      the English variant: american (the default), british,\n"
     "                      british-ize, canadian or australian\n"
-    "  --suggestions KIND  classic or extended suggestions\n"
+    "  --suggestions KIND  classic or extended suggestions (default: the setting\n"
+    "                      ORTHOVA_SUGGESTIONS, else classic)\n"
     "  -h, --help          show this help\n"
     "      --version       show the version\n";
 

@@ -2,6 +2,7 @@
 // before the screen opens), the real terminal as the PC, the machine's drive
 // settings, then the checker itself.
 #include "command_line.h"
+#include "engine.h"
 #include "platform.h"
 #include "settings.h"
 #include "shell.h"
@@ -24,6 +25,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orthova: %s\n", error);
     return exit_usage_status;
   }
+  suggester kind = suggester::classic;
+  if (!choose_suggester(options.suggestions.c_str(), suggester::classic, kind, error, sizeof error)) {
+    std::fprintf(stderr, "orthova: %s\n", error);
+    return exit_usage_status;
+  }
+  spell_choose_suggester(kind);
   if (!options.files.empty()) {
     std::vector<const char*> paths;
     for (const std::string& f : options.files) paths.push_back(f.c_str());

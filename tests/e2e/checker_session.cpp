@@ -38,12 +38,14 @@ void checker_session::SetUp() {
   write_file(data_disk.file("avdisk"), avdisk);
 }
 
-void checker_session::start(const std::string& program, const pane_env& env) {
-  ASSERT_TRUE(start_in(tmux, program, env)) << tmux.last_error() << "\n" << screen();
+void checker_session::start(const std::string& program, const pane_env& env, const std::string& args) {
+  ASSERT_TRUE(start_in(tmux, program, env, args)) << tmux.last_error() << "\n" << screen();
 }
 
-bool checker_session::start_in(tmux_session& session, const std::string& program, const pane_env& env) {
-  std::string command = "'" + (program.empty() ? std::string(orthova_path) : program) + "'; echo \"exit=$?\"; exec sleep 600";
+bool checker_session::start_in(tmux_session& session, const std::string& program, const pane_env& env,
+                               const std::string& args) {
+  std::string command = "'" + (program.empty() ? std::string(orthova_path) : program) + "' " + args +
+                        "; echo \"exit=$?\"; exec sleep 600";
   pane_env all = {{"ORTHOVA_DRIVE_A", program_disk.path}, {"ORTHOVA_DRIVE_B", data_disk.path}};
   all.insert(all.end(), env.begin(), env.end());
   return session.start(command, all) && session.wait_for_row_text(10, "CHECK SPELLING");

@@ -21,12 +21,13 @@ class checker_session : public ::testing::Test {
   // Skips when tmux, the program or the built program disk is missing.
   void SetUp() override;
   // Starts orthova (or program, a checker built like it) with the two
-  // drives and env, and waits for the main menu; the pane prints
+  // drives, env and args, and waits for the main menu; the pane prints
   // "exit=<status>" when the program ends.
-  void start(const std::string& program = "", const pane_env& env = {});
+  void start(const std::string& program = "", const pane_env& env = {}, const std::string& args = "");
   // The same in another session (a second checker on the same disks); true
   // once its menu shows.
-  bool start_in(tmux_session& session, const std::string& program = "", const pane_env& env = {});
+  bool start_in(tmux_session& session, const std::string& program = "", const pane_env& env = {},
+                const std::string& args = "");
   // The pane's text, trailing blanks cut, a line feed after each row.
   std::string screen();
   // True once row shows text (trailing blanks ignored) and nothing else.

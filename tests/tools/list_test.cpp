@@ -170,7 +170,8 @@ TEST_F(list_fixture, AnUnreadableMainDictionaryIsNamedWithStatusOne) {
   };
   // List mode reads the main dictionary after the start only with the
   // engine's lookups (the resident table has it all; see below); the pipe
-  // reads it for suggestions either way.
+  // reads it for the classic suggestions either way (the extended ones hold
+  // all the words they offer: see below).
   const fixture cases[] = {
       {false, false, "cannot be read"},
       {true, false, "cannot be read"},
@@ -185,7 +186,7 @@ TEST_F(list_fixture, AnUnreadableMainDictionaryIsNamedWithStatusOne) {
                  (c.engine_lookups ? ", engine lookups" : ""));
     write_file(huf, c.remove ? whole : whole.substr(0, 3));
     std::string program = std::string("'") + ORTHOVA_LIST + "' -d '" + disk.path + "'" + (c.pipe ? " -a" : "") +
-                          (c.engine_lookups ? " --engine-lookups" : "");
+                          (c.engine_lookups ? " --engine-lookups" : "") + (c.pipe ? " --suggestions classic" : "");
     // The file goes while the program waits for its input.
     std::string feed = c.remove ? "sleep 0.3; rm '" + huf + "'; " : "";
     tool_result r = run_tool("/bin/sh", {"-c", "{ " + feed + "echo 'xqzzyv dog'; } | " + program});
@@ -201,6 +202,12 @@ TEST_F(list_fixture, AnUnreadableMainDictionaryIsNamedWithStatusOne) {
   tool_result r = run_tool("/bin/sh", {"-c", "{ sleep 0.3; rm '" + huf + "'; echo 'xqzzyv dog'; } | " + program});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "xqzzyv\n");
+  // So does the pipe with the extended suggestions, whose index holds every
+  // word it offers.
+  write_file(huf, whole);
+  r = run_tool("/bin/sh", {"-c", "{ sleep 0.3; rm '" + huf + "'; echo 'dgo dog'; } | " + program + " -a"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\n& dgo 1 0: dog\n*\n\n"), std::string::npos) << r.out;
 }
 
 TEST_F(list_fixture, PipeProtocolAnswersEachLineAndTakesCommands) {
@@ -230,6 +237,61 @@ TEST_F(list_fixture, PipeProtocolAnswersEachLineAndTakesCommands) {
   EXPECT_NE(user.find("xyzzy"), std::string::npos);
   EXPECT_EQ(user.find("Blorp"), std::string::npos);
   EXPECT_EQ(list({"-a", "--offsets"}).status, 2);
+}
+
+// The pipe's suggester: extended unless the option or the setting says
+// classic (the option wins). "vailable" has another first letter than
+// "available": only the extended suggester reaches it; the classic lists
+// are the engine's SPELL_SUGGEST lists as before.
+TEST_F(list_fixture, PipeSuggestionsFollowTheOptionThenTheSetting) {
+  std::string error;
+  ASSERT_TRUE(write_dictionaries(disk.path, {"the", "and"}, {"the", "and", "available", "avail", "Paris"}, {},
+                                 error))
+      << error;
+  const std::string input = "vailable Pariss\n";
+  const std::string extended =
+      "@(#) Ispell pipe protocol 3.1.20 spoken by orthova-list (Orthova " ORTHOVA_VERSION ")\n"
+      "& vailable 1 0: available\n& Pariss 1 9: Paris\n\n";
+  const std::string classic =
+      "@(#) Ispell pipe protocol 3.1.20 spoken by orthova-list (Orthova " ORTHOVA_VERSION ")\n"
+      "# vailable 0\n& Pariss 1 9: Paris\n\n";
+  struct run {
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    const std::string* expected;
+  };
+  for (const run& c : {run{{"-a"}, {}, &extended},
+                       run{{"-a", "--suggestions", "classic"}, {}, &classic},
+                       run{{"-a", "--suggestions=extended"}, {}, &extended},
+                       run{{"-a"}, {"ORTHOVA_SUGGESTIONS=classic"}, &classic},
+                       run{{"-a"}, {"ORTHOVA_SUGGESTIONS="}, &extended},
+                       run{{"-a", "--suggestions", "extended"}, {"ORTHOVA_SUGGESTIONS=classic"}, &extended}}) {
+    std::vector<std::string> all{"-d", disk.path};
+    all.insert(all.end(), c.args.begin(), c.args.end());
+    tool_result r = run_tool(ORTHOVA_LIST, all, input, c.env);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, *c.expected) << c.args.back() << (c.env.empty() ? "" : " " + c.env[0]);
+  }
+  // Unknown names are usage errors, named with where they came from.
+  tool_result r = list({"-a", "--suggestions", "best"}, input);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("unknown suggestions \"best\" (known: classic, extended)"), std::string::npos) << r.err;
+  r = run_tool(ORTHOVA_LIST, {"-d", disk.path, "-a"}, input, {"ORTHOVA_SUGGESTIONS=fancy"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("\"fancy\" in ORTHOVA_SUGGESTIONS"), std::string::npos) << r.err;
+  EXPECT_EQ(list({"-a", "--suggestions"}, input).status, 2);
+}
+
+// The user's words are suggested in their own case: those of USERDICT.TXT
+// at start and those added through the pipe.
+TEST_F(list_fixture, PipeSuggestsTheUsersWords) {
+  write_file(disk.file("USERDICT.TXT"), "  Orthova  \x1a");
+  tool_result r = list({"-a"}, "orthvoa\n*zebrafish\nzebrafsh ZEBRAFSH\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "@(#) Ispell pipe protocol 3.1.20 spoken by orthova-list (Orthova " ORTHOVA_VERSION ")\n"
+            "& orthvoa 1 0: Orthova\n\n"
+            "& zebrafsh 1 0: zebrafish\n& ZEBRAFSH 1 9: ZEBRAFISH\n\n");
 }
 
 // @WORD in lower case is accepted with the forms the engine gives a lower-

@@ -105,7 +105,9 @@ TEST_F(pipe_fixture, EveryWordGetsExactlyOneAnswerWhole) {
       {"cat " + long_word + " dgo", "*\n# " + long_word + " 4\n& dgo 1 205: dog\n"},
       {"abcdefghijklmnopqrstuvwxyzabcd", "# abcdefghijklmnopqrstuvwxyzabcd 0\n"},
       // Apostrophes join letters only: 'quoted' is quoted, don't is whole.
-      {"'teh' don't dogs' o'", "& teh 1 1: the\n*\n& dogs 2 12: dog, don't\n*\n"},
+      // (-a gives the extended suggestions: "don't" is three edits from
+      // "dogs", out of their reach.)
+      {"'teh' don't dogs' o'", "& teh 1 1: the\n*\n& dogs 1 12: dog\n*\n"},
       // Letters from 0x80 up: the word is passed over whole, UTF-8 or Latin-1.
       {"caf\xC3\xA9 na\xC3\xAFve \xC3\xA9t\xC3\xA9 teh", "*\n*\n*\n& teh 1 15: the\n"},
       {"caf\xE9 fianc\xE9 teh", "*\n*\n& teh 1 12: the\n"},
@@ -158,7 +160,9 @@ TEST_F(pipe_fixture, PersonalDictionaryCommandsStoreWholeWordsOrRefuseVisibly) {
                       "*two words\n"
                       "caf\xC3\xA9 abcdefghijklmnopqrstuvwxyzabcd two\n");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, banner + "*\n*\n*\n*\n*\n*\n# blorp 36\n\n*\n*\n& two 1 36: the\n\n");
+  // "two" has no extended suggestion: "the" is two edits from a word of three
+  // letters.
+  EXPECT_EQ(r.out, banner + "*\n*\n*\n*\n*\n*\n# blorp 36\n\n*\n*\n# two 36\n\n");
   // USERDICT.TXT holds the two stored words, nothing cut.
   EXPECT_EQ(user_dict(), "  xyzzy  plugh  \x1A");
   EXPECT_NE(r.err.find("\"caf\xC3\xA9\" not added"), std::string::npos) << r.err;

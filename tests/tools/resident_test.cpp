@@ -159,8 +159,14 @@ TEST_F(resident_fixture, PipeAnswersAreTheSame) {
   std::string input = words.substr(0, 10'000);
   input += "\nquuxly Quuxly\n*quuxly\nquuxly Quuxly QUUXLY qUUXLY\n@Blorp\nblorp Blorp BLORP\n!\n";
   input += words.substr(10'000);
-  std::string out = both({"-a"}, input);
+  // Both suggesters: the classic one has words for "quuxly", the extended
+  // one (the default of -a) none within its reach.
+  std::string out = both({"-a", "--suggestions", "classic"}, input);
   EXPECT_NE(out.find("& quuxly "), std::string::npos);
+  EXPECT_NE(out.find("\n*\n*\n*\n"), std::string::npos);
+  ASSERT_TRUE(write_file(disk.file("USERDICT.TXT"), user_words));  // as before the first session
+  out = both({"-a"}, input);
+  EXPECT_NE(out.find("# quuxly "), std::string::npos);
   EXPECT_NE(out.find("\n*\n*\n*\n"), std::string::npos);
 }
 

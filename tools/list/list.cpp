@@ -63,6 +63,8 @@ const char usage_text[] =
     "  -m -B -C -S -P      other checkers' options: accepted, change nothing\n"
     "      --offsets       put the word's byte offset in its file before it; with\n"
     "                      several files, the file's name before that\n"
+    "      --suggestions KIND  classic or extended suggestions for -a (default:\n"
+    "                      ORTHOVA_SUGGESTIONS, else extended)\n"
     "      --engine-lookups\n"
     "                      look each word up through the engine, one block of the\n"
     "                      main dictionary read per lookup as the checker does,\n"
@@ -232,6 +234,7 @@ struct command_line {
   bool variant_given = false;
   pipe_options pipe;
   list_options options;
+  std::string suggestions;  // --suggestions as given (empty: none)
   std::vector<std::string> files;
   bool help = false;
   bool version = false;          // -v: the protocol's version line
@@ -294,6 +297,11 @@ int parse_command_line(int argc, char** argv, command_line& cl) {
       // nothing here changes with them.
     } else if (a == "-t") {
       cl.pipe.tex = true;
+    } else if (a == "--suggestions") {
+      if (i + 1 >= argc) return usage_error("option needs a value:", argv[i]);
+      cl.suggestions = argv[++i];
+    } else if (a.rfind("--suggestions=", 0) == 0) {
+      cl.suggestions = a.substr(std::strlen("--suggestions="));
     } else if (a.rfind("--dict-dir=", 0) == 0) {
       cl.dict = a.substr(std::strlen("--dict-dir=")), cl.dict_given = true;
     } else if (a == "--dict-dir") {
@@ -364,6 +372,16 @@ int main(int argc, char** argv) {
     return exit_usage;
   }
 
+  // Only the pipe protocol suggests: the extended suggester's index is built
+  // for it alone.
+  suggester kind = suggester::extended;
+  char choice_error[160];
+  if (!choose_suggester(cl.suggestions.c_str(), suggester::extended, kind, choice_error, sizeof choice_error))
+    return usage_error(choice_error, nullptr);
+  spell_choose_suggester(cl.mode == list_mode::pipe ? kind : suggester::classic);
+  // The walk that holds the dictionaries builds the extended index as well.
+  spell_defer_extended_index(!cl.engine_lookups);
+
   std::string dir;
   if (!start_engine(dict_dir.empty() ? nullptr : dict_dir.c_str(), *variant, dir)) return exit_failed;
   if (!cl.engine_lookups && !resident_load()) {
@@ -371,6 +389,7 @@ int main(int argc, char** argv) {
     spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
     return exit_failed;
   }
+  spell_extended_taken();
   if (cl.mode != list_mode::files && !pipe_start(cl.pipe)) {
     resident_release();
     spell_cmd(SPELL_TERM, nullptr, nullptr, 0);

@@ -116,7 +116,7 @@ void print_misspelled(std::FILE* out, const answer& a, size_t offset) {
   if (a.lookable) {
     char field[word_buf_size + 1] = {};
     std::memcpy(field, a.text.data(), a.text.size());
-    suggestions = spell_cmd(SPELL_SUGGEST, field, field + a.text.size() - 1, suggestions_wanted);
+    suggestions = spell_cmd(spell_suggest_code(), field, field + a.text.size() - 1, suggestions_wanted);
     if (spell_error != spell_ok) {
       session.dictionary_failed = true;
       free_list_texts(suggestions);

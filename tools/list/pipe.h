@@ -14,7 +14,8 @@
 //   TEXT      any other line is checked
 // A checked line gives exactly one result line per word (pipe_words.h says
 // what a word is), in order: "*" for a correct word, "& WORD N OFFSET: S1,
-// S2, ..." for a misspelled word with N suggestions (at most 20), "# WORD
+// S2, ..." for a misspelled word with N suggestions (at most 20, from the
+// chosen suggester: spell_suggest_code), "# WORD
 // OFFSET" for one without; then an empty line. OFFSET counts characters
 // (bytes for Latin-1 lines) from the start of the input line, the caret
 // included. One-letter words and foreign words (letters from 0x80 up) are

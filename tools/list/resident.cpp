@@ -96,11 +96,13 @@ const uint32_t* find_slot(const resident_table& t, uint32_t hash, const char* ke
 struct walk_state {
   resident_table* table;
   size_t entries;
+  int16_t dictionary;  // the one being walked
 };
 
 void take_word(void* context, const walk_word& w) {
   if (!w.decides) return;
   auto* s = static_cast<walk_state*>(context);
+  spell_extended_take(s->dictionary, w);  // the same walk builds the extended index
   const size_t length = static_cast<size_t>(w.length);
   word_arena& arena = s->table->arena;
   char* e = arena.room(1 + length);
@@ -182,8 +184,9 @@ bool resident_load() {
   auto* t = new resident_table;
   *t->arena.room(1) = 0;  // offset 0: no entry
   t->arena.used = 1;
-  walk_state state{t, 0};
+  walk_state state{t, 0, 0};
   for (int16_t dictionary : {walk_fast, walk_main}) {
+    state.dictionary = dictionary;
     if (spell_walk(dictionary, take_word, &state) != spell_ok) {
       delete t;
       return false;

@@ -1,0 +1,193 @@
+// The engine's side of the extended suggester: which suggester is chosen, the
+// index built from the loaded dictionaries (both walked, the user words read
+// back from USERDICT.TXT, the size levels from WORDLVL.BIN), and
+// SPELL_SUGGEST_EXTENDED.
+#include "extended_cmd.h"
+
+#include "dictionary.h"
+#include "platform.h"
+#include "suggest.h"
+#include "suggest_extended.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+suggester chosen = suggester::classic;
+extended_index ext_index;
+bool defer_requested = false;  // spell_defer_extended_index
+bool taking = false;           // SPELL_INIT left the index to a walk of the program's
+
+// Walk visits: into the builder in walk order, or kept to add when missing.
+void collect_main(void* context, const walk_word& w) {
+  // Only entries a lookup decides on make a word correct: only they are
+  // offered.
+  if (w.decides)
+    add_index_word(*static_cast<extended_index*>(context), std::string_view(w.text, static_cast<size_t>(w.length)),
+                   level_unknown);
+}
+
+void collect_fast(void* context, const walk_word& w) {
+  if (w.decides)
+    add_index_word_if_missing(*static_cast<extended_index*>(context),
+                              std::string_view(w.text, static_cast<size_t>(w.length)), level_unknown);
+}
+
+// The whole of a small file of the current drive, or empty.
+std::vector<uint8_t> read_small_file(const char* name, size_t limit) {
+  std::vector<uint8_t> data;
+  int file = dos_open(name, dos_access_read);
+  if (file < 0) return data;
+  uint8_t buffer[4096];
+  for (;;) {
+    long n = dos_read(file, buffer, sizeof buffer);
+    if (n <= 0) break;
+    data.insert(data.end(), buffer, buffer + n);
+    if (data.size() > limit) {
+      data.clear();
+      break;
+    }
+  }
+  dos_close(file);
+  return data;
+}
+
+}  // namespace
+
+void spell_choose_suggester(suggester kind) { chosen = kind; }
+suggester spell_chosen_suggester() { return chosen; }
+int16_t spell_suggest_code() { return chosen == suggester::extended ? SPELL_SUGGEST_EXTENDED : SPELL_SUGGEST; }
+
+bool choose_suggester(const char* option, suggester fallback, suggester& kind, char* error, size_t error_size) {
+  const char* name = option != nullptr && *option != 0 ? option : std::getenv("ORTHOVA_SUGGESTIONS");
+  if (name == nullptr || *name == 0) {
+    kind = fallback;
+    return true;
+  }
+  std::string_view n = name;
+  if (n == "classic") {
+    kind = suggester::classic;
+    return true;
+  }
+  if (n == "extended") {
+    kind = suggester::extended;
+    return true;
+  }
+  std::snprintf(error, error_size, "unknown suggestions \"%s\"%s (known: classic, extended)", name,
+                option != nullptr && *option != 0 ? "" : " in ORTHOVA_SUGGESTIONS");
+  return false;
+}
+
+void build_from_walks(extended_index& index) {
+  int16_t error = spell_error;
+  begin_extended_index(index);
+  spell_walk(walk_main, collect_main, &index);
+  // The fast dictionary's words are main words on a disk the compiler made;
+  // any that are not are added.
+  spell_walk(walk_fast, collect_fast, &index);
+  finish_extended_index(index, false);
+  // The walks' outcomes are not the command's: a dictionary that could not
+  // be walked offers fewer words.
+  spell_error = error;
+}
+
+// The levels from WORDLVL.BIN and the user's words, once the dictionaries'
+// words are in.
+void complete_index() {
+  std::vector<uint8_t> levels = read_small_file(word_level_file, 12 + ext_index.count);
+  if (!levels.empty()) apply_word_levels(ext_index, levels.data(), levels.size());
+  // The user words: the table keeps only tags, so the file is read again and
+  // a word is taken when the table holds it.
+  if (user_dict != nullptr) {
+    int file = dos_open("USERDICT.TXT", dos_access_read);
+    if (file >= 0) {
+      char word[word_buf_size];
+      while (read_user_word(file, word))
+        if (user_find(user_dict, word)) add_extended_word(ext_index, word, level_user);
+      dos_close(file);
+    }
+  }
+}
+
+void prepare_extended_index() {
+  if (spell_chosen_suggester() != suggester::extended) return;
+  if (!defer_requested) {
+    build_engine_extended_index();
+    return;
+  }
+  begin_extended_index(ext_index);  // the program's walk fills it
+  taking = true;
+}
+
+void build_engine_extended_index() {
+  int16_t error = spell_error;
+  taking = false;
+  build_from_walks(ext_index);
+  complete_index();
+  spell_error = error;
+}
+
+void spell_defer_extended_index(bool defer) { defer_requested = defer; }
+
+void spell_extended_take(int16_t dictionary, const walk_word& w) {
+  if (!taking || !w.decides) return;
+  std::string_view text(w.text, static_cast<size_t>(w.length));
+  if (dictionary == walk_main)
+    add_index_word(ext_index, text, level_unknown);
+  else
+    add_index_word_if_missing(ext_index, text, level_unknown);
+}
+
+void spell_extended_taken() {
+  if (!taking) return;
+  taking = false;
+  int16_t error = spell_error;
+  if (ext_index.count == 0 && ext_index.if_missing.empty()) {
+    clear_extended_index(ext_index);  // nothing walked: the first request builds it
+    return;
+  }
+  finish_extended_index(ext_index, false);
+  complete_index();
+  spell_error = error;
+}
+
+const extended_index& engine_extended_index() { return ext_index; }
+
+void release_extended_index() {
+  clear_extended_index(ext_index);
+  taking = false;
+}
+
+void note_user_word(const char* word) {
+  if (ext_index.built && user_find(user_dict, word)) add_extended_word(ext_index, word, level_user);
+}
+
+list_node* suggest_extended(char* first, char* last, int16_t count) {
+  char word[word_buf_size];
+  const char* word_start;
+  const char* resume;
+  next_word(first, first, last, word, &word_start, &resume);
+  if (std::strlen(word) < 2 || count <= 0) return nullptr;
+  if (!ext_index.built) build_engine_extended_index();
+  add_sound_buckets(ext_index);
+  std::vector<std::string> found = extended_suggestions(ext_index, word, count, missp_lookup(comm_missp, word));
+  list_node* list = nullptr;
+  list_node* tail = nullptr;
+  for (const std::string& s : found) {
+    char* text = heap_text(s.size());
+    list_node* node = text == nullptr ? nullptr : new_list_node();
+    if (node == nullptr) {  // left out, as the classic suggestions leave one out
+      heap_free(text);
+      continue;
+    }
+    std::memcpy(text, s.c_str(), s.size() + 1);
+    node->value = text;
+    node->link = nullptr;
+    (tail == nullptr ? list : tail->link) = node;
+    tail = node;
+  }
+  return list;
+}

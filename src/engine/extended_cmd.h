@@ -1,0 +1,30 @@
+// The engine's commands for the extended suggester (inside the engine).
+#pragma once
+
+#include "engine.h"
+#include "suggest_extended.h"
+
+#include <vector>
+
+// The size-level file of a program disk (format: encode_word_levels).
+constexpr const char* word_level_file = "WORDLVL.BIN";
+
+// Builds index from the loaded fast and main dictionaries, every level
+// unknown: the words the disk build writes the levels of.
+void build_from_walks(extended_index& index);
+
+// SPELL_INIT: builds the extended index when the extended suggester is
+// chosen, or leaves it to the program's walk (spell_defer_extended_index).
+void prepare_extended_index();
+// Builds the extended index from the loaded dictionaries (at SPELL_INIT, or
+// at the first SPELL_SUGGEST_EXTENDED without one). spell_error is left as it
+// was.
+void build_engine_extended_index();
+// SPELL_TERM: the index is released.
+void release_extended_index();
+// SPELL_ADD_USER took word into the user dictionary: it is offered from now.
+void note_user_word(const char* word);
+// SPELL_SUGGEST_EXTENDED over first..last (first <= last).
+list_node* suggest_extended(char* first, char* last, int16_t count);
+// The engine's index (for measurements: every candidate of a request).
+const extended_index& engine_extended_index();

@@ -1,0 +1,139 @@
+// The extended suggester: a second way to answer a suggestion request, beside
+// the classic one (make_suggestions), over every word the loaded dictionaries
+// hold (fast, main and user), for any first letter and any length.
+//
+// Design:
+// - The index (built once, from a plain list of words with their size levels,
+//   at SPELL_INIT when the extended suggestions are wanted or at the first
+//   request that needs it) holds each distinct word folded to lower case, in
+//   sorted order, packed into one text buffer, with how many characters it
+//   shares with the word before it, its dictionary form (the case it is
+//   written in: "John", "NASA") and its size level. The sorted keys with
+//   their shared-prefix lengths are a trie laid flat: a depth-first walk of
+//   the trie is a pass over the keys in order.
+// - Candidates: (1) every word within a small edit distance of the request
+//   (insertions, deletions, substitutions, neighbouring letters exchanged),
+//   found by that walk with one row of the edit-distance table per trie
+//   level, a subtree being passed over as soon as its row exceeds the bound
+//   (1 to 3 by the word's length; 1 under another first letter);
+//   (2) every word with the request's sound-alike key (sound_key), from a hash
+//   table of the keys, whatever its distance ("nite" finds "night"; the
+//   engine fills it at the first request, to keep start-up short); (3) user
+//   words, few and added at any time, compared one by one.
+// - Ranking: a weighted edit distance (edit_cost) that knows the keyboard and
+//   the common letter confusions, plus a penalty when the sound-alike keys
+//   differ, plus a prior from the word's size level (level 10 words are the
+//   commonest and cost nothing). The common-misspelling table's correction
+//   goes first where it applies.
+// - Levels reach the program from the program disk: the disk build writes
+//   WORDLVL.BIN beside the dictionaries (tools/levels, orthova-levels, from
+//   the scowl lists the disk is made of; read by apply_word_levels), one
+//   size level per distinct lower-case word in this index's order, guarded
+//   by the word count and a checksum of the words; a disk without the file,
+//   or whose file does not match its words, ranks every word as if of one
+//   middle level.
+//
+// Memory: the index lives on the general C++ heap, not in the engine's pool
+// or its 64 KiB heap budget, from its build to SPELL_TERM: the keys' text,
+// 7 bytes an entry (shared prefix, length, level, sound chain), the forms
+// that differ from their keys, 1/32 of the keys' offsets, the groups and the
+// sound buckets: about 2.5 MB for the shipped disk. Building adds no copy of
+// the word list when the words come in order, as a dictionary walk gives
+// them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A word as the index takes it: its text as the dictionary holds it and its
+// size level (10 the commonest, up to 95; level_unknown when not known).
+struct dictionary_word {
+  std::string text;
+  uint8_t level;
+};
+constexpr uint8_t level_unknown = 0;
+constexpr uint8_t level_user = 1;  // a word of the user dictionary
+
+struct extended_index {
+  std::vector<char> keys;            // the keys in order, each closed by a zero byte
+  std::vector<uint32_t> key_marks;   // the offset of every key_mark_step-th key
+  std::vector<uint8_t> shared;       // per entry: characters shared with the key before
+  std::vector<uint8_t> length;       // per entry: the key's length
+  std::vector<uint8_t> level;        // per entry
+  std::vector<uint32_t> sound_next;  // per entry: the next entry of its sound bucket + 1
+  std::vector<uint32_t> sound_head;  // per bucket: its first entry + 1, 0 empty
+  // The groups: runs of entries that share their first group_prefix
+  // characters (a walk passes a closed subtree group by group).
+  std::vector<uint32_t> group_entry;  // ascending: each group's first entry
+  std::vector<uint32_t> group_at;     // its key's offset
+  std::vector<uint32_t> form_entry;  // ascending: the entries whose form differs from the key
+  std::vector<uint32_t> form_at;     // for each: its form's offset in forms
+  std::vector<char> forms;
+  std::vector<dictionary_word> extra;  // user words, compared one by one
+  size_t count = 0;                  // entries
+  bool built = false;
+  bool sounds_built = false;         // the sound buckets are filled
+  // While building: the last key's offset, whether keys came in order, and
+  // words to add only when the index lacks them.
+  uint32_t last_at = 0;
+  bool ordered = true;
+  std::vector<dictionary_word> if_missing;
+};
+constexpr size_t key_mark_step = 32;
+constexpr size_t group_prefix = 3;
+
+// Building: begin, add words (any case; a word equal to the last one added
+// ignoring case is merged with it: the lower-case form and the lowest known
+// level win), finish. Words that come in order cost nothing more; out of
+// order, finish sorts. Words that are empty or longer than 29 characters are
+// left out.
+void begin_extended_index(extended_index& index);
+void add_index_word(extended_index& index, std::string_view word, uint8_t level);
+// A word added at finish only when no word equal to it ignoring case is in.
+void add_index_word_if_missing(extended_index& index, std::string_view word, uint8_t level);
+// The sound buckets take about a quarter of the build: without with_sound
+// they are left to add_sound_buckets (the engine adds them at the first
+// request, so that start-up stays short). Until then only the edit-distance
+// walk finds candidates.
+void finish_extended_index(extended_index& index, bool with_sound = true);
+void add_sound_buckets(extended_index& index);
+// All three over a plain list of words.
+void build_extended_index(extended_index& index, const std::vector<dictionary_word>& words);
+// Adds a word (a user word added during a session) to the index's extra words.
+void add_extended_word(extended_index& index, std::string_view word, uint8_t level);
+void clear_extended_index(extended_index& index);
+
+// At most count suggestions for word, best first, as dictionary forms given
+// the word's letter case (all capitals: all capitals; capitalised: the first
+// letter a capital). correction, when not null, is the common-misspelling
+// table's entry for the word: it goes first. Empty for a word of fewer than
+// two or more than 29 characters.
+std::vector<std::string> extended_suggestions(const extended_index& index, std::string_view word,
+                                              int count, const char* correction);
+
+// The sound-alike key of word (lower or upper case letters; other bytes are
+// passed over) in out: consonant sounds by rules of English spelling
+// ("phone" and "fone" give FN, "night" and "nite" NT), a leading vowel as A.
+void sound_key(std::string_view word, std::string& out);
+// The same into key (sound_key_size bytes, not closed); returns its length.
+constexpr size_t sound_key_size = 64;
+size_t sound_key_chars(std::string_view word, char* key);
+
+// The weighted edit distance from typed to intended (both lower case), in
+// tenths of an edit: substitutions, insertions, deletions and neighbouring
+// letters exchanged, cheaper where typists err: keyboard neighbours, vowels
+// for vowels, letters that sound alike, a letter doubled or undoubled.
+int edit_cost(std::string_view typed, std::string_view intended);
+
+// The size levels of a built index's entries, as the disk build writes them
+// (WORDLVL.BIN): "OWL1", the count of entries (u32 big-endian), a hash of
+// the keys in order, each closed by a zero byte (u32: FNV-1a over 64-bit
+// little-endian words, folded to 32 bits), then one
+// level byte per entry. The checksum and count let a reader refuse a file
+// made for other words.
+std::vector<uint8_t> encode_word_levels(const extended_index& index);
+// Applies such a file's levels to the index. False, and the index unchanged,
+// when the file does not match its words.
+bool apply_word_levels(extended_index& index, const uint8_t* data, size_t size);
