@@ -190,6 +190,12 @@ TEST_F(pipe_fixture, PersonalFileHoldsAnyWordWholeOneALine) {
   r = run({"-a", "-p", home.file("new")}, "*zork\nzork\n");
   EXPECT_EQ(r.out, banner + "*\n\n");
   EXPECT_EQ(read_file(home.file("new")), "zork\n");
+  // A last line without a line end keeps its word: the add goes on a line of its own.
+  ASSERT_TRUE(write_file(file, "quillhavenx"));
+  r = run({"-a", "-p", file}, "*zorbexx\n");
+  EXPECT_EQ(read_file(file), "quillhavenx\nzorbexx\n");
+  r = run({"-a", "-p", file}, "quillhavenx zorbexx\n");
+  EXPECT_EQ(r.out, banner + "*\n*\n\n");
 }
 
 TEST_F(pipe_fixture, TexModeSkipsCommandsAndTheirNameArguments) {

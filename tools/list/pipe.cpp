@@ -166,10 +166,13 @@ bool one_word(std::string_view text, line_word& word) {
   return true;
 }
 
+// Appends the word on a line of its own: a file whose last line has no line
+// end (written by hand) gets one first, so the word never joins that line.
 bool append_personal(const std::string& word) {
-  std::FILE* f = std::fopen(session.options.personal.c_str(), "ab");
+  std::FILE* f = std::fopen(session.options.personal.c_str(), "a+b");
   if (!f) return false;
-  bool ok = std::fprintf(f, "%s\n", word.c_str()) > 0;
+  bool line_open = std::fseek(f, -1, SEEK_END) == 0 && std::fgetc(f) != '\n';
+  bool ok = std::fprintf(f, "%s%s\n", line_open ? "\n" : "", word.c_str()) > 0;
   ok = std::fclose(f) == 0 && ok;
   return ok;
 }
