@@ -30,6 +30,11 @@ def read_pairs(path):
 
 
 if __name__ == "__main__":
+    if len(sys.argv) > 2 or (len(sys.argv) == 2 and sys.argv[1].startswith("-")):
+        # An option is never taken for the output file's name.
+        print("usage: pairs.py [OUTPUT]  (standard output when OUTPUT is not given)",
+              file=sys.stdout if sys.argv[1:] in (["-h"], ["--help"]) else sys.stderr)
+        sys.exit(0 if sys.argv[1:] in (["-h"], ["--help"]) else 2)
     out = sys.stdout if len(sys.argv) < 2 else open(sys.argv[1], "w")
     for miss, corr in read_pairs(codespell_dictionary()):
         out.write(f"{miss} {corr}\n")
