@@ -27,12 +27,7 @@ void checker_session::SetUp() {
   const std::string source = ORTHOVA_DISK_DIR;
   if (!fs::exists(source + "/MAINDICT.HUF") || !fs::exists(source + "/help.txt"))
     GTEST_SKIP() << "the program disk is not built";
-  for (const auto& entry : fs::directory_iterator(source))
-    if (entry.is_regular_file() && entry.path().filename() != "USERDICT.TXT")
-      fs::copy_file(entry.path(), program_disk.path + "/" + entry.path().filename().string());
-  std::string parameters(28, '\0');
-  parameters[2] = 'B';
-  write_file(program_disk.file("parameters"), parameters);
+  ASSERT_TRUE(make_program_disk(program_disk.path, source));
   std::string avdisk = std::string(2, '\0') + "essay";
   avdisk.resize(40, '\0');
   write_file(data_disk.file("avdisk"), avdisk);

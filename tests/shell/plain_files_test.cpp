@@ -97,11 +97,7 @@ class plain_files_test : public ::testing::Test {
   run_setup setup;
 
   void SetUp() override {
-    for (const auto& entry : fs::directory_iterator(SHELL_FIXTURE_DICT_DIR))
-      fs::copy_file(entry.path(), program_disk.path + "/" + entry.path().filename().string());
-    std::string parameters(28, '\0');
-    parameters[2] = 'B';
-    write_file(program_disk.file("parameters"), parameters);
+    ASSERT_TRUE(make_program_disk(program_disk.path, SHELL_FIXTURE_DICT_DIR));
     setup.drives = {program_disk.path, ""};
     hooks.clear();
     hook_dir = scratch.path;

@@ -192,6 +192,18 @@ bool write_file(const std::string& path, const std::string& bytes) {
   return static_cast<bool>(out);
 }
 
+bool make_program_disk(const std::string& dir, const std::string& from) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(from, ec)) {
+    if (!entry.is_regular_file() || entry.path().filename() == "USERDICT.TXT") continue;
+    if (!std::filesystem::copy_file(entry.path(), dir + "/" + entry.path().filename().string(), ec)) return false;
+  }
+  if (ec) return false;
+  std::string parameters(28, '\0');
+  parameters[2] = 'B';
+  return write_file(dir + "/parameters", parameters);
+}
+
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;

@@ -59,3 +59,7 @@ struct temp_dir {
 bool write_file(const std::string& path, const std::string& bytes);
 std::string read_file(const std::string& path);  // empty when missing
 bool file_exists(const std::string& path);
+// Makes dir a program disk: every regular file of the built disk in from
+// (but a USERDICT.TXT, which each test makes its own) and a parameters file
+// naming drive B as the data drive. False when a file cannot be written.
+bool make_program_disk(const std::string& dir, const std::string& from);
