@@ -86,8 +86,6 @@ void load_segment();
 // is shown to the user and leaves the segment file as it was. Sets doc_done
 // after the last segment file. Leaves start_drive current.
 void save_segment();
-// Until the temporary file opens on the current drive, asks for the data disk.
-void wait_for_temp_file();
 // For every ending while a document is open (the power switch, a
 // terminating signal, the terminal going away, a fatal error): removes the
 // temporary file that holds the unsaved segment file's new text, so the data

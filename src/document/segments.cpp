@@ -407,14 +407,6 @@ int16_t count_segment_files() {
   return count;
 }
 
-void wait_for_temp_file() {
-  for (;;) {
-    int handle = dos_open(temp_file_name, dos_access_read);
-    if (handle >= 0 && dos_close(handle) == 0) return;
-    ask_for_data_disk();
-  }
-}
-
 void load_segment() {
   if (doc_text_plain) return plain_load_segment();
   select_drive(data_drive);
