@@ -179,3 +179,16 @@ bool choose_suggester(const char* option, suggester fallback, suggester& kind, c
 void spell_defer_extended_index(bool defer);
 void spell_extended_take(int16_t dictionary, const walk_word& word);
 void spell_extended_taken();
+
+// ---- Words the classic format cannot hold ----
+//
+// The program disk's exact-form table: the word lists' words of irregular
+// case (McCarthy, iPhone, PhD) and those holding letters from 0x80 up (café,
+// Zürich, in UTF-8), which the fast and main dictionaries cannot store.
+// spell_exact_accepts is true when the table holds word (length bytes of
+// UTF-8, not zero-terminated) as stored, in capitals, or with 's after a
+// stored form. False before SPELL_INIT, after SPELL_TERM and when the disk
+// has no table. SPELL_CHECK never consults it: the data-disk document keeps
+// its own rules; text from every other way in asks it after the regular
+// lookups.
+bool spell_exact_accepts(const char* word, size_t length);
