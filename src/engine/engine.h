@@ -192,3 +192,7 @@ void spell_extended_taken();
 // its own rules; text from every other way in asks it after the regular
 // lookups.
 bool spell_exact_accepts(const char* word, size_t length);
+// True from a SPELL_INIT that loaded the disk's exact-form table to
+// SPELL_TERM. Without a table (an older disk) a word holding a letter from
+// 0x80 up cannot be judged and is passed over whole, as it always was.
+bool spell_exact_available();

@@ -7,3 +7,5 @@ bool spell_exact_accepts(const char* word, size_t length) {
   (void)length;
   return false;
 }
+
+bool spell_exact_available() { return false; }
