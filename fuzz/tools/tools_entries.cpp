@@ -10,6 +10,7 @@
 #include "pieces.h"
 #include "pipe.h"
 #include "resident.h"
+#include "text.h"
 #include "platform.h"
 #include "verify.h"
 #include "word_lists.h"
@@ -536,11 +537,6 @@ void start_small_engine(const char* user_dictionary = "  \x1A") {
   start_engine(small_dir);
 }
 
-bool word_char_at(const std::string& text, size_t i) {
-  if (!is_word_byte(static_cast<uint8_t>(text[i]))) return false;
-  return i == 0 || static_cast<uint8_t>(text[i - 1]) != 0x12;
-}
-
 bool all_digits(const std::string& s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
 }
@@ -667,16 +663,20 @@ int fuzz_pipe(const uint8_t* data, size_t size) {
       default: break;
     }
     const std::string text = line.substr(skip);
-    const bool utf8 = line_is_utf8(text, line_encoding::automatic);
-    // The words come from the line scanner; what is checked here is that
-    // they are whole words, that each gets exactly one answer and that the
+    // The pipe reads Latin-1 unless told otherwise.
+    const bool utf8 = false;
+    // The words come from the text rule; what is checked here is that they
+    // are whole words, that each gets exactly one answer and that the
     // answers and offsets are right.
-    std::vector<line_word> words = scan_line(text, utf8, tex ? &tex_at : nullptr);
+    text_scan scan;
+    scan.encoding = text_encoding::latin1;
+    scan.tex = tex ? &tex_at : nullptr;
+    std::vector<word_span> words = text_words(text, scan);
     std::vector<bool> correct;
-    for (const line_word& w : words) {
+    for (const word_span& w : words) {
       const std::string word = text.substr(w.start, w.length);
       const uint8_t first = static_cast<uint8_t>(word[0]);
-      expect(ascii_letter(first) || first >= 0x80, "word not starting with a letter: " + word);
+      expect(ascii_letter(first) || first >= 0x80 || (w.known && first == '\''), "word not starting with a letter: " + word);
       // In TeX mode a word may follow a command's name at once (\cite©).
       size_t name = w.start;
       while (name > 0 && ascii_letter(static_cast<uint8_t>(text[name - 1]))) --name;
@@ -685,11 +685,12 @@ int fuzz_pipe(const uint8_t* data, size_t size) {
              "word split before: " + word);
       expect(w.start + w.length == text.size() || !ascii_letter(static_cast<uint8_t>(text[w.start + w.length])),
              "word split after: " + word);
-      expect(word.back() != '\'', "apostrophe ending a word: " + word);
-      expect(w.foreign == !std::all_of(word.begin(), word.end(), [](char ch) { return is_word_byte(static_cast<uint8_t>(ch)); }),
-             "foreign flag of: " + word);
+      expect(w.known || word.back() != '\'', "apostrophe ending a word: " + word);
+      expect(w.high == !std::all_of(word.begin(), word.end(), [](char ch) { return is_word_byte(static_cast<uint8_t>(ch)); }),
+             "high-letter flag of: " + word);
       expect(w.offset == chars_before(text, w.start, utf8), "offset of: " + word);
-      correct.push_back(w.foreign || w.length == 1 || (w.length <= 29 && small_accepted.count(word) > 0));
+      correct.push_back(w.known || (w.high && !spell_exact_available()) ||
+                        (w.length <= 29 && small_accepted.count(word) > 0));
     }
     size_t w = 0;
     for (;; ++r) {
@@ -771,10 +772,9 @@ int fuzz_list(const uint8_t* data, size_t size) {
   expect(list_it() == output, "the resident table and the engine's lookups list differently");
   resident_release();
 
-  // The loads: contiguous, at most 8,192 bytes, cut where no word or
-  // formatting code is split unless the load has nowhere to cut.
+  // The loads: contiguous, at most 8,192 bytes, cut as plain text is.
   std::vector<char> bytes(file.begin(), file.end());
-  std::vector<std::pair<uint64_t, size_t>> loads = file_loads(bytes);
+  std::vector<std::pair<uint64_t, size_t>> loads = file_loads(bytes, true);
   expect(!loads.empty(), "no loads");
   uint64_t end = 0;
   for (size_t k = 0; k < loads.size(); ++k) {
@@ -791,40 +791,40 @@ int fuzz_list(const uint8_t* data, size_t size) {
   const bool ended_by_marker = end > 0 && static_cast<uint8_t>(file[end - 1]) == 0x1A &&
                                std::memchr(file.data() + loads.back().first, 0, loads.back().second) == nullptr;
   expect(end == file.size() || ended_by_marker, "loads stop before the file's end");
-  std::set<size_t> unclean;  // boundaries where a load sees a word the whole text does not
-  for (size_t k = 1; k < loads.size(); ++k) {
-    size_t b = static_cast<size_t>(loads[k].first);
-    if (b == 0 || b >= end) continue;
-    const std::string load = file.substr(static_cast<size_t>(loads[k - 1].first), loads[k - 1].second);
-    uint8_t before = static_cast<uint8_t>(file[b - 1]);
-    bool split_word = load.size() > 0 && word_char_at(load, load.size() - 1) &&
-                      is_word_byte(static_cast<uint8_t>(file[b]));
-    bool split_code = before == 0x12 && (load.size() < 2 || static_cast<uint8_t>(load[load.size() - 2]) != 0x12);
-    if (split_word || split_code) {
-      // Only a load with nowhere else to cut is cut so.
-      bool anywhere = false;
-      for (size_t i = 1; i < load.size() && !anywhere; ++i)
-        if (!word_char_at(load, i - 1) && static_cast<uint8_t>(load[i - 1]) != 0x12) anywhere = true;
-      expect(!anywhere && load.size() == load_size, "load cut inside a word at " + std::to_string(b));
-    }
-    if (is_word_byte(static_cast<uint8_t>(file[b])) && (is_word_byte(before) || before == 0x12)) unclean.insert(b);
+  // A load is cut after its last blank; one without a blank is cut where no
+  // word or UTF-8 sequence is split, unless it has nowhere to cut at all.
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  std::set<size_t> unclean;  // boundaries that do not follow a blank
+  for (size_t k = 0; k + 1 < loads.size(); ++k) {
+    const char* load = file.data() + loads[k].first;
+    const size_t n = loads[k].second;
+    const size_t b = static_cast<size_t>(loads[k].first) + n;
+    if (n == 0 || b >= end || blank(load[n - 1])) continue;
+    expect(std::none_of(load, load + n, blank), "load not cut after its last blank at " + std::to_string(b));
+    unclean.insert(b);
   }
 
-  // The whole text checked at once, in a buffer of its size.
+  // The whole text checked at once, by the same rule.
   std::vector<std::pair<size_t, std::string>> expected;
-  if (end > 0) {
-    char* whole = static_cast<char*>(std::malloc(end));
-    std::memcpy(whole, file.data(), end);
-    list_node* misses = spell_cmd(SPELL_CHECK, whole, whole + end - 1, 0);
-    for (list_node* n = misses; n; n = n->link) {
-      size_t at = static_cast<size_t>(n->value - whole);
-      size_t len = 0;
-      while (len < 29 && at + len < end && is_word_byte(static_cast<uint8_t>(whole[at + len]))) ++len;
-      expected.push_back({at, std::string(whole + at, len)});
-    }
-    free_list(misses);
-    std::free(whole);
+  const std::string_view whole(file.data(), end);
+  std::vector<word_span> spans;
+  std::vector<std::string> forms;
+  for (const word_span& w : text_words(whole, text_scan{})) {
+    if (w.known) continue;
+    spans.push_back(w);
+    forms.push_back(span_lookup_form(whole, w));
   }
+  std::vector<const char*> asked;
+  std::vector<size_t> lengths;
+  for (const std::string& f : forms) {
+    asked.push_back(f.data());
+    lengths.push_back(f.size());
+  }
+  std::vector<char> accepted(asked.size() + 1);
+  expect(spell_check_words(asked.data(), lengths.data(), asked.size(), reinterpret_cast<bool*>(accepted.data())) == spell_ok,
+         "the whole-text check failed");
+  for (size_t k = 0; k < spans.size(); ++k)
+    if (!accepted[k]) expected.push_back({spans[k].start, std::string(whole.substr(spans[k].start, spans[k].length))});
   spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
 
   std::vector<std::pair<size_t, std::string>> listed;
@@ -835,13 +835,19 @@ int fuzz_list(const uint8_t* data, size_t size) {
   }
   for (size_t k = 1; k < listed.size(); ++k) expect(listed[k - 1].first < listed[k].first, "list out of text order");
 
-  // Leave out the letter runs that an unclean boundary falls in or starts.
+  // Leave out the tokens an unclean boundary falls in or starts, and the
+  // lines a boundary cuts that hold bytes from 0x80 up (a load judges its
+  // part of such a line's encoding alone).
   std::vector<std::pair<size_t, size_t>> runs;
-  for (size_t b : unclean) {
+  for (size_t k = 1; k < loads.size(); ++k) {
+    size_t b = static_cast<size_t>(loads[k].first);
+    if (b == 0 || b >= end) continue;
     size_t s = b, e = b;
-    while (s > 0 && is_word_byte(static_cast<uint8_t>(file[s - 1]))) --s;
-    while (e < end && is_word_byte(static_cast<uint8_t>(file[e]))) ++e;
-    runs.push_back({s, e});
+    while (s > 0 && file[s - 1] != '\n') --s;
+    while (e < end && file[e] != '\n') ++e;
+    if (std::any_of(file.begin() + static_cast<long>(s), file.begin() + static_cast<long>(e),
+                    [](char c) { return static_cast<uint8_t>(c) >= 0x80; }) || unclean.count(b))
+      runs.push_back({s, e});
   }
   auto excluded = [&](size_t at) {
     return std::any_of(runs.begin(), runs.end(), [&](const auto& r) { return at >= r.first && at < r.second; });

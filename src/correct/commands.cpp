@@ -6,9 +6,12 @@
 
 #include "document.h"
 #include "screen.h"
+#include "text.h"
 #include "words.h"
 
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -47,7 +50,12 @@ void shift_entries(int distance, list_node* e) {
 bool replace_one(const char* word, list_node* entry) {
   char* at = entry->value;
   int old_length = replaced_length(at);
-  int new_length = static_cast<int>(std::strlen(word));
+  // A plain file keeps the writer's apostrophes (world's for wrold’s is
+  // written world’s); the field always shows them as '.
+  const std::string written = doc_text_plain
+      ? keep_writers_apostrophes(std::string_view(at, static_cast<size_t>(old_length)), word)
+      : std::string(word);
+  int new_length = static_cast<int>(written.size());
   int distance = new_length - old_length;
 
   char old_word[edit_field_size];
@@ -56,7 +64,7 @@ bool replace_one(const char* word, list_node* entry) {
 
   char* old_end = at + old_length;
   if (!make_room(distance, old_end)) return false;
-  std::memcpy(at, word, static_cast<size_t>(new_length));
+  std::memcpy(at, written.data(), static_cast<size_t>(new_length));
 
   // An entry whose word began inside the replaced text has lost its word:
   // shifting it would point into the new word or, for a shorter one, before

@@ -5,9 +5,12 @@
 
 #include "document.h"
 #include "screen.h"
+#include "text.h"
 #include "words.h"
 
 #include <cstring>
+#include <string>
+#include <string_view>
 
 pair_record* replace_list;
 list_node* cur_entry;
@@ -64,7 +67,23 @@ const char* word_end(const char* p, const char* limit) { return p + word_length(
 
 const char* text_limit() { return text_buf == nullptr ? nullptr : text_buf + text_buf_size; }
 
+namespace {
+
+// A plain file's word at p as the text rule takes it: the quotes around it
+// and a closing apostrophe are not part of it, a typographic apostrophe
+// inside it is. Empty when the rule sees no word there or the field could
+// not hold it whole (the token rule then measures it, as for segments).
+std::string_view plain_word_at(const char* p) {
+  if (!doc_text_plain || text_start == nullptr || p < text_start || p > text_end) return {};
+  const std::string_view text(text_start, static_cast<size_t>(text_end - text_start + 1));
+  const std::string_view word = text.substr(static_cast<size_t>(p - text_start), text_word_length_at(text, static_cast<size_t>(p - text_start)));
+  return with_ascii_apostrophes(word).size() <= static_cast<size_t>(edit_max_chars) ? word : std::string_view();
+}
+
+}  // namespace
+
 int replaced_length(const char* p) {
+  if (std::string_view word = plain_word_at(p); !word.empty()) return static_cast<int>(word.size());
   int n = word_length(p, text_limit());
   return n > edit_max_chars ? edit_max_chars : n;
 }
@@ -78,6 +97,12 @@ void copy_word(char* field, int field_size, const char* src, const char* limit, 
 }
 
 void take_current_word(char* field, const list_node* entry) {
+  if (std::string_view word = plain_word_at(entry->value); !word.empty()) {
+    std::memset(field, 0, edit_field_size);
+    const std::string typed = with_ascii_apostrophes(word);
+    std::memcpy(field, typed.data(), typed.size());
+    return;
+  }
   copy_word(field, edit_field_size, entry->value, text_limit(), edit_max_chars);
 }
 

@@ -9,6 +9,7 @@
 #include "cp437.h"
 #include "document.h"
 #include "screen.h"
+#include "text.h"
 #include "words.h"
 
 char* view_start;

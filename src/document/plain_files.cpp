@@ -6,6 +6,7 @@
 
 #include "cp437.h"
 #include "host_file.h"
+#include "text.h"
 #include "words.h"
 
 #include <cerrno>

@@ -196,3 +196,26 @@ bool spell_exact_accepts(const char* word, size_t length);
 // SPELL_TERM. Without a table (an older disk) a word holding a letter from
 // 0x80 up cannot be judged and is passed over whole, as it always was.
 bool spell_exact_available();
+
+// ---- Checking the words of text ----
+//
+// How every way in but the data-disk document looks a word up (its words
+// come from src/text: apostrophes as ', in UTF-8). Each of words[0..count)
+// is judged and accepted[i] set:
+// - a word of one character is correct; a word holding a byte from 0x80 up
+//   is passed over (correct) while !spell_exact_available(), and otherwise
+//   asked of the exact-form table alone (the user dictionary holds only the
+//   dictionaries' alphabet);
+// - any other word of 2 to 29 characters goes through one check pass over
+//   all of them, set apart by blanks (fast, user, main dictionary; a word of
+//   irregular case, the user dictionary only), and a word that pass rejects
+//   is asked of the exact-form table last (PHD for PhD, McCarthy's);
+// - a longer word is asked of the exact-form table only.
+// check is the pass: null for SPELL_CHECK, or a program's own with the same
+// answers (a miss list of positions in first..last; spell_error set when a
+// dictionary could not be read). Returns the pass's spell_error: spell_ok
+// when every verdict could be reached; otherwise the verdicts of the words
+// the pass looked up are not to be trusted.
+using spell_range_check = list_node* (*)(char* first, char* last);
+int16_t spell_check_words(const char* const* words, const size_t* lengths, size_t count, bool* accepted,
+                          spell_range_check check = nullptr);

@@ -6,9 +6,14 @@
 #include "engine.h"
 #include "platform.h"
 #include "screen.h"
+#include "text.h"
 #include "words.h"
 
 #include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -31,35 +36,51 @@ void append_text(char* field, size_t size, const char* text) {
   exit_program(exit_status_failed);
 }
 
-// SPELL_CHECK over the segment behind the progress screen. A dictionary that
-// cannot be read is a program disk that is not there: its prompt, then the
-// check again, so that a failed check never passes a word as correct.
+// The misspelled words of a plain segment: its words by the text rule, all
+// looked up in one check pass (spell_check_words); the entries are the
+// words' starts, in text order. Returns false, with no list, when a
+// dictionary could not be read.
+bool check_plain_words(list_node** misses) {
+  *misses = nullptr;
+  const std::string_view text(text_start, static_cast<size_t>(text_end - text_start + 1));
+  std::vector<word_span> spans;
+  std::vector<std::string> forms;
+  for (const word_span& w : text_words(text, text_scan{})) {
+    if (w.known) continue;
+    spans.push_back(w);
+    forms.push_back(span_lookup_form(text, w));
+  }
+  std::vector<const char*> words;
+  std::vector<size_t> lengths;
+  for (const std::string& f : forms) {
+    words.push_back(f.data());
+    lengths.push_back(f.size());
+  }
+  std::unique_ptr<bool[]> accepted(new bool[words.size() + 1]);
+  if (spell_check_words(words.data(), lengths.data(), words.size(), accepted.get()) != spell_ok) return false;
+  for (size_t k = 0; k < spans.size(); ++k)
+    if (!accepted[k]) *misses = list_append(text_start + spans[k].start, *misses);
+  return true;
+}
+
+// The check of the segment behind the progress screen: SPELL_CHECK, or the
+// text rule's words for plain files. A dictionary that cannot be read is a
+// program disk that is not there: its prompt, then the check again, so that
+// a failed check never passes a word as correct.
 list_node* check_segment() {
   for (;;) {
     check_program_disk(true);
     show_progress_screen();
-    list_node* misses = spell_cmd(SPELL_CHECK, text_start, text_end, 0);
-    if (spell_error == spell_ok) return misses;
+    list_node* misses = nullptr;
+    if (doc_text_plain) {
+      if (check_plain_words(&misses)) return misses;
+    } else {
+      misses = spell_cmd(SPELL_CHECK, text_start, text_end, 0);
+      if (spell_error == spell_ok) return misses;
+    }
     free_list(misses);
     disk_prompt(prompt_program_disk, start_drive);
   }
-}
-
-// In plain text a word that touches a letter from 0x80 up is passed over
-// whole: the entries of its pieces leave the segment's list.
-list_node* drop_passed_over_words(list_node* head) {
-  list_node** link = &head;
-  while (*link != nullptr) {
-    list_node* e = *link;
-    if (is_passed_over_whole(text_start, e->value, text_end + 1)) {
-      *link = e->link;
-      e->link = nullptr;
-      free_list(e);
-    } else {
-      link = &e->link;
-    }
-  }
-  return head;
 }
 
 // One document, segment by segment; afterwards the document's lists and
@@ -81,7 +102,6 @@ void check_document() {
     bool checked = false;
     if (!menu_request) {
       miss_list = check_segment();
-      if (doc_text_plain) miss_list = drop_passed_over_words(miss_list);
       checked = true;
       correct_segment(&miss_list);
     }

@@ -64,37 +64,3 @@ void upcase_word(char* w);
 // other bytes by their code; a word that ends where the other goes on sorts
 // first. Only the sign is meaningful.
 int word_cmp_nocase(const char* a, const char* b);
-
-// ---- Plain text: bytes from 0x80 up ----
-//
-// In plain files a byte from 0x80 up belongs to a letter the dictionaries'
-// alphabet does not hold (the é of café in UTF-8, or a byte of some other
-// encoding) unless it is part of a well-formed UTF-8 sequence for a
-// punctuation mark, symbol or space (typographic quotes and dashes, the
-// no-break space, arrows, emoji ...). A run of letters that touches such a
-// letter is one word that is passed over whole: its ASCII pieces ("caf",
-// "na" and "ve" of naïve) are never checked or offered on their own.
-
-// The UTF-8 sequence at p, reading no byte at or beyond limit: its length
-// (1 to 4) with *code_point set, or 0 when the bytes there are not a
-// well-formed sequence (a lone byte from 0x80 up, a cut, overlong or
-// surrogate sequence, a value beyond U+10FFFF). An ASCII byte is a sequence
-// of length 1.
-int utf8_sequence(const char* p, const char* limit, char32_t* code_point);
-// True for a code point from U+0080 up that is taken as a letter: everything
-// but the Latin-1 symbols and spaces (U+0080 to U+00BF, U+00D7, U+00F7), the
-// punctuation, symbol and pictograph blocks (U+2000 to U+2BFF, U+3000 to
-// U+303F, U+1F000 to U+1FAFF), variation selectors and the byte-order mark.
-bool is_high_letter(char32_t code_point);
-
-// The word rule for plain text: true when the run of letters and apostrophes
-// that holds the byte at word (buffer_start <= word < limit) touches, just
-// before or just after it, a byte from 0x80 up that belongs to a letter (see
-// above). Such a word is passed over whole. Reads nothing before
-// buffer_start and nothing at or beyond limit.
-bool is_passed_over_whole(const char* buffer_start, const char* word, const char* limit);
-
-// load_cut_length for plain text: bytes from 0x80 up count as word
-// characters, so that no UTF-8 sequence and no word that touches one is
-// split between two loads. A load with no such boundary is kept whole.
-long plain_load_cut_length(const char* text, long length);

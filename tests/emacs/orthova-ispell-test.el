@@ -18,8 +18,11 @@
       ispell-silently-savep t
       ispell-local-dictionary-alist
       ;; A UTF-8 setup as a user would write it: the encoding is named, as
-      ;; Emacs names it only for the checkers it knows.
-      '(("orthova-utf8" "[[:alpha:]]" "[^[:alpha:]]" "[']" nil
+      ;; Emacs names it only for the checkers it knows.  "orthova" is the
+      ;; README's entry, word for word.
+      '(("orthova" "[[:alpha:]]" "[^[:alpha:]]" "[']" nil
+         ("-B" "-d" "american" "-i" "utf-8") nil utf-8)
+        ("orthova-utf8" "[[:alpha:]]" "[^[:alpha:]]" "[']" nil
          ("-B" "-d" "american" "-i" "utf-8") nil utf-8)
         ("orthova-latin1" "[[:alpha:]]" "[^[:alpha:]]" "[']" nil
          ("-B" "-d" "american" "--encoding=latin1") nil iso-8859-1)))
@@ -29,7 +32,8 @@
 ;; every line it sends, so they are text).
 (defconst orthova-sample
   (concat "It's John's cat; the dog's bone wasn't there in 1999.\n"
-          ;; Digits part words, as in the other checkers: 42nd gives nd.
+          ;; A number with its suffix and a token mixing letters and digits
+          ;; are accepted, as in the other checkers.
           "Paris and London, NASA and the BBC, 42nd Street and x2 teh.\n"
           "The quick brwn fox jumps over the lazy dog.\n"
           "* a line with a star holds a mispeled word\n"
@@ -45,7 +49,7 @@
           "A caf\u00e9 with a na\u00efve fianc\u00e9e, and a thrid.\n"))
 
 (defconst orthova-sample-misspelled
-  '("nd" "teh" "brwn" "mispeled" "recieve" "accomodate" "wierd" "seperate"
+  '("teh" "brwn" "mispeled" "recieve" "accomodate" "wierd" "seperate"
     "untill" "occured" "truely" "begining" "wrold" "thrid"))
 
 (defun orthova-expected (text words)
@@ -125,9 +129,46 @@
   (should (equal (orthova-ispell-flagged orthova-sample "orthova-utf8")
                  (orthova-expected orthova-sample orthova-sample-misspelled))))
 
+(defconst orthova-encodings-sample
+  (concat "Garbled text costs \u00c2\u00a35 and caf\u00c3\u00a9 reads teh.\n"
+          "\u00c3\u00a9t\u00c3\u00a9 \u00c2\u00ab wrold \u00c2\u00bb and \u00e2\u0080\u0099s mispeled\n"
+          "A caf\u00e9 in Z\u00fcrich, a na\u00efve r\u00e9sum\u00e9: recieve.\n"
+          "\u00abteh\u00bb \u00a1dgo! \u00bfthrid? 50\u00a0wierd\n"
+          "The end of the buffer is still checked: accomodate"))
+
+(defconst orthova-encodings-misspelled
+  '("teh" "wrold" "mispeled" "recieve" "teh" "dgo" "thrid" "wierd" "accomodate"))
+
+(defun orthova-ispell-buffer-aligned (dictionary)
+  "ispell-buffer over mojibake and accented lines with DICTIONARY: every
+misspelling found where it is, to the buffer's end, with no misalignment."
+  (should (equal (orthova-ispell-flagged orthova-encodings-sample dictionary)
+                 (orthova-expected orthova-encodings-sample orthova-encodings-misspelled))))
+
+;; The README's one-line setup (Emacs's default entry), the README's entry,
+;; and the entries Emacs ships: all but the README's entry send Latin-1.
+(ert-deftest orthova-ispell-buffer-aligned-one-line-setup () (orthova-ispell-buffer-aligned nil))
+(ert-deftest orthova-ispell-buffer-aligned-readme-entry () (orthova-ispell-buffer-aligned "orthova"))
+(ert-deftest orthova-ispell-buffer-aligned-english () (orthova-ispell-buffer-aligned "english"))
+(ert-deftest orthova-ispell-buffer-aligned-american () (orthova-ispell-buffer-aligned "american"))
+(ert-deftest orthova-ispell-buffer-aligned-british () (orthova-ispell-buffer-aligned "british"))
+
+(ert-deftest orthova-readme-entry-takes-typographic-apostrophes ()
+  "With the README's UTF-8 entry, a word holding \u2019 is one word, checked
+as if it held '."
+  (let ((text "It isn\u2019t the dog\u2019s fault, nor the wrold\u2019s; \u2018teh\u2019 ends.\n"))
+    (should (equal (orthova-ispell-flagged text "orthova")
+                   (orthova-expected text '("wrold\u2019s" "teh"))))))
+
 (defvar orthova-list-mode-runs 0 "How many times flyspell ran orthova-list -l.")
 (advice-add 'flyspell-large-region :before
             (lambda (&rest _) (setq orthova-list-mode-runs (1+ orthova-list-mode-runs))))
+
+(defconst orthova-flyspell-misspelled
+  ;; flyspell takes the word at point by the entry's letters itself, so in
+  ;; a small buffer it asks for the "nd" of 42nd alone, which is no word; a
+  ;; large one goes through -l, which sees 42nd whole.
+  (cons "nd" orthova-sample-misspelled))
 
 (defun orthova-flyspell-agrees (dictionary)
   "A small buffer goes through -a, a large one through -l; the same words."
@@ -141,7 +182,7 @@
                   (orthova-flyspell-flagged large-text dictionary))))
     (should (equal small-runs 0))
     (should (equal orthova-list-mode-runs 1))
-    (should (equal small (orthova-expected orthova-sample orthova-sample-misspelled)))
+    (should (equal small (orthova-expected orthova-sample orthova-flyspell-misspelled)))
     (should (equal large
                    (orthova-expected large-text
                                      (apply #'append (make-list copies orthova-sample-misspelled)))))))

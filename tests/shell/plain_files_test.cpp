@@ -186,18 +186,23 @@ TEST_F(plain_files_test, utf8_words_are_passed_over_whole_and_shown_as_one_cell)
   EXPECT_EQ(read_file(path), expected) << "only the correction changed";
 }
 
-// A contraction written with the typographic apostrophe is one word passed
-// over whole: neither "isn" nor "wouldn" stops the check; a quote that
-// closes a word still separates it.
-TEST_F(plain_files_test, typographic_apostrophe_inside_a_word_is_no_stop) {
-  std::string text = "the garden isn\xE2\x80\x99t quiet, the sky wouldn\xE2\x80\x99t \xE2\x80\x98zorp\xE2\x80\x99 and\n";
+// A word holding the typographic apostrophe is one word, looked up as if it
+// held ' (isn't is in the user dictionary here), offered with ' in the edit
+// field and corrected with the writer's apostrophe kept; a quote that closes
+// a word still separates it.
+TEST_F(plain_files_test, typographic_apostrophe_inside_a_word_is_checked_and_kept) {
+  write_file(program_disk.file("USERDICT.TXT"), "  isn't  \x1A");
+  std::string text = "the garden isn\xE2\x80\x99t quiet, the sky wrold\xE2\x80\x99s \xE2\x80\x98zorp\xE2\x80\x99 and\n";
   std::string path = put("letter.txt", text);
-  run_result r = run({path}, {headless_snapshot, key_f4});
+  run_result r = run({path}, {headless_snapshot, 'w', 'o', 'r', 'l', 'd', key_f4, headless_snapshot, key_f4});
   ASSERT_FALSE(r.crashed) << r.error;
-  ASSERT_EQ(r.snapshots.size(), 1u);
-  EXPECT_EQ(row(r.snapshots[0], 22).substr(0, 4), "zorp");
+  ASSERT_EQ(r.snapshots.size(), 2u);
+  EXPECT_EQ(r.snapshots[0].row(22).substr(0, 8), "wrold's ");
+  EXPECT_EQ(row(r.snapshots[1], 22).substr(0, 5), "zorp");
   EXPECT_TRUE(r.terminated);
-  EXPECT_EQ(read_file(path), text);
+  std::string expected = text;
+  expected.replace(expected.find("wrold"), 5, "world");
+  EXPECT_EQ(read_file(path), expected);
 }
 
 // A file name in UTF-8 is shown as the text is: one cell a character, its

@@ -46,10 +46,12 @@ TEST_F(list_fixture, ListsEachMisspelledOccurrenceInTextOrderWithOffsets) {
   const std::string text = "The cat sat on teh mat.\nparis and Paris, NASA and Nasa; don't\x12xteh teh2teh";
   tool_result r = list({}, text);
   EXPECT_EQ(r.status, 0) << r.err;
-  // paris and Nasa break their dictionary case; 0x12 makes x a code byte.
-  EXPECT_EQ(r.out, "teh\nparis\nNasa\nteh\nteh\nteh\n");
+  // paris and Nasa break their dictionary case. A file is plain text, as
+  // orthova FILE takes it: 0x12 is no formatting code but a control byte
+  // between words, and teh2teh mixes letters with digits: skipped.
+  EXPECT_EQ(r.out, "teh\nparis\nNasa\nxteh\n");
   r = list({"--offsets"}, text);
-  EXPECT_EQ(r.out, "15 teh\n24 paris\n50 Nasa\n63 teh\n67 teh\n71 teh\n");
+  EXPECT_EQ(r.out, "15 teh\n24 paris\n50 Nasa\n62 xteh\n");
 }
 
 TEST_F(list_fixture, ChecksEveryFileAndNamesThemWithOffsets) {
@@ -74,9 +76,9 @@ TEST_F(list_fixture, LoadBoundariesNeverSplitOrLoseAWord) {
   const fixture cases[] = {
       // A word across byte 8,192 moves whole into the next load.
       {"word across the load end", filler(8189) + "xyzzy cat teh", "8189 xyzzy\n8199 teh\n"},
-      // The code prefix at the load's last byte goes with its code byte, so
-      // b stays a code byte and not the start of a word.
-      {"formatting code at the load end", filler(8191) + "\x12" "bxqold cat", "8193 xqold\n"},
+      // A load is cut after its last blank, so no token is split: an
+      // address across byte 8,192 is skipped whole.
+      {"address across the load end", filler(8180) + "https://example.org/tehh cat teh", "8209 teh\n"},
       // A load of word characters only has no boundary: it is kept whole
       // and nothing after it is lost.
       {"load without a boundary", std::string(8200, 'q') + " teh", "8201 teh\n"},

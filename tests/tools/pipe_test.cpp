@@ -3,7 +3,7 @@
 // answer for every word, offsets in both encodings, the personal
 // dictionary and TeX mode.
 #include "dict_writer.h"
-#include "pipe_words.h"
+#include "text.h"
 #include "program_run.h"
 #include "tool_run.h"
 #include "words.h"
@@ -98,9 +98,10 @@ TEST_F(pipe_fixture, EveryWordGetsExactlyOneAnswerWhole) {
     std::string answer;
   };
   const std::vector<line_case> cases = {
-      // One-letter words are correct; digits part words.
+      // One-letter words are correct; a token mixing letters and digits is
+      // skipped, as a number is.
       {"a cat x I", "*\n*\n*\n*\n"},
-      {"cat9dgo 42", "*\n& dgo 1 4: dog\n"},
+      {"cat9dgo 42 dgo", "& dgo 1 11: dog\n"},
       // Longer than the dictionaries hold: one # line naming all of it.
       {"cat " + long_word + " dgo", "*\n# " + long_word + " 4\n& dgo 1 205: dog\n"},
       {"abcdefghijklmnopqrstuvwxyzabcd", "# abcdefghijklmnopqrstuvwxyzabcd 0\n"},
@@ -108,39 +109,45 @@ TEST_F(pipe_fixture, EveryWordGetsExactlyOneAnswerWhole) {
       // (-a gives the extended suggestions: "don't" is three edits from
       // "dogs", out of their reach.)
       {"'teh' don't dogs' o'", "& teh 1 1: the\n*\n& dogs 1 12: dog\n*\n"},
-      // Letters from 0x80 up: the word is passed over whole, UTF-8 or Latin-1.
+      // Letters from 0x80 up: without the exact-form table the word is
+      // passed over whole.
       {"caf\xC3\xA9 na\xC3\xAFve \xC3\xA9t\xC3\xA9 teh", "*\n*\n*\n& teh 1 15: the\n"},
-      {"caf\xE9 fianc\xE9 teh", "*\n*\n& teh 1 12: the\n"},
       // Signs from 0x80 up are not letters: the dash and quotes part words.
       {"cat\xE2\x80\x94teh \xE2\x80\x9C" "dgo\xE2\x80\x9D", "*\n& teh 1 4: the\n& dgo 1 9: dog\n"},
-      // A typographic apostrophe between letters holds the word together,
-      // passed over whole as plain files pass it over; elsewhere it parts words.
-      {"isn\xE2\x80\x99t \xE2\x80\x99teh dgo\xE2\x80\x99", "*\n& teh 1 7: the\n& dgo 1 11: dog\n"},
+      // A typographic apostrophe between letters is the word's, which is
+      // checked as if it held ' and offered with the writer's apostrophe;
+      // elsewhere it parts words.
+      {"don\xE2\x80\x99t \xE2\x80\x99teh dgo\xE2\x80\x99 wrold\xE2\x80\x99s",
+       "*\n& teh 1 7: the\n& dgo 1 11: dog\n& wrold\xE2\x80\x99s 1 16: world\n"},
   };
   std::string input, expected = banner;
   for (const line_case& c : cases) {
     input += c.line + "\n";
     expected += c.answer + "\n";
   }
-  tool_result r = run({"-a"}, input);
+  tool_result r = run({"-a", "-i", "utf-8"}, input);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, expected);
+  // Latin-1, the encoding without -i: its letters are letters.
+  r = run({"-a"}, "caf\xE9 fianc\xE9 teh\n");
+  EXPECT_EQ(r.out, banner + "*\n*\n& teh 1 12: the\n\n");
 }
 
 TEST_F(pipe_fixture, OffsetsCountCharactersInUtf8AndBytesInLatin1) {
   // "wrold" is at character 7 of "^naïve wrold" (byte 8).
   const std::string utf8_line = "^na\xC3\xAFve wrold\n";
   const std::string latin1_line = "^na\xEFve wrold\n";
-  for (const std::vector<std::string>& options :
-       {std::vector<std::string>{"-a"}, {"-a", "-i", "utf-8"}, {"-a", "--encoding=utf8"}}) {
+  for (const std::vector<std::string>& options : {std::vector<std::string>{"-a", "-i", "utf-8"}, {"-a", "--encoding=utf8"}})
     EXPECT_EQ(run(options, utf8_line).out, banner + "*\n& wrold 1 7: world\n\n");
-  }
   for (const std::vector<std::string>& options : {std::vector<std::string>{"-a"}, {"-a", "-i", "latin1"}})
     EXPECT_EQ(run(options, latin1_line).out, banner + "*\n& wrold 1 7: world\n\n");
-  // UTF-8 read as Latin-1 when told so: bytes, and every byte from 0x80 up
-  // a letter, so that the word stays whole.
-  EXPECT_EQ(run({"-a", "-i", "iso-8859-1"}, utf8_line).out, banner + "*\n& wrold 1 8: world\n\n");
-  EXPECT_EQ(run({"-a", "-i", "latin1"}, "\xAB" "teh\xBB \xA0" "dgo\n").out, banner + "*\n*\n\n");
+  // Without -i the line is Latin-1 whatever its bytes, as Emacs sends it:
+  // UTF-8 (or mojibake) counts bytes, and only Latin-1's letters join words
+  // (the \xAF of naïve's UTF-8 is a macron sign, so "ve" is a word).
+  EXPECT_EQ(run({"-a"}, utf8_line).out, banner + "*\n# ve 5\n& wrold 1 8: world\n\n");
+  EXPECT_EQ(run({"-a"}, "^\xC3\x82\xC2\xA3" "5 teh\n").out, banner + "*\n*\n& teh 1 7: the\n\n");
+  // Latin-1's signs part words: guillemets, the no-break space.
+  EXPECT_EQ(run({"-a", "-i", "latin1"}, "\xAB" "teh\xBB \xA0" "dgo\n").out, banner + "& teh 1 1: the\n& dgo 1 7: dog\n\n");
   // Invalid bytes in UTF-8 text count one each and part words; they never
   // shift the offsets after them.
   tool_result r = run({"-a", "-i", "utf-8"}, "^\xFF\xC3 teh \xE2\x80 dgo\xC3\x28wrold\n");
@@ -149,7 +156,7 @@ TEST_F(pipe_fixture, OffsetsCountCharactersInUtf8AndBytesInLatin1) {
 }
 
 TEST_F(pipe_fixture, PersonalDictionaryCommandsStoreWholeWordsOrRefuseVisibly) {
-  tool_result r = run({"-a"},
+  tool_result r = run({"-a", "-i", "utf-8"},
                       "* xyzzy \n"    // blanks around the word are not part of it
                       "&Plugh\n"      // lower case: plugh, Plugh, PLUGH
                       "@Blorp\n"      // the session only
@@ -177,7 +184,7 @@ TEST_F(pipe_fixture, PersonalFileHoldsAnyWordWholeOneALine) {
   const std::string file = home.file("personal");
   ASSERT_TRUE(write_file(file, "quux\nnot one word\n"));
   const std::string long_word(40, 'q');
-  tool_result r = run({"-a", "-p", file},
+  tool_result r = run({"-a", "-i", "utf-8", "-p", file},
                       "*caf\xC3\xA9\n*" + long_word + "\n&Frob\nquux Quux caf\xC3\xA9 " + long_word + " frob teh\n");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, banner + "*\n*\n*\n*\n*\n& teh 1 61: the\n\n");
@@ -213,7 +220,7 @@ TEST_F(pipe_fixture, TexModeSkipsCommandsAndTheirNameArguments) {
   r = run({"-a"}, "+\n\\cite{knth,\nlamprt} teh\n-\n~tex\n\\emph\n");
   EXPECT_EQ(r.out, banner + "\n& teh 1 8: the\n\n# emph 1\n\n");
   // A passed-over argument counts its characters, not its bytes.
-  r = run({"-a", "-t"}, "\\ref{na\xC3\xAFve} \\\xC3\xA9 teh\n");
+  r = run({"-a", "-t", "-i", "utf-8"}, "\\ref{na\xC3\xAFve} \\\xC3\xA9 teh\n");
   EXPECT_EQ(r.out, banner + "& teh 1 15: the\n\n");
 }
 
@@ -230,28 +237,6 @@ TEST_F(pipe_fixture, ListModeReadsLinesAndListsWhatThePipeFlags) {
   ASSERT_TRUE(write_file(home.file("p"), "wrold\n"));
   r = run({"-l", "-p", home.file("p")}, "wrold teh\n");
   EXPECT_EQ(r.out, "teh\n");
-}
-
-// The pipe and plain files agree on which words are passed over whole:
-// every ASCII letter of a foreign word is one that the plain-file rule
-// passes over, and no other.
-TEST(PipeWords, ForeignWordsAreThoseThePlainFileRulePassesOver) {
-  const std::vector<std::string> lines = {
-      "caf\xC3\xA9 na\xC3\xAFve Zo\xC3\xAB \xC3\xA9t\xC3\xA9 plain",
-      "\xE2\x80\x9C" "teh\xE2\x80\x9D don\xE2\x80\x99t cat\xE2\x80\x94" "dog \xC2\xA0" "nbsp",
-      "caf\xE9 fianc\xE9" "e \xAB" "guillemets\xBB",
-      "\xCE\xB1\xCE\xB2" "c \xD0\xB4\xD0\xB0" "a x\xF0\x9F\x98\x80" "y",
-  };
-  for (const std::string& line : lines) {
-    const bool utf8 = line_is_utf8(line, line_encoding::automatic);
-    for (const line_word& w : scan_line(line, utf8, nullptr))
-      for (size_t i = w.start; i < w.start + w.length; ++i) {
-        if (static_cast<uint8_t>(line[i]) >= 0x80 || line[i] == '\'') continue;
-        const char* p = line.data() + i;
-        EXPECT_EQ(w.foreign, is_passed_over_whole(line.data(), p, line.data() + line.size()))
-            << line << " at " << i;
-      }
-  }
 }
 
 }  // namespace

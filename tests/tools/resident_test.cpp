@@ -131,8 +131,8 @@ TEST_P(resident_stress, StressListOfTheShippedDiskGivesTheSameList) {
 INSTANTIATE_TEST_SUITE_P(Shards, resident_stress, ::testing::Range(size_t{0}, stress_shards));
 
 // Text the load rules cut: words across load ends, a run of letters longer
-// than a load, formatting codes (one at a load's end), a zero byte in a load,
-// and text after an end-of-file byte.
+// than a load, control bytes, a zero byte in a load, and text after an
+// end-of-file byte.
 TEST_F(resident_fixture, LoadCutsCodesAndTheEndOfFileByteGiveTheSameList) {
   const std::string words = stress_list().substr(0, 60'000);
   std::string text = words.substr(0, 8189) + "abilityy" + words.substr(8189, 8000);
@@ -144,9 +144,10 @@ TEST_F(resident_fixture, LoadCutsCodesAndTheEndOfFileByteGiveTheSameList) {
   text += " Teh\x1A" + words.substr(0, 5000);
   ASSERT_TRUE(write_file(data.file("cuts.wri"), text));
   std::string out = both({"--offsets", data.file("cuts.wri")}, "");
-  // A code byte starts no word: b and (after 0x12 0x12) x are code bytes.
-  EXPECT_NE(out.find("\n16385 teh\n"), std::string::npos);
-  EXPECT_NE(out.find(" yzzy\n"), std::string::npos);
+  // A file is plain text: 0x12 is a control byte between words, not a
+  // formatting code.
+  EXPECT_NE(out.find("\n16384 bteh\n"), std::string::npos);
+  EXPECT_NE(out.find(" xyzzy\n"), std::string::npos);
   EXPECT_TRUE(lists(out, "Teh"));
   // Nothing after the last end-of-file byte's load is read.
   EXPECT_EQ(out.rfind(" Teh\n") + 5, out.size());

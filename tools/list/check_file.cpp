@@ -1,17 +1,17 @@
-// List mode: the loads of one file through the check pass (find_misses).
+// List mode: the loads of one file, their words by the text rule, looked up
+// as orthova FILE looks them up.
 #include "check_file.h"
 
 #include "engine.h"
 #include "loads.h"
 #include "resident.h"
-#include "words.h"
+#include "text.h"
+
+#include <memory>
+#include <string_view>
+#include <vector>
 
 namespace {
-
-bool is_word_char(char c) {
-  unsigned char u = static_cast<unsigned char>(c) | 0x20;
-  return (u >= 'a' && u <= 'z') || c == '\'';
-}
 
 size_t read_stdio(void* context, char* buffer, size_t count) {
   return std::fread(buffer, 1, count, static_cast<std::FILE*>(context));
@@ -22,27 +22,33 @@ size_t read_stdio(void* context, char* buffer, size_t count) {
 bool check_file(const std::string& name, std::FILE* file, const list_options& options, std::FILE* out) {
   static char text_buf[load_buffer_size];
   static load_reader reader;
-  load_reader_start(reader, read_stdio, file);
+  load_reader_start(reader, read_stdio, file, true);
   size_t length;
   uint64_t offset;
-  char word[word_buf_size];
-  std::vector<const char*> misses;
   while (next_load(reader, text_buf, length, offset)) {
     if (length == 0) continue;
-    char* last = text_buf + length - 1;
-    misses.clear();
-    if (!find_misses(text_buf, last, misses)) return false;
-    for (const char* p : misses) {
-      size_t len = 0;
-      while (len < max_word_len && p + len <= last && is_word_char(p[len])) {
-        word[len] = p[len];
-        ++len;
-      }
-      word[len] = '\0';
+    const std::string_view text(text_buf, length);
+    std::vector<word_span> spans;
+    std::vector<std::string> forms;
+    for (const word_span& w : text_words(text, text_scan{})) {
+      if (w.known) continue;
+      spans.push_back(w);
+      forms.push_back(span_lookup_form(text, w));
+    }
+    std::vector<const char*> words;
+    std::vector<size_t> lengths;
+    for (const std::string& f : forms) {
+      words.push_back(f.data());
+      lengths.push_back(f.size());
+    }
+    std::unique_ptr<bool[]> accepted(new bool[words.size() + 1]);
+    if (spell_check_words(words.data(), lengths.data(), words.size(), accepted.get(), resident_check) != spell_ok)
+      return false;
+    for (size_t k = 0; k < spans.size(); ++k) {
+      if (accepted[k]) continue;
       if (options.show_names) std::fprintf(out, "%s:", name.c_str());
-      if (options.offsets)
-        std::fprintf(out, "%llu ", static_cast<unsigned long long>(offset + static_cast<uint64_t>(p - text_buf)));
-      std::fprintf(out, "%s\n", word);
+      if (options.offsets) std::fprintf(out, "%llu ", static_cast<unsigned long long>(offset + spans[k].start));
+      std::fprintf(out, "%.*s\n", static_cast<int>(spans[k].length), text_buf + spans[k].start);
     }
   }
   return !std::ferror(file);

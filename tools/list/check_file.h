@@ -1,5 +1,6 @@
-// List mode of the batch checker: one file checked load by load as the
-// program checks a document, each misspelled occurrence printed a line.
+// List mode of the batch checker: one file checked load by load as orthova
+// checks a plain file (the text rule of text.h), each misspelled occurrence
+// printed a line.
 #pragma once
 
 #include <cstdio>
@@ -13,7 +14,7 @@ struct list_options {
 
 // Checks file (read to its end, or to its end-of-file byte) through the
 // loaded engine and prints "[NAME:][OFFSET ]WORD" lines to out, in text
-// order; a word is at most 29 characters, cut at its load's end. False when
+// order; each word whole, as it stands in the file. False when
 // file could not be read to its end, or when the engine could not read its
 // dictionary (spell_error is then left set: nothing checked in that load is
 // trusted, and no line of it is printed).

@@ -58,8 +58,9 @@ const char usage_text[] =
     "                      are checked as plain text\n"
     "  -i ENC, --encoding=ENC\n"
     "                      the text's encoding: utf-8 (offsets count characters)\n"
-    "                      or latin-1 / iso-8859-1 (offsets count bytes); without\n"
-    "                      it, each line that is valid UTF-8 is taken as UTF-8\n"
+    "                      or latin-1 / iso-8859-1 (offsets count bytes) for -a\n"
+    "                      and -l; without it, latin-1, as editors send it to a\n"
+    "                      checker they do not know\n"
     "  -m -B -C -S -P      other checkers' options: accepted, change nothing\n"
     "      --offsets       put the word's byte offset in its file before it; with\n"
     "                      several files, the file's name before that\n"
@@ -203,15 +204,15 @@ bool same_ignoring_case(const std::string& a, const char* b) {
 }
 
 // The encoding named by -i or --encoding=, or false.
-bool encoding_named(const std::string& name, line_encoding& encoding) {
+bool encoding_named(const std::string& name, text_encoding& encoding) {
   for (const char* n : {"utf-8", "utf8"})
     if (same_ignoring_case(name, n)) {
-      encoding = line_encoding::utf8;
+      encoding = text_encoding::utf8;
       return true;
     }
   for (const char* n : {"latin-1", "latin1", "iso-8859-1", "iso8859-1", "iso-latin-1"})
     if (same_ignoring_case(name, n)) {
-      encoding = line_encoding::latin1;
+      encoding = text_encoding::latin1;
       return true;
     }
   return false;

@@ -1,6 +1,7 @@
 // The program's load and cut rules over a stream of bytes.
 #include "loads.h"
 
+#include "text.h"
 #include "words.h"
 
 #include <algorithm>
@@ -25,7 +26,8 @@ size_t read_memory(void* context, char* buffer, size_t count) {
 
 }  // namespace
 
-void load_reader_start(load_reader& r, load_read_fn read, void* context) {
+void load_reader_start(load_reader& r, load_read_fn read, void* context, bool plain) {
+  r.plain = plain;
   r.read = read;
   r.context = context;
   r.have = 0;
@@ -59,7 +61,8 @@ bool next_load(load_reader& r, char* text, size_t& length, uint64_t& offset) {
     // loads decides whether this last one is still cut.
     uint16_t planned_last = static_cast<uint16_t>((r.offset + n) / load_size);
     if (more || r.load_index < planned_last)
-      length = static_cast<size_t>(load_cut_length(text, static_cast<long>(n)));
+      length = static_cast<size_t>(r.plain ? plain_load_cut_length(text, static_cast<long>(n))
+                                           : load_cut_length(text, static_cast<long>(n)));
     else
       r.done = true;
   }
@@ -71,10 +74,10 @@ bool next_load(load_reader& r, char* text, size_t& length, uint64_t& offset) {
   return true;
 }
 
-std::vector<std::pair<uint64_t, size_t>> file_loads(const std::vector<char>& file) {
+std::vector<std::pair<uint64_t, size_t>> file_loads(const std::vector<char>& file, bool plain) {
   memory_source m{&file, 0};
   load_reader r;
-  load_reader_start(r, read_memory, &m);
+  load_reader_start(r, read_memory, &m, plain);
   static char text[load_buffer_size];
   std::vector<std::pair<uint64_t, size_t>> loads;
   size_t length;

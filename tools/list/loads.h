@@ -9,6 +9,9 @@
 // load is cut when more of the file follows it or when it comes before the
 // planned last one; the last load is otherwise taken whole.
 //
+// Plain text (orthova FILE's files) is cut as plain files are: after the
+// load's last blank (plain_load_cut_length).
+//
 // The reader streams: it holds one load and one byte more, never the file.
 #pragma once
 
@@ -32,9 +35,10 @@ struct load_reader {
   uint32_t load_index = 0;
   bool at_end = false;         // read has returned 0
   bool done = false;           // no more loads
+  bool plain = false;          // cut as plain text
 };
 
-void load_reader_start(load_reader& r, load_read_fn read, void* context);
+void load_reader_start(load_reader& r, load_read_fn read, void* context, bool plain = false);
 
 // The next load into text (load_buffer_size bytes; every byte after the
 // load is zero, as in the program's text buffer): its length (0 for an
@@ -42,5 +46,6 @@ void load_reader_start(load_reader& r, load_read_fn read, void* context);
 // first byte. False when the file has no more loads.
 bool next_load(load_reader& r, char* text, size_t& length, uint64_t& offset);
 
-// The loads of a file held in memory, as (offset, length) pairs.
-std::vector<std::pair<uint64_t, size_t>> file_loads(const std::vector<char>& file);
+// The loads of a file held in memory, as (offset, length) pairs; plain cuts
+// them as plain text.
+std::vector<std::pair<uint64_t, size_t>> file_loads(const std::vector<char>& file, bool plain = false);

@@ -4,11 +4,13 @@
 
 #include "engine.h"
 #include "resident.h"
+#include "text.h"
 #include "words.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -49,62 +51,43 @@ void accept_for_session(const std::string& w) {
   }
 }
 
-// Whether the dictionaries accept each of words (each of the dictionaries'
-// alphabet, 2 to 29 characters): one check over the words set apart by
-// spaces, which the engine's scanner takes back exactly as they are.
-std::vector<bool> dictionary_accepts(const std::vector<std::string>& words) {
-  std::vector<bool> correct(words.size(), true);
-  if (words.empty()) return correct;
-  std::vector<char> text;
-  std::vector<size_t> starts;
-  for (const std::string& w : words) {
-    starts.push_back(text.size());
-    text.insert(text.end(), w.begin(), w.end());
-    text.push_back(' ');
-  }
-  text.push_back(0);
-  char* first = text.data();
-  std::vector<const char*> misses;
-  if (!find_misses(first, first + text.size() - 2, misses)) session.dictionary_failed = true;
-  size_t k = 0;
-  for (const char* miss : misses) {
-    const size_t at = static_cast<size_t>(miss - first);
-    while (k < starts.size() && starts[k] < at) ++k;
-    if (k < starts.size() && starts[k] == at) correct[k] = false;
-  }
-  return correct;
-}
-
 struct answer {
-  line_word word;
-  std::string text;
+  word_span word;
+  std::string text;  // as in the line
+  std::string form;  // as the dictionaries spell it
   bool correct = true;
   bool lookable = false;  // the engine can look it up (and suggest for it)
 };
 
+text_scan line_scan(bool tex) {
+  text_scan scan;
+  scan.encoding = session.options.encoding;
+  scan.tex = tex ? &session.tex_at : nullptr;
+  return scan;
+}
+
 // The words of one line and their verdicts.
 std::vector<answer> judge_line(std::string_view line) {
-  const bool utf8 = line_is_utf8(line, session.options.encoding);
   std::vector<answer> answers;
-  std::vector<std::string> asked;
-  std::vector<size_t> asked_for;
-  for (const line_word& w : scan_line(line, utf8, session.tex ? &session.tex_at : nullptr)) {
+  std::vector<const char*> asked;
+  std::vector<size_t> lengths, asked_for;
+  for (const word_span& w : text_words(line, line_scan(session.tex))) {
     answer a;
     a.word = w;
     a.text = std::string(line.substr(w.start, w.length));
-    if (w.foreign || w.length == 1 || session.accepted.count(a.text)) {
-      a.correct = true;
-    } else if (w.length > static_cast<size_t>(max_word_len)) {
-      a.correct = false;
-    } else {
-      a.lookable = true;
-      asked.push_back(a.text);
-      asked_for.push_back(answers.size());
-    }
-    answers.push_back(a);
+    a.form = span_lookup_form(line, w);
+    a.lookable = !w.high && a.form.size() <= static_cast<size_t>(max_word_len);
+    if (!w.known && !session.accepted.count(a.text) && !session.accepted.count(a.form)) asked_for.push_back(answers.size());
+    answers.push_back(std::move(a));
   }
-  std::vector<bool> verdicts = dictionary_accepts(asked);
-  for (size_t k = 0; k < asked.size(); ++k) answers[asked_for[k]].correct = verdicts[k];
+  for (size_t k : asked_for) {
+    asked.push_back(answers[k].form.data());
+    lengths.push_back(answers[k].form.size());
+  }
+  std::unique_ptr<bool[]> verdicts(new bool[asked.size() + 1]);
+  if (spell_check_words(asked.data(), lengths.data(), asked.size(), verdicts.get(), resident_check) != spell_ok)
+    session.dictionary_failed = true;
+  for (size_t k = 0; k < asked_for.size(); ++k) answers[asked_for[k]].correct = verdicts[k];
   return answers;
 }
 
@@ -115,8 +98,8 @@ void print_misspelled(std::FILE* out, const answer& a, size_t offset) {
   list_node* suggestions = nullptr;
   if (a.lookable) {
     char field[word_buf_size + 1] = {};
-    std::memcpy(field, a.text.data(), a.text.size());
-    suggestions = spell_cmd(spell_suggest_code(), field, field + a.text.size() - 1, suggestions_wanted);
+    std::memcpy(field, a.form.data(), a.form.size());
+    suggestions = spell_cmd(spell_suggest_code(), field, field + a.form.size() - 1, suggestions_wanted);
     if (spell_error != spell_ok) {
       session.dictionary_failed = true;
       free_list_texts(suggestions);
@@ -129,7 +112,9 @@ void print_misspelled(std::FILE* out, const answer& a, size_t offset) {
     std::fprintf(out, "# %s %zu\n", a.text.c_str(), offset);
   } else {
     std::fprintf(out, "& %s %d %zu:", a.text.c_str(), n, offset);
-    for (list_node* s = suggestions; s; s = s->link) std::fprintf(out, "%s %s", s == suggestions ? "" : ",", s->value);
+    // Offered with the writer's apostrophes, as a correction in a file keeps them.
+    for (list_node* s = suggestions; s; s = s->link)
+      std::fprintf(out, "%s %s", s == suggestions ? "" : ",", keep_writers_apostrophes(a.text, s->value).c_str());
     std::fputc('\n', out);
   }
   free_list_texts(suggestions);
@@ -158,9 +143,8 @@ void refuse_add(const std::string& word, const char* why) {
 }
 
 // Whether text is exactly one word, and that word.
-bool one_word(std::string_view text, line_word& word) {
-  const bool utf8 = line_is_utf8(text, session.options.encoding);
-  std::vector<line_word> words = scan_line(text, utf8, nullptr);
+bool one_word(std::string_view text, word_span& word) {
+  std::vector<word_span> words = text_words(text, line_scan(false));
   if (words.size() != 1 || words[0].start != 0 || words[0].length != text.size()) return false;
   word = words[0];
   return true;
@@ -186,7 +170,7 @@ void add_word(std::string text, bool lower) {
   if (lower)
     for (char& c : text)
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c | 0x20);
-  line_word w;
+  word_span w;
   if (!one_word(text, w)) {
     if (!text.empty()) std::fprintf(stderr, "orthova-list: \"%s\" not added to the personal dictionary: not one word\n", text.c_str());
     return;
@@ -196,20 +180,28 @@ void add_word(std::string text, bool lower) {
     if (!append_personal(text)) refuse_add(text, (session.options.personal + ": " + std::strerror(errno)).c_str());
     return;
   }
-  if (w.foreign) return refuse_add(text, "it has letters outside the dictionaries' alphabet");
-  if (w.length > static_cast<size_t>(max_word_len)) return refuse_add(text, "the user dictionary holds words of up to 29 characters");
-  if (w.length < 2) return;  // one-letter words are always accepted
-  std::vector<char> buffer(text.begin(), text.end());
+  if (w.high) return refuse_add(text, "it has letters outside the dictionaries' alphabet");
+  // USERDICT.TXT holds the dictionaries' spelling: isn’t as isn't.
+  const std::string form = span_lookup_form(text, w);
+  accept_for_session(form);
+  if (form.size() > static_cast<size_t>(max_word_len)) return refuse_add(text, "the user dictionary holds words of up to 29 characters");
+  if (w.known) return;  // one-letter words and elided forms are always accepted
+  std::vector<char> buffer(form.begin(), form.end());
   buffer.push_back(0);
-  free_list(spell_cmd(SPELL_ADD_USER, buffer.data(), buffer.data() + text.size() - 1, 0));
+  free_list(spell_cmd(SPELL_ADD_USER, buffer.data(), buffer.data() + form.size() - 1, 0));
   const bool written = spell_error == spell_ok;
-  if (!written || !dictionary_accepts({text})[0])
-    refuse_add(text, written ? "the user dictionary is full" : "USERDICT.TXT could not be written");
+  const char* const asked = form.data();
+  const size_t length = form.size();
+  bool found = false;
+  if (written) spell_check_words(&asked, &length, 1, &found, resident_check);
+  if (!written || !found) refuse_add(text, written ? "the user dictionary is full" : "USERDICT.TXT could not be written");
 }
 
 void accept_words(std::string_view text) {
-  const bool utf8 = line_is_utf8(text, session.options.encoding);
-  for (const line_word& w : scan_line(text, utf8, nullptr)) accept_for_session(std::string(text.substr(w.start, w.length)));
+  for (const word_span& w : text_words(text, line_scan(false))) {
+    accept_for_session(std::string(text.substr(w.start, w.length)));
+    accept_for_session(span_lookup_form(text, w));
+  }
 }
 
 // The lines of in, without their line ends, to serve; false on a read error
@@ -243,8 +235,11 @@ bool pipe_start(const pipe_options& options) {
   }
   bool ok = each_line(f, [](std::string_view text) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    line_word w;
-    if (one_word(text, w)) accept_for_session(std::string(text));
+    word_span w;
+    if (one_word(text, w)) {
+      accept_for_session(std::string(text));
+      accept_for_session(span_lookup_form(text, w));
+    }
   });
   if (!ok) std::fprintf(stderr, "orthova-list: %s: %s\n", options.personal.c_str(), std::strerror(errno));
   std::fclose(f);

@@ -12,14 +12,15 @@
 //   +  -      TeX mode on / off
 //   ~TEXT     a formatter name of other checkers: accepted, ignored
 //   TEXT      any other line is checked
-// A checked line gives exactly one result line per word (pipe_words.h says
-// what a word is), in order: "*" for a correct word, "& WORD N OFFSET: S1,
+// A checked line gives exactly one result line per word (text.h says what a
+// word is; the tokens it skips get none), in order: "*" for a correct word, "& WORD N OFFSET: S1,
 // S2, ..." for a misspelled word with N suggestions (at most 20, from the
 // chosen suggester: spell_suggest_code), "# WORD
 // OFFSET" for one without; then an empty line. OFFSET counts characters
 // (bytes for Latin-1 lines) from the start of the input line, the caret
-// included. One-letter words and foreign words (letters from 0x80 up) are
-// correct; a word longer than the dictionaries can hold (29 characters) is
+// included. One-letter words and elided forms are correct; a word with
+// letters from 0x80 up is correct on a disk without the exact-form table,
+// and otherwise judged by the personal dictionary and that table alone; a word longer than the dictionaries can hold (29 characters) is
 // answered "#" whole unless it was accepted. Commands give no output.
 //
 // The personal dictionary is USERDICT.TXT on the program disk, or with -p
@@ -32,13 +33,15 @@
 // accepted for the session only; it is never cut.
 #pragma once
 
-#include "pipe_words.h"
+#include "text.h"
 
 #include <cstdio>
 #include <string>
 
 struct pipe_options {
-  line_encoding encoding = line_encoding::automatic;
+  // Without -i the client's text is Latin-1, as Emacs sends it to a checker
+  // it does not know (its default and shipped dictionary entries).
+  text_encoding encoding = text_encoding::latin1;
   bool tex = false;      // start in TeX mode
   std::string personal;  // the personal dictionary file; empty for USERDICT.TXT
 };

@@ -228,3 +228,12 @@ bool find_misses(char* first, char* last, std::vector<const char*>& misses) {
   }
   return !engine_failed;
 }
+
+list_node* resident_check(char* first, char* last) {
+  std::vector<const char*> misses;
+  const bool ok = find_misses(first, last, misses);
+  list_node* list = nullptr;
+  for (const char* m : misses) list = list_append(const_cast<char*>(m), list);
+  spell_error = ok ? spell_ok : (spell_error != spell_ok ? spell_error : spell_short_read);
+  return list;
+}

@@ -33,3 +33,8 @@ bool resident_loaded();
 // failed (spell_error set: the dictionaries could not be read); what was
 // found is appended all the same.
 bool find_misses(char* first, char* last, std::vector<const char*>& misses);
+// find_misses as a miss list, for spell_check_words: the list of
+// SPELL_CHECK's answers, with spell_error set (spell_short_read when a
+// lookup failed and the failed command's error is gone) when one failed.
+struct list_node;
+list_node* resident_check(char* first, char* last);

@@ -1,0 +1,81 @@
+// Bytes from 0x80 up: UTF-8 sequences, which of them are letters, how a line
+// is read, and the load cut of plain text.
+#include "text.h"
+
+#include "words.h"
+
+namespace {
+
+uint8_t byte_at(const char* p) { return static_cast<uint8_t>(*p); }
+bool is_continuation(uint8_t c) { return (c & 0xC0) == 0x80; }
+bool is_blank(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+}  // namespace
+
+int utf8_sequence(const char* p, const char* limit, char32_t* code_point) {
+  if (p >= limit) return 0;
+  uint8_t c = byte_at(p);
+  if (c < 0x80) {
+    *code_point = c;
+    return 1;
+  }
+  int n = 0;
+  char32_t cp = 0;
+  char32_t least = 0;
+  if (c >= 0xC2 && c <= 0xDF) {
+    n = 2, cp = c & 0x1F, least = 0x80;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    n = 3, cp = c & 0x0F, least = 0x800;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 4, cp = c & 0x07, least = 0x10000;
+  } else {
+    return 0;
+  }
+  if (limit - p < n) return 0;
+  for (int i = 1; i < n; ++i) {
+    uint8_t b = byte_at(p + i);
+    if (!is_continuation(b)) return 0;
+    cp = cp << 6 | (b & 0x3F);
+  }
+  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  *code_point = cp;
+  return n;
+}
+
+bool is_high_letter(char32_t cp) {
+  if (cp < 0x80) return false;
+  if (cp <= 0xBF || cp == 0xD7 || cp == 0xF7) return false;
+  if (cp >= 0x2000 && cp <= 0x2BFF) return false;
+  if (cp >= 0x3000 && cp <= 0x303F) return false;
+  if (cp >= 0xFE00 && cp <= 0xFE0F) return false;
+  if (cp == 0xFEFF) return false;
+  if (cp >= 0x1F000 && cp <= 0x1FAFF) return false;
+  return true;
+}
+
+bool line_is_utf8(std::string_view line, text_encoding encoding) {
+  if (encoding != text_encoding::by_line) return encoding == text_encoding::utf8;
+  // A file's line: UTF-8 unless its bytes from 0x80 up form no sequence at
+  // all, so that one stray byte in a UTF-8 line changes nothing else on it.
+  bool high = false;
+  const char* end = line.data() + line.size();
+  for (const char* p = line.data(); p < end;) {
+    char32_t cp = 0;
+    int n = utf8_sequence(p, end, &cp);
+    if (n > 1) return true;
+    high = high || n == 0;
+    p += n > 0 ? n : 1;
+  }
+  return !high;
+}
+
+long plain_load_cut_length(const char* text, long length) {
+  long cut = length;
+  while (cut > 0 && !is_blank(byte_at(text + cut - 1))) --cut;
+  if (cut > 0) return cut;
+  cut = length;
+  while (cut > 0 && (is_word_char_at(text, text + cut - 1) || byte_at(text + cut - 1) >= 0x80)) --cut;
+  if (cut > 0 && byte_at(text + cut - 1) == code_prefix && (cut == 1 || byte_at(text + cut - 2) != code_prefix))
+    --cut;
+  return cut > 0 ? cut : length;
+}

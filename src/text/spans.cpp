@@ -1,0 +1,281 @@
+// The word spans of a text: letters and the apostrophes between them, the
+// tokens that are skipped, the elided forms, TeX mode and the ranges a
+// format gives.
+#include "text.h"
+#include "text_internal.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace {
+
+// The commands whose first braced argument names something (a label, a key,
+// a file, an environment, a length) rather than holding text.
+constexpr std::array<std::string_view, 30> name_commands = {
+    "ref",        "eqref",    "pageref",   "autoref",      "cref",         "Cref",
+    "cite",       "citep",    "citet",     "nocite",       "label",        "begin",
+    "end",        "input",    "include",   "includegraphics", "usepackage", "documentclass",
+    "bibliography", "bibliographystyle", "url", "href",    "pagestyle",    "thispagestyle",
+    "newcommand", "renewcommand", "setlength", "vspace",   "hspace",       "color"};
+
+bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool is_name_command(std::string_view name) {
+  return std::find(name_commands.begin(), name_commands.end(), name) != name_commands.end();
+}
+
+// Signs that join the parts of an address or a path: a token does not
+// start right after one of them.
+bool joins_token(char c) {
+  return is_ascii_letter(c) || is_digit(c) || c == '_' || c == '.' || c == '@' || c == '-' || c == ':' ||
+         c == '/' || c == '\\' || c == '~';
+}
+
+// One scan over text[from, to): the position, the characters counted on the
+// current line, and that line's encoding.
+struct scanner {
+  std::string_view text;
+  size_t to;
+  size_t i;
+  size_t chars = 0;
+  bool utf8 = true;
+  text_encoding encoding;
+
+  void read_line_from(size_t line_start) {
+    size_t line_end = text.find('\n', line_start);
+    if (line_end == std::string_view::npos) line_end = text.size();
+    utf8 = line_is_utf8(text.substr(line_start, line_end - line_start), encoding);
+  }
+  // The bytes of the character at k (an invalid byte is one).
+  size_t char_length(size_t k) const {
+    if (!utf8 || static_cast<uint8_t>(text[k]) < 0x80) return 1;
+    char32_t cp = 0;
+    int n = utf8_sequence(text.data() + k, text.data() + to, &cp);
+    return n > 0 ? static_cast<size_t>(n) : 1;
+  }
+  // The bytes of the letter at k, 0 when no letter stands there.
+  size_t letter_length(size_t k) const {
+    if (k >= to) return 0;
+    const auto c = static_cast<uint8_t>(text[k]);
+    if (c < 0x80) return is_ascii_letter(static_cast<char>(c)) ? 1 : 0;
+    if (!utf8) return is_high_letter(c) ? 1 : 0;
+    char32_t cp = 0;
+    int n = utf8_sequence(text.data() + k, text.data() + to, &cp);
+    return n > 0 && is_high_letter(cp) ? static_cast<size_t>(n) : 0;
+  }
+  // The bytes of the apostrophe at k, 0 when none stands there.
+  size_t apostrophe_length(size_t k) const {
+    if (k >= to) return 0;
+    if (text[k] == '\'') return 1;
+    return utf8 && typographic_apostrophe_at(text, k, to) ? typographic_apostrophe_length : 0;
+  }
+  // Moves past the next n bytes, counting their characters.
+  void advance(size_t n) {
+    const size_t stop = std::min(i + n, to);
+    while (i < stop) {
+      if (text[i] == '\n') {
+        ++i;
+        chars = 0;
+        read_line_from(i);
+        continue;
+      }
+      i += char_length(i);
+      ++chars;
+    }
+  }
+  void step() { advance(char_length(i)); }
+};
+
+// In TeX mode: moves past a command or through a passed-over argument.
+// True when the character at s.i was TeX's.
+bool tex_step(scanner& s, tex_state& tex) {
+  const char ch = s.text[s.i];
+  if (tex.brace_depth > 0) {
+    // Inside a passed-over argument: only the braces count.
+    if (ch == '\\') {
+      s.step();
+      if (s.i < s.to) s.step();
+      return true;
+    }
+    if (ch == '{') ++tex.brace_depth;
+    if (ch == '}') --tex.brace_depth;
+    s.step();
+    return true;
+  }
+  if (tex.after_command) {
+    if (tex.bracket_depth > 0) {
+      if (ch == '[') ++tex.bracket_depth;
+      if (ch == ']') --tex.bracket_depth;
+      s.step();
+      return true;
+    }
+    if (ch == ' ' || ch == '\t' || ch == '*') {
+      s.step();
+      return true;
+    }
+    if (ch == '[') {
+      tex.bracket_depth = 1;
+      s.step();
+      return true;
+    }
+    if (ch == '{') {
+      tex.brace_depth = 1;
+      tex.after_command = false;
+      s.step();
+      return true;
+    }
+    tex.after_command = false;  // no argument: the text goes on as text
+  }
+  if (ch != '\\') return false;
+  size_t j = s.i + 1;
+  while (j < s.to && is_ascii_letter(s.text[j])) ++j;
+  if (j == s.i + 1) {
+    // A one-character command (\\, \%, \{, ...).
+    s.step();
+    if (s.i < s.to) s.step();
+    return true;
+  }
+  tex.after_command = is_name_command(s.text.substr(s.i + 1, j - s.i - 1));
+  s.advance(j - s.i);
+  return true;
+}
+
+// The bytes of the run of letters, digits and underscores (with apostrophes
+// between them) from s.i when it mixes letters with digits or underscores;
+// 0 otherwise.
+size_t mixed_run_length(const scanner& s) {
+  bool letters = false, others = false;
+  size_t k = s.i;
+  for (;;) {
+    if (size_t n = s.letter_length(k)) {
+      letters = true;
+      k += n;
+    } else if (k < s.to && (is_digit(s.text[k]) || s.text[k] == '_')) {
+      others = true;
+      ++k;
+    } else if (size_t a = s.apostrophe_length(k); a > 0 && k > s.i &&
+               (s.letter_length(k + a) > 0 || (k + a < s.to && is_digit(s.text[k + a])))) {
+      k += a;
+    } else {
+      break;
+    }
+  }
+  return letters && others ? k - s.i : 0;
+}
+
+void scan_range(std::string_view text, size_t from, size_t to, const text_scan& scan, std::vector<word_span>& words) {
+  scanner s{text, to, from, 0, true, scan.encoding};
+  size_t line_start = from == 0 ? std::string_view::npos : text.rfind('\n', from - 1);
+  line_start = line_start == std::string_view::npos ? 0 : line_start + 1;
+  s.read_line_from(line_start);
+  for (size_t k = line_start; k < from;) {
+    k += s.char_length(k);
+    ++s.chars;
+  }
+  while (s.i < to) {
+    if (scan.tex && tex_step(s, *scan.tex)) continue;
+    const bool token_start = s.i == from || !joins_token(text[s.i - 1]);
+    if (token_start) {
+      if (size_t n = skipped_token_length(text, s.i, to)) {
+        s.advance(n);
+        // Letters the address runs into (a byte from 0x80 up ends it) are
+        // its own, never a word's start.
+        while (size_t l = s.letter_length(s.i)) s.advance(l);
+        continue;
+      }
+    }
+    const bool after_letter = s.i > from && (is_ascii_letter(text[s.i - 1]) || is_digit(text[s.i - 1]));
+    if (!after_letter) {
+      if (size_t n = mixed_run_length(s)) {
+        s.advance(n);
+        continue;
+      }
+      if (size_t n = elided_form_length(text, s.i, to, s.utf8)) {
+        word_span w;
+        w.start = s.i;
+        w.length = n;
+        w.offset = s.chars;
+        w.known = true;
+        w.utf8 = s.utf8;
+        words.push_back(w);
+        s.advance(n);
+        continue;
+      }
+    }
+    size_t first = s.letter_length(s.i);
+    if (first == 0) {
+      s.step();
+      continue;
+    }
+    word_span w;
+    w.start = s.i;
+    w.offset = s.chars;
+    w.utf8 = s.utf8;
+    size_t letters = 0;
+    for (;;) {
+      if (size_t n = s.letter_length(s.i)) {
+        w.high = w.high || static_cast<uint8_t>(text[s.i]) >= 0x80;
+        ++letters;
+        s.advance(n);
+      } else if (size_t a = s.apostrophe_length(s.i); a > 0 && s.letter_length(s.i + a) > 0) {
+        s.advance(a);
+      } else {
+        break;
+      }
+    }
+    w.length = s.i - w.start;
+    w.known = letters == 1 || is_elided_word(text.substr(w.start, w.length));
+    words.push_back(w);
+  }
+}
+
+}  // namespace
+
+std::vector<word_span> text_words(std::string_view text, const text_scan& scan) {
+  std::vector<word_span> words;
+  if (scan.ranges == nullptr) {
+    scan_range(text, 0, text.size(), scan, words);
+    return words;
+  }
+  for (const text_range& r : *scan.ranges) {
+    if (r.start >= text.size()) continue;
+    scan_range(text, r.start, std::min(text.size(), r.start + r.length), scan, words);
+  }
+  return words;
+}
+
+std::string span_lookup_form(std::string_view text, const word_span& span) {
+  std::string form;
+  const std::string_view word = text.substr(span.start, span.length);
+  for (size_t i = 0; i < word.size(); ++i) {
+    const auto c = static_cast<uint8_t>(word[i]);
+    if (span.utf8 && typographic_apostrophe_at(word, i, word.size())) {
+      form += '\'';
+      i += typographic_apostrophe_length - 1;
+    } else if (!span.utf8 && c >= 0x80) {
+      form += static_cast<char>(0xC0 | c >> 6);
+      form += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      form += static_cast<char>(c);
+    }
+  }
+  return form;
+}
+
+size_t text_word_length_at(std::string_view text, size_t at) {
+  if (at >= text.size()) return 0;
+  size_t line_start = at == 0 ? std::string_view::npos : text.rfind('\n', at - 1);
+  line_start = line_start == std::string_view::npos ? 0 : line_start + 1;
+  size_t line_end = text.find('\n', at);
+  if (line_end == std::string_view::npos) line_end = text.size();
+  text_range line{line_start, line_end - line_start};
+  std::vector<text_range> ranges{line};
+  text_scan scan;
+  scan.ranges = &ranges;
+  for (const word_span& w : text_words(text, scan))
+    if (w.start == at) return w.length;
+  return 0;
+}

@@ -1,0 +1,122 @@
+// The text word rule: which spans a text gives (apostrophes, quotes,
+// elided forms, skipped tokens, encodings), ranges, offsets, and the
+// writer's apostrophes kept through a correction.
+#include "text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The spans of text as their words; a known span (accepted by the rule
+// itself) is written with a leading '='.
+std::vector<std::string> spans(const std::string& text, text_encoding encoding = text_encoding::by_line,
+                               const std::vector<text_range>* ranges = nullptr) {
+  text_scan scan;
+  scan.encoding = encoding;
+  scan.ranges = ranges;
+  std::vector<std::string> out;
+  for (const word_span& w : text_words(text, scan))
+    out.push_back((w.known ? "=" : "") + text.substr(w.start, w.length));
+  return out;
+}
+
+using words = std::vector<std::string>;
+
+}  // namespace
+
+TEST(TextWords, ApostrophesQuotesAndElidedForms) {
+  struct row {
+    std::string text;
+    words expected;
+  } rows[] = {
+      {"'hello' ''hello'' \"hi\"", {"hello", "hello", "hi"}},
+      {"the students' books, two years' time", {"the", "students", "books", "two", "years", "time"}},
+      {"don't isn\xE2\x80\x99t wrold\xE2\x80\x99s", {"don't", "isn\xE2\x80\x99t", "wrold\xE2\x80\x99s"}},
+      {"\xE2\x80\x98quoted\xE2\x80\x99 parents\xE2\x80\x99", {"quoted", "parents"}},
+      {"'Tis rock 'n' roll, tell 'em at five o'clock", {"='Tis", "rock", "='n'", "roll", "tell", "='em", "at", "five", "=o'clock"}},
+      {"\xE2\x80\x99twas a 'tisket", {"=\xE2\x80\x99twas", "=a", "tisket"}},
+  };
+  for (const row& r : rows) EXPECT_EQ(spans(r.text), r.expected) << r.text;
+}
+
+TEST(TextWords, AddressesPathsAndMixedTokensAreSkipped) {
+  struct row {
+    std::string text;
+    words expected;
+  } rows[] = {
+      {"see https://www.example.org/a_b?x=1 now", {"see", "now"}},
+      {"at www.uni-x.de, or mailto:bob@x.io", {"at", "or"}},
+      {"mail jane.doe+list@cs.example.edu today", {"mail", "today"}},
+      {"host example.com and docs.rs/serde but e.g. not", {"host", "and", "but", "=e", "=g", "not"}},
+      {"run /usr/bin/env or ~/bin/x or ./configure or C:\\Windows\\x", {"run", "or", "or", "or"}},
+      {"x86_64 mp3 snake_case __init__ 42nd 1990s 3rd 1990's cat9dgo ok", {"ok"}},
+      {"and/or well-known end.It teh", {"and", "or", "well", "known", "end", "It", "teh"}},
+      {"\xE2\x80\x9Chttps://x.org\xE2\x80\x9D teh", {"teh"}},  // curly quotes end a URL
+  };
+  for (const row& r : rows) EXPECT_EQ(spans(r.text), r.expected) << r.text;
+}
+
+TEST(TextWords, LettersOfEachEncoding) {
+  // Latin-1: its letters join words, its signs part them.
+  EXPECT_EQ(spans("caf\xE9 \xABteh\xBB \xA0" "dgo \xBFqu\xE9?", text_encoding::latin1),
+            (words{"caf\xE9", "teh", "dgo", "qu\xE9"}));
+  // UTF-8: an invalid byte parts words and changes nothing else.
+  EXPECT_EQ(spans("caf\xC3\xA9 \xE2\x80\x9Cteh\xE2\x80\x9D dgo\xFFwrold", text_encoding::utf8),
+            (words{"caf\xC3\xA9", "teh", "dgo", "wrold"}));
+  // A file's line with one stray byte is still UTF-8; a Latin-1 line is Latin-1.
+  EXPECT_EQ(spans("\xE2\x80\x9Cteh\xE2\x80\x9D \xFF\nna\xEFve\n"), (words{"teh", "na\xEFve"}));
+  // Mojibake sent as Latin-1 stays bytes: Ã is a letter, © and £ are not.
+  EXPECT_EQ(spans("\xC3\xA9t\xC3\xA9 \xC2\xA3" "5 teh", text_encoding::latin1), (words{"=\xC3", "t\xC3", "=\xC2", "teh"}));
+}
+
+TEST(TextWords, OffsetsCountCharactersOfTheLine) {
+  const std::string text = "na\xC3\xAFve wrold\n\xC3\xA9 teh";
+  text_scan scan;
+  scan.encoding = text_encoding::utf8;
+  std::vector<word_span> w = text_words(text, scan);
+  ASSERT_EQ(w.size(), 4u);
+  EXPECT_EQ(w[1].offset, 6u);  // wrold: after five characters and a blank
+  EXPECT_EQ(w[3].offset, 2u);  // teh: its own line's count
+  EXPECT_TRUE(w[0].high);
+  EXPECT_FALSE(w[1].high);
+}
+
+TEST(TextWords, RangesBoundWordsAndEdgesEndThem) {
+  const std::string text = "teh <b>wrold</b>dgo cat";
+  // Two ranges: "teh " and "wro" + "ld" parted by a range edge.
+  const std::vector<text_range> ranges = {{0, 4}, {7, 3}, {10, 2}, {16, 3}};
+  EXPECT_EQ(spans(text, text_encoding::utf8, &ranges), (words{"teh", "wro", "ld", "dgo"}));
+  const std::vector<text_range> none;
+  EXPECT_TRUE(spans(text, text_encoding::utf8, &none).empty());
+  // Offsets still count from the line's start.
+  text_scan scan;
+  scan.ranges = &ranges;
+  EXPECT_EQ(text_words(text, scan)[3].offset, 16u);
+}
+
+TEST(TextWords, LookupFormsAndTheWritersApostrophes) {
+  const std::string text = "wrold\xE2\x80\x99s";
+  std::vector<word_span> w = text_words(text, text_scan{});
+  ASSERT_EQ(w.size(), 1u);
+  EXPECT_EQ(span_lookup_form(text, w[0]), "wrold's");
+  text_scan latin1;
+  latin1.encoding = text_encoding::latin1;
+  const std::string cafe = "caf\xE9";
+  EXPECT_EQ(span_lookup_form(cafe, text_words(cafe, latin1)[0]), "caf\xC3\xA9");
+  EXPECT_EQ(with_ascii_apostrophes("isn\xE2\x80\x99t"), "isn't");
+
+  EXPECT_EQ(keep_writers_apostrophes("wrold\xE2\x80\x99s", "world's"), "world\xE2\x80\x99s");
+  EXPECT_EQ(keep_writers_apostrophes("dont", "don't"), "don't");
+  EXPECT_EQ(keep_writers_apostrophes("wont't", "won't"), "won't");
+  EXPECT_EQ(keep_writers_apostrophes("o\xE2\x80\x99" "clok", "o'clock's"), "o\xE2\x80\x99" "clock\xE2\x80\x99s");
+
+  // The length of the word at a position, as the correction screen measures it.
+  const std::string line = "say 'helo' to the dogs' wrold\xE2\x80\x99s end";
+  EXPECT_EQ(text_word_length_at(line, 5), 4u);   // helo, not its quote
+  EXPECT_EQ(text_word_length_at(line, 18), 4u);  // dogs
+  EXPECT_EQ(text_word_length_at(line, 24), 9u);  // wrold’s
+  EXPECT_EQ(text_word_length_at(line, 4), 0u);
+}
