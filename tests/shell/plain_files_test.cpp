@@ -205,6 +205,27 @@ TEST_F(plain_files_test, typographic_apostrophe_inside_a_word_is_checked_and_kep
   EXPECT_EQ(read_file(path), expected);
 }
 
+// A word of irregular case that no table holds is asked of the user
+// dictionary only; F6 adds it in its exact form, which a later run then
+// accepts, and no other form of it.
+TEST_F(plain_files_test, f6_adds_an_irregular_case_word_in_its_exact_form) {
+  std::string first = put("first.txt", "the JavaScrpt garden\n");
+  run_result r = run({first}, {headless_snapshot, key_f6});
+  ASSERT_FALSE(r.crashed) << r.error;
+  ASSERT_EQ(r.snapshots.size(), 1u);
+  EXPECT_EQ(row(r.snapshots[0], 22), "JavaScrpt");
+  EXPECT_NE(read_file(program_disk.file("USERDICT.TXT")).find(" JavaScrpt "), std::string::npos);
+
+  std::string second = put("second.txt", "JavaScrpt javascrpt JAVASCRPT Javascrpt\n");
+  r = run({second}, {headless_snapshot, key_f4, headless_snapshot, key_f4, headless_snapshot, key_f4});
+  ASSERT_FALSE(r.crashed) << r.error;
+  ASSERT_EQ(r.snapshots.size(), 3u);
+  EXPECT_EQ(row(r.snapshots[0], 22), "javascrpt");
+  EXPECT_EQ(row(r.snapshots[1], 22), "JAVASCRPT");
+  EXPECT_EQ(row(r.snapshots[2], 22), "Javascrpt");
+  EXPECT_TRUE(r.terminated);
+}
+
 // A file name in UTF-8 is shown as the text is: one cell a character, its
 // code page glyph (ü) or the placeholder (the en dash).
 TEST_F(plain_files_test, a_utf8_file_name_is_shown_in_the_screens_glyphs) {
