@@ -82,6 +82,54 @@ TEST_F(PlainFileSession, LetterCorrectedWithLookUpAndOk) {
       << "no temporary file is left beside the letter";
 }
 
+// A letter holding each kind of word the text rule knows: quotes and
+// possessives, the typographic apostrophe, elided forms, addresses, paths,
+// numbers with suffixes, identifiers, a name of irregular case (in the user
+// dictionary), accented words and mojibake. Only the three real
+// misspellings stop the check, and the corrected possessive keeps the
+// writer's apostrophe.
+TEST_F(PlainFileSession, LetterOfEveryKindStopsOnlyAtItsMisspellings) {
+  temp_dir home;
+  const std::string letter = home.file("letter.txt");
+  const std::string text =
+      "Dear Dr. McCarthy,\n"
+      "The students' essays and the parents\xE2\x80\x99 letters: 'quoted' well.\n"
+      "It isn\xE2\x80\x99t the wrold\xE2\x80\x99s end, 'tis true, at five o'clock.\n"
+      "See https://www.example.org/teh or mail jane.doe@example.edu today.\n"
+      "Files in /usr/share/teh and ~/teh/notes, x86_64 and mp3 builds.\n"
+      "On the 42nd day of the 1990s, the 3rd caf\xC3\xA9 in Z\xC3\xBCrich was na\xC3\xAFve.\n"
+      "It costs \xC3\x82\xC2\xA3" "5 and \xE2\x80\x9Cteh\xE2\x80\x9D is all.\n"
+      "I hope to recieve your reply.\n";
+  write_file(letter, text);
+  write_file(program_disk.file("USERDICT.TXT"), "  McCarthy  \x1A");
+  std::string command = std::string("cd '") + home.path + "' && '" + orthova_binary +
+                        "' letter.txt; echo \"exit=$?\"; exec sleep 600";
+  ASSERT_TRUE(tmux.start(command, {{"ORTHOVA_DRIVE_A", program_disk.path}})) << tmux.last_error();
+
+  ASSERT_TRUE(tmux.wait_for_row_text(0, "F1: HELP  F2: MENU   F3: LOOK-UP")) << screen();
+  // The possessive with the typographic apostrophe, shown in the field with '.
+  ASSERT_TRUE(row_is(22, "wrold's")) << screen();
+  // The code page has no glyph for U+2019: the view shows its placeholder.
+  EXPECT_TRUE(row_is(4, "It isn\xE2\x96\xA0t the wrold\xE2\x96\xA0s end, 'tis true, at five o'clock.")) << screen();
+  ASSERT_TRUE(tmux.send_text("world"));
+  ASSERT_TRUE(row_is(22, "world's")) << screen();
+  ASSERT_TRUE(tmux.send_keys({"F4"}));
+  // "teh" in curly quotes; the address's and the paths' are never offered.
+  ASSERT_TRUE(row_is(22, "teh")) << screen();
+  ASSERT_TRUE(tmux.send_text("the"));
+  ASSERT_TRUE(tmux.send_keys({"F4"}));
+  ASSERT_TRUE(row_is(22, "recieve")) << screen();
+  ASSERT_TRUE(tmux.send_text("receive"));
+  ASSERT_TRUE(tmux.send_keys({"F4"}));
+  ASSERT_TRUE(tmux.wait_for_text("exit=0")) << screen();
+
+  std::string expected = text;
+  expected.replace(expected.find("wrold"), 5, "world");
+  expected.replace(expected.find("\xE2\x80\x9Cteh") + 3, 3, "the");
+  expected.replace(expected.find("recieve"), 7, "receive");
+  EXPECT_EQ(read_file(letter), expected);
+}
+
 // A hang-up or kill in the middle of a document: the file already done
 // holds its corrections, the one being corrected is as it was, and no
 // temporary file is left.
