@@ -128,6 +128,9 @@ bool draw_view_line(const char* p, int count) {
 
   enum class marking { none, current, other };
   marking state = marking::none;
+  // In a plain file the marking covers the word as the text rule takes it
+  // (not a closing quote; a typographic apostrophe inside it).
+  const char* marked_end = nullptr;
   bool prefix_pending = false;
   bool full = false;
 
@@ -137,9 +140,11 @@ bool draw_view_line(const char* p, int count) {
     uint8_t c = text_at(at);
     if (next != nullptr && next->value == at) {
       state = next == cur_entry ? marking::current : marking::other;
+      marked_end = doc_text_plain ? at + replaced_length(at) : nullptr;
       next = next->link;
-    } else if (!is_word_character(c)) {
+    } else if (marked_end != nullptr ? at >= marked_end : !is_word_character(c)) {
       state = marking::none;
+      marked_end = nullptr;
     }
 
     bool plain_rules = doc_text_plain && (c == carriage_return || c == line_feed || c == tab ||
@@ -154,7 +159,10 @@ bool draw_view_line(const char* p, int count) {
         if (column == 0 || cur_col != 0) full = put_char(carriage_return) != 0;
         continue;
       }
-      text_attr = cell.placeholder ? attr_green : attr_grey;
+      if (state != marking::none)
+        text_attr = state == marking::current ? current_word_attr() : marked_word_attr();
+      else
+        text_attr = cell.placeholder ? attr_green : attr_grey;
       for (int k = 0; k < cell.width; ++k) full = put_char(c == tab ? ' ' : cell.glyph) != 0;
       text_attr = attr_grey;
       column += cell.width;

@@ -199,6 +199,12 @@ TEST_F(plain_files_test, typographic_apostrophe_inside_a_word_is_checked_and_kep
   ASSERT_EQ(r.snapshots.size(), 2u);
   EXPECT_EQ(r.snapshots[0].row(22).substr(0, 8), "wrold's ");
   EXPECT_EQ(row(r.snapshots[1], 22).substr(0, 5), "zorp");
+  // The marking covers the word as it is checked: wrold’s whole (its
+  // apostrophe is cell 37), zorp without its closing quote (cell 45).
+  for (int col : {32, 37, 38}) EXPECT_EQ(r.snapshots[0].attr(2, col), 0x9F) << col;
+  EXPECT_EQ(r.snapshots[0].attr(2, 39), attr_grey);
+  EXPECT_EQ(r.snapshots[1].attr(2, 44), 0x9F);
+  EXPECT_EQ(r.snapshots[1].attr(2, 45), attr_green);
   EXPECT_TRUE(r.terminated);
   std::string expected = text;
   expected.replace(expected.find("wrold"), 5, "world");
