@@ -76,7 +76,8 @@ namespace {
 std::string_view plain_word_at(const char* p) {
   if (!doc_text_plain || text_start == nullptr || p < text_start || p > text_end) return {};
   const std::string_view text(text_start, static_cast<size_t>(text_end - text_start + 1));
-  const std::string_view word = text.substr(static_cast<size_t>(p - text_start), text_word_length_at(text, static_cast<size_t>(p - text_start)));
+  const size_t at = static_cast<size_t>(p - text_start);
+  const std::string_view word = text.substr(at, text_word_length_at(text, at));
   return with_ascii_apostrophes(word).size() <= static_cast<size_t>(edit_max_chars) ? word : std::string_view();
 }
 
