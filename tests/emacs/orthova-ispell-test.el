@@ -20,7 +20,7 @@
       ;; A UTF-8 setup as a user would write it: the encoding is named, as
       ;; Emacs names it only for the checkers it knows.  "orthova" is the
       ;; README's entry, word for word.
-      '(("orthova" "[[:alpha:]]" "[^[:alpha:]]" "[']" nil
+      '(("orthova" "[[:alpha:]]" "[^[:alpha:]]" "['’]" nil
          ("-B" "-d" "american" "-i" "utf-8") nil utf-8)
         ("orthova-utf8" "[[:alpha:]]" "[^[:alpha:]]" "[']" nil
          ("-B" "-d" "american" "-i" "utf-8") nil utf-8)
@@ -158,6 +158,10 @@ misspelling found where it is, to the buffer's end, with no misalignment."
 as if it held '."
   (let ((text "It isn\u2019t the dog\u2019s fault, nor the wrold\u2019s; \u2018teh\u2019 ends.\n"))
     (should (equal (orthova-ispell-flagged text "orthova")
+                   (orthova-expected text '("wrold\u2019s" "teh"))))
+    ;; flyspell takes the word at point whole too: the entry names \u2019
+    ;; beside ' as a letter between letters.
+    (should (equal (orthova-flyspell-flagged text "orthova")
                    (orthova-expected text '("wrold\u2019s" "teh"))))))
 
 (defvar orthova-list-mode-runs 0 "How many times flyspell ran orthova-list -l.")
