@@ -21,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -807,24 +808,14 @@ int fuzz_list(const uint8_t* data, size_t size) {
   // The whole text checked at once, by the same rule.
   std::vector<std::pair<size_t, std::string>> expected;
   const std::string_view whole(file.data(), end);
-  std::vector<word_span> spans;
-  std::vector<std::string> forms;
-  for (const word_span& w : text_words(whole, text_scan{})) {
-    if (w.known) continue;
-    spans.push_back(w);
-    forms.push_back(span_lookup_form(whole, w));
-  }
-  std::vector<const char*> asked;
-  std::vector<size_t> lengths;
-  for (const std::string& f : forms) {
-    asked.push_back(f.data());
-    lengths.push_back(f.size());
-  }
-  std::vector<char> accepted(asked.size() + 1);
-  expect(spell_check_words(asked.data(), lengths.data(), asked.size(), reinterpret_cast<bool*>(accepted.data())) == spell_ok,
+  lookup_words words;
+  text_lookup_words(whole, text_scan{}, words);
+  std::unique_ptr<bool[]> accepted(new bool[words.words.size() + 1]);
+  expect(spell_check_words(words.words.data(), words.lengths.data(), words.words.size(), accepted.get()) == spell_ok,
          "the whole-text check failed");
-  for (size_t k = 0; k < spans.size(); ++k)
-    if (!accepted[k]) expected.push_back({spans[k].start, std::string(whole.substr(spans[k].start, spans[k].length))});
+  for (size_t k = 0; k < words.spans.size(); ++k)
+    if (!accepted[k])
+      expected.push_back({words.spans[k].start, std::string(whole.substr(words.spans[k].start, words.spans[k].length))});
   spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
 
   std::vector<std::pair<size_t, std::string>> listed;

@@ -10,8 +10,8 @@
 #include "words.h"
 
 #include <cstring>
-#include <memory>
 #include <string>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -43,21 +43,12 @@ void append_text(char* field, size_t size, const char* text) {
 bool check_plain_words(list_node** misses) {
   *misses = nullptr;
   const std::string_view text(text_start, static_cast<size_t>(text_end - text_start + 1));
-  std::vector<word_span> spans;
-  std::vector<std::string> forms;
-  for (const word_span& w : text_words(text, text_scan{})) {
-    if (w.known) continue;
-    spans.push_back(w);
-    forms.push_back(span_lookup_form(text, w));
-  }
-  std::vector<const char*> words;
-  std::vector<size_t> lengths;
-  for (const std::string& f : forms) {
-    words.push_back(f.data());
-    lengths.push_back(f.size());
-  }
-  std::unique_ptr<bool[]> accepted(new bool[words.size() + 1]);
-  if (spell_check_words(words.data(), lengths.data(), words.size(), accepted.get()) != spell_ok) return false;
+  lookup_words words;
+  text_lookup_words(text, text_scan{}, words);
+  std::unique_ptr<bool[]> accepted(new bool[words.words.size() + 1]);
+  if (spell_check_words(words.words.data(), words.lengths.data(), words.words.size(), accepted.get()) != spell_ok)
+    return false;
+  const std::vector<word_span>& spans = words.spans;
   for (size_t k = 0; k < spans.size(); ++k)
     if (!accepted[k]) *misses = list_append(text_start + spans[k].start, *misses);
   return true;

@@ -60,6 +60,10 @@ bool line_is_utf8(std::string_view line, text_encoding encoding) {
   bool high = false;
   const char* end = line.data() + line.size();
   for (const char* p = line.data(); p < end;) {
+    if (byte_at(p) < 0x80) {
+      ++p;
+      continue;
+    }
     char32_t cp = 0;
     int n = utf8_sequence(p, end, &cp);
     if (n > 1) return true;

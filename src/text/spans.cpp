@@ -34,6 +34,41 @@ bool joins_token(char c) {
          c == '/' || c == '\\' || c == '~';
 }
 
+// What the token from at may be, from one look at its bytes: an address
+// or a path (it holds a sign that joins one before any byte that ends one),
+// or a run that mixes letters with digits or underscores (it holds a digit
+// or an underscore before any byte that ends a run). Tokens that can be
+// neither, most words, are never asked of the recognisers.
+struct token_signs {
+  bool address = false;
+  bool mixed = false;
+};
+
+token_signs signs_of(std::string_view text, size_t at, size_t to) {
+  token_signs t;
+  bool address_open = true, run_open = true;
+  for (size_t k = at; k < to && (address_open || run_open); ++k) {
+    const char c = text[k];
+    if (is_ascii_letter(c)) continue;
+    if (is_digit(c) || c == '_') {
+      t.mixed = t.mixed || run_open;
+      continue;
+    }
+    if (c == '\'' || static_cast<uint8_t>(c) >= 0x80) {
+      address_open = false;
+      continue;
+    }
+    run_open = false;
+    if (c == '.' || c == '@' || c == ':' || c == '/' || c == '\\' || c == '~') {
+      t.address = t.address || address_open;
+      address_open = false;
+    } else if (c != '-' && c != '+' && c != '%') {
+      address_open = false;
+    }
+  }
+  return t;
+}
+
 // One scan over text[from, to): the position, the characters counted on the
 // current line, and that line's encoding.
 struct scanner {
@@ -76,6 +111,11 @@ struct scanner {
   void advance(size_t n) {
     const size_t stop = std::min(i + n, to);
     while (i < stop) {
+      if (static_cast<uint8_t>(text[i]) < 0x80 && text[i] != '\n') {
+        ++i;
+        ++chars;
+        continue;
+      }
       if (text[i] == '\n') {
         ++i;
         chars = 0;
@@ -176,9 +216,18 @@ void scan_range(std::string_view text, size_t from, size_t to, const text_scan& 
     ++s.chars;
   }
   while (s.i < to) {
+    const char c = text[s.i];
+    // Blanks and most punctuation start nothing: the common case, at once.
+    if (!scan.tex && static_cast<uint8_t>(c) < 0x80 && c != '\n' && !is_ascii_letter(c) && !is_digit(c) &&
+        c != '\'' && c != '/' && c != '~' && c != '.' && c != '\\' && c != '_') {
+      ++s.i;
+      ++s.chars;
+      continue;
+    }
     if (scan.tex && tex_step(s, *scan.tex)) continue;
     const bool token_start = s.i == from || !joins_token(text[s.i - 1]);
-    if (token_start) {
+    const token_signs signs = signs_of(text, s.i, to);
+    if (token_start && signs.address) {
       if (size_t n = skipped_token_length(text, s.i, to)) {
         s.advance(n);
         // Letters the address runs into (a byte from 0x80 up ends it) are
@@ -189,11 +238,11 @@ void scan_range(std::string_view text, size_t from, size_t to, const text_scan& 
     }
     const bool after_letter = s.i > from && (is_ascii_letter(text[s.i - 1]) || is_digit(text[s.i - 1]));
     if (!after_letter) {
-      if (size_t n = mixed_run_length(s)) {
+      if (size_t n = signs.mixed ? mixed_run_length(s) : 0) {
         s.advance(n);
         continue;
       }
-      if (size_t n = elided_form_length(text, s.i, to, s.utf8)) {
+      if (size_t n = c == '\'' || static_cast<uint8_t>(c) >= 0x80 ? elided_form_length(text, s.i, to, s.utf8) : 0) {
         word_span w;
         w.start = s.i;
         w.length = n;
@@ -215,20 +264,39 @@ void scan_range(std::string_view text, size_t from, size_t to, const text_scan& 
     w.offset = s.chars;
     w.utf8 = s.utf8;
     size_t letters = 0;
+    bool apostrophes = false;
     for (;;) {
-      if (size_t n = s.letter_length(s.i)) {
+      if (s.i < to && is_ascii_letter(text[s.i])) {
+        ++letters;
+        ++s.i;
+        ++s.chars;
+      } else if (size_t n = s.letter_length(s.i)) {
         w.high = w.high || static_cast<uint8_t>(text[s.i]) >= 0x80;
         ++letters;
         s.advance(n);
       } else if (size_t a = s.apostrophe_length(s.i); a > 0 && s.letter_length(s.i + a) > 0) {
+        apostrophes = true;
+        w.typographic = w.typographic || a > 1;
         s.advance(a);
       } else {
         break;
       }
     }
     w.length = s.i - w.start;
-    w.known = letters == 1 || is_elided_word(text.substr(w.start, w.length));
+    w.known = letters == 1 || (apostrophes && is_elided_word(text.substr(w.start, w.length)));
     words.push_back(w);
+  }
+}
+
+// The spans of text appended to words.
+void add_text_words(std::string_view text, const text_scan& scan, std::vector<word_span>& words) {
+  if (scan.ranges == nullptr) {
+    scan_range(text, 0, text.size(), scan, words);
+    return;
+  }
+  for (const text_range& r : *scan.ranges) {
+    if (r.start >= text.size()) continue;
+    scan_range(text, r.start, std::min(text.size(), r.start + r.length), scan, words);
   }
 }
 
@@ -236,14 +304,7 @@ void scan_range(std::string_view text, size_t from, size_t to, const text_scan& 
 
 std::vector<word_span> text_words(std::string_view text, const text_scan& scan) {
   std::vector<word_span> words;
-  if (scan.ranges == nullptr) {
-    scan_range(text, 0, text.size(), scan, words);
-    return words;
-  }
-  for (const text_range& r : *scan.ranges) {
-    if (r.start >= text.size()) continue;
-    scan_range(text, r.start, std::min(text.size(), r.start + r.length), scan, words);
-  }
+  add_text_words(text, scan, words);
   return words;
 }
 
@@ -263,6 +324,30 @@ std::string span_lookup_form(std::string_view text, const word_span& span) {
     }
   }
   return form;
+}
+
+void text_lookup_words(std::string_view text, const text_scan& scan, lookup_words& out) {
+  // The record's room is kept from text to text.
+  out.spans.clear();
+  out.words.clear();
+  out.lengths.clear();
+  out.forms.clear();
+  add_text_words(text, scan, out.spans);
+  std::erase_if(out.spans, [](const word_span& w) { return w.known; });
+  for (const word_span& w : out.spans)
+    if (!span_spelled_as_stored(w)) out.forms.push_back(span_lookup_form(text, w));
+  // The copies are all made: their addresses hold from here on.
+  size_t copy = 0;
+  for (const word_span& w : out.spans) {
+    if (span_spelled_as_stored(w)) {
+      out.words.push_back(text.data() + w.start);
+      out.lengths.push_back(w.length);
+    } else {
+      out.words.push_back(out.forms[copy].data());
+      out.lengths.push_back(out.forms[copy].size());
+      ++copy;
+    }
+  }
 }
 
 size_t text_word_length_at(std::string_view text, size_t at) {

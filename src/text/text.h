@@ -74,7 +74,12 @@ struct word_span {
   bool high = false;  // holds a letter from 0x80 up
   bool known = false; // accepted by the rule itself: one letter, an elided form
   bool utf8 = true;   // its line is read as UTF-8
+  bool typographic = false;  // holds U+2019
 };
+
+// Whether the span's bytes are its lookup form already (no U+2019, no
+// Latin-1 letter), so that a caller can look them up where they stand.
+inline bool span_spelled_as_stored(const word_span& span) { return !span.typographic && (span.utf8 || !span.high); }
 
 // TeX mode's state between texts (lines); a default value is a fresh start.
 // In TeX mode a command (a backslash and its letters, or a backslash and one
@@ -100,6 +105,18 @@ std::vector<word_span> text_words(std::string_view text, const text_scan& scan);
 // The span's word as the dictionaries spell it: each U+2019 as ', a Latin-1
 // line's letters in UTF-8.
 std::string span_lookup_form(std::string_view text, const word_span& span);
+
+// The words of a text that a front end looks up: every span but the known
+// ones, each with its lookup form (the bytes where they stand when they are
+// spelled as stored; otherwise a copy in forms), ready for
+// spell_check_words. The pointers stay valid while text and the record do.
+struct lookup_words {
+  std::vector<word_span> spans;
+  std::vector<const char*> words;
+  std::vector<size_t> lengths;
+  std::vector<std::string> forms;
+};
+void text_lookup_words(std::string_view text, const text_scan& scan, lookup_words& out);
 
 // The length in bytes of the word that starts at byte at of text under the
 // rule (by_line), as text_words hands it out there; 0 when no word starts

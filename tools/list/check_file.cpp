@@ -25,25 +25,16 @@ bool check_file(const std::string& name, std::FILE* file, const list_options& op
   load_reader_start(reader, read_stdio, file, true);
   size_t length;
   uint64_t offset;
+  lookup_words words;
   while (next_load(reader, text_buf, length, offset)) {
     if (length == 0) continue;
     const std::string_view text(text_buf, length);
-    std::vector<word_span> spans;
-    std::vector<std::string> forms;
-    for (const word_span& w : text_words(text, text_scan{})) {
-      if (w.known) continue;
-      spans.push_back(w);
-      forms.push_back(span_lookup_form(text, w));
-    }
-    std::vector<const char*> words;
-    std::vector<size_t> lengths;
-    for (const std::string& f : forms) {
-      words.push_back(f.data());
-      lengths.push_back(f.size());
-    }
-    std::unique_ptr<bool[]> accepted(new bool[words.size() + 1]);
-    if (spell_check_words(words.data(), lengths.data(), words.size(), accepted.get(), resident_check) != spell_ok)
+    text_lookup_words(text, text_scan{}, words);
+    std::unique_ptr<bool[]> accepted(new bool[words.words.size() + 1]);
+    if (spell_check_words(words.words.data(), words.lengths.data(), words.words.size(), accepted.get(),
+                          resident_check) != spell_ok)
       return false;
+    const std::vector<word_span>& spans = words.spans;
     for (size_t k = 0; k < spans.size(); ++k) {
       if (accepted[k]) continue;
       if (options.show_names) std::fprintf(out, "%s:", name.c_str());
