@@ -26,6 +26,11 @@ int16_t spell_check_words(const char* const* words, const size_t* lengths, size_
   // back exactly as they are (letters and inner apostrophes only).
   std::vector<char> text;
   std::vector<size_t> starts, asked;
+  size_t room = 1;
+  for (size_t i = 0; i < count; ++i) room += lengths[i] + 1;
+  text.reserve(room);
+  starts.reserve(count);
+  asked.reserve(count);
   for (size_t i = 0; i < count; ++i) {
     const size_t n = lengths[i];
     accepted[i] = false;
