@@ -242,7 +242,11 @@ void scan_range(std::string_view text, size_t from, size_t to, const text_scan& 
         s.advance(n);
         continue;
       }
-      if (size_t n = c == '\'' || static_cast<uint8_t>(c) >= 0x80 ? elided_form_length(text, s.i, to, s.utf8) : 0) {
+      size_t n = c == '\'' || static_cast<uint8_t>(c) >= 0x80 ? elided_form_length(text, s.i, to, s.utf8) : 0;
+      // A form ends its word: a letter from 0x80 up going on after it makes
+      // it no form.
+      if (n > 0 && s.letter_length(s.i + n) > 0) n = 0;
+      if (n > 0) {
         word_span w;
         w.start = s.i;
         w.length = n;

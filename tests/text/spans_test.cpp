@@ -37,7 +37,7 @@ TEST(TextWords, ApostrophesQuotesAndElidedForms) {
       {"don't isn\xE2\x80\x99t wrold\xE2\x80\x99s", {"don't", "isn\xE2\x80\x99t", "wrold\xE2\x80\x99s"}},
       {"\xE2\x80\x98quoted\xE2\x80\x99 parents\xE2\x80\x99", {"quoted", "parents"}},
       {"'Tis rock 'n' roll, tell 'em at five o'clock", {"='Tis", "rock", "='n'", "roll", "tell", "='em", "at", "five", "=o'clock"}},
-      {"\xE2\x80\x99twas a 'tisket", {"=\xE2\x80\x99twas", "=a", "tisket"}},
+      {"\xE2\x80\x99twas a 'tisket 'tis\xC3\xA9", {"=\xE2\x80\x99twas", "=a", "tisket", "tis\xC3\xA9"}},
   };
   for (const row& r : rows) EXPECT_EQ(spans(r.text), r.expected) << r.text;
 }
