@@ -142,8 +142,9 @@ void critical_error_handler();
 // load_segment, save_segment, and doc_name, which holds the current file's
 // name (cut to 30 bytes). Its files differ from segment files in these ways:
 // every byte is text (a file holding a zero byte, or 0x1A anywhere but as
-// its last byte, is refused); a load is never cut inside a UTF-8 sequence or
-// a word that touches one (plain_load_cut_length); nothing is added on
+// its last byte, is refused); a load is cut after its last blank, so that
+// no word, address or UTF-8 sequence is split (plain_load_cut_length); its
+// words are those of src/text's rule, not next_word's; nothing is added on
 // saving (no 0x1A); and a changed file is written beside itself, flushed,
 // given the old file's mode and owner and renamed over it, unless the file
 // changed on disk meanwhile: then it is left alone and the corrected text
