@@ -150,8 +150,9 @@ TEST_F(plain_files_test, line_ends_and_tabs_are_shown_as_text) {
   EXPECT_EQ(names_in(work.path), std::vector<std::string>{"letter.txt"});
 }
 
-// Words touching letters from 0x80 up are passed over whole; UTF-8 shows as
-// one cell a character, its code page glyph or a placeholder.
+// Words holding letters from 0x80 up are passed over whole on a disk without
+// the exact-form table; UTF-8 shows as one cell a character, its code page
+// glyph or a placeholder.
 TEST_F(plain_files_test, utf8_words_are_passed_over_whole_and_shown_as_one_cell) {
   std::string text =
       "caf\xC3\xA9 and na\xC3\xAFve \xE2\x80\x9Cteh\xE2\x80\x9D \xC5\x82\xC3\xB3" "d\xC5\xBA "
