@@ -63,11 +63,18 @@ bool read_whole_file(int file, std::string& content) {
 }
 
 int open_for_adding(const char* name) {
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  // Another program may make the file between any two of these calls: a
+  // file that was not there at the open but is by the time of the
+  // find-first or the creation is opened again.
+  for (int attempt = 0; attempt < 3; ++attempt) {
     int file = dos_open(name, dos_access_read_write);
-    if (file >= 0 || !file_surely_absent(name)) return file;
+    if (file >= 0) return file;
+    const bool was_absent = dos_extended_error() == dos_error_file_not_found;
+    if (!file_surely_absent(name)) {
+      if (was_absent) continue;
+      return -1;
+    }
     file = dos_create_new(name);
-    // Another program may have made it meanwhile: then it is opened.
     if (file >= 0 || dos_extended_error() != dos_error_file_exists) return file;
   }
   return -1;

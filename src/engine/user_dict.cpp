@@ -80,13 +80,14 @@ void take_into_table(uint16_t* table, const char* word) {
 // Where the words of the open file end as load_user_dict reads them: the
 // offset of the 1A that ends them when bytes follow it, or -1 when the words
 // run to the file's end (or to a final 1A). -2 when the file could not be read.
-long words_end(int file, long size) {
+// count is the number of words a load takes from it.
+long words_end(int file, long size, long* count) {
+  *count = 0;
   if (dos_seek(file, 0, dos_origin_start) != 0) return -2;
   char word[word_buf_size];
   int16_t error = spell_error;
   spell_error = 0;
-  while (read_user_word(file, word)) {
-  }
+  while (read_user_word(file, word)) ++*count;
   bool failed = spell_error != 0;
   spell_error = error;
   long pos = dos_seek(file, 0, dos_origin_current);
@@ -105,18 +106,26 @@ long words_end(int file, long size) {
 //
 // The whole add is under the file's exclusive lock, so that an add by
 // another program never comes between finding the end and writing there.
-// record says what was written (for taking the add back).
-void append_to_file(const char* name, const char* word, file_record* written) {
+// record says what was written (for taking the add back). The words are
+// counted again under the lock too: a file that other programs have filled
+// to 500 words meanwhile takes no more (a 501st would never be read), and
+// then nothing is written and false returned (spell_error unchanged).
+bool append_to_file(const char* name, const char* word, file_record* written) {
   int file = dos_open(name, dos_access_read_write);
   if (file < 0) {
     spell_error = spell_open_failed;
-    return;
+    return true;
   }
   // Without locks on this file system the add still goes ahead, as alone.
   dos_lock_file_wait(file, false);
   static uint8_t record[2 + word_buf_size + sizeof file_tail + max_kept_after_end];
   long size = dos_seek(file, 0, dos_origin_end);
-  long end = size < 0 ? -2 : words_end(file, size);
+  long count = 0;
+  long end = size < 0 ? -2 : words_end(file, size, &count);
+  if (end != -2 && count >= user_max_words) {
+    dos_close(file);
+    return false;
+  }
   long kept = end >= 0 ? size - end - 1 : 0;
   long tail_at = end >= 0 ? end : size;  // where the bytes looked at end
   long have = tail_at < 0 ? 0 : (tail_at < 2 ? tail_at : 2);
@@ -162,6 +171,7 @@ void append_to_file(const char* name, const char* word, file_record* written) {
     spell_error = spell_short_write;  // nothing could be written
   }
   dos_close(file);
+  return true;
 }
 
 }  // namespace
@@ -236,8 +246,9 @@ bool load_user_dict(const char* name) {
   // A file that exists but does not open is not recreated: that would wipe
   // the user's words. The creation is exclusive, so that of two checkers
   // starting at the same moment the second reads what the first created
-  // instead of wiping a word the first has just added.
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  // instead of wiping a word the first has just added; a file that another
+  // checker made after the open failed is opened again.
+  for (int attempt = 0; attempt < 3; ++attempt) {
     int file = dos_open(name, dos_access_read);
     if (file >= 0) {
       dos_lock_file_wait(file, true);  // never half an add
@@ -247,10 +258,18 @@ bool load_user_dict(const char* name) {
       engine_close(file);
       return true;
     }
-    if (!file_surely_absent(name)) break;
+    const bool was_absent = dos_extended_error() == dos_error_file_not_found;
+    if (!file_surely_absent(name)) {
+      if (was_absent) continue;
+      break;
+    }
     file = dos_create_new(name);
     if (file >= 0) {
-      write_all(file, file_tail, sizeof file_tail);
+      // Another program may open the new file and add to it before its
+      // first bytes are there: they are written only into a file still
+      // empty under the lock, never over that program's word.
+      dos_lock_file_wait(file, false);
+      if (dos_seek(file, 0, dos_origin_end) == 0) write_all(file, file_tail, sizeof file_tail);
       dos_close(file);
       return true;
     }
@@ -280,7 +299,14 @@ list_node* user_add(uint16_t* table, const char* name, char* first, char* last) 
   }
   run_add add;
   add.word = word;
-  append_to_file(name, word, &add.record);
+  if (!append_to_file(name, word, &add.record)) {
+    // Other programs filled the file since it was loaded.
+    if (personal_list_chosen()) {
+      spell_add_personal(word, std::strlen(word));
+      return nullptr;
+    }
+    spell_error = spell_user_dict_full;
+  }
   add.written = spell_error == spell_ok;
   run_adds.push_back(add);
   take_into_table(table, word);

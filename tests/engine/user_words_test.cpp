@@ -320,3 +320,41 @@ TEST_F(UserWords, TakingBackAnAddThatWasNotWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// Another program filled USERDICT.TXT to 500 words after this one loaded
+// it: an add finds that out under the lock and writes no 501st word, which
+// no load would read. The data-disk document's add says the dictionary is
+// full (the word known for this run); with the personal list the word goes
+// there.
+TEST_F(UserWords, AFileFilledByAnotherProgramTakesNoMoreWords) {
+  std::string file = "  ";
+  for (int i = 0; i < 499; ++i) file += word_n('w', i) + "  ";
+  for (bool personal : {false, true}) {
+    SCOPED_TRACE(personal);
+    put("USERDICT.TXT", file + "\x1A");
+    spell_use_personal_list(personal);
+    ASSERT_EQ(init(), words{});
+    pid_t other = fork();
+    if (other == 0) {
+      spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
+      if (!init().empty() || add("other") != nullptr || spell_error != spell_ok) _exit(1);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string full = get("USERDICT.TXT");
+    EXPECT_EQ(add("zorp"), nullptr);
+    EXPECT_EQ(spell_error, personal ? spell_ok : spell_user_dict_full);
+    EXPECT_EQ(get("USERDICT.TXT"), full);
+    EXPECT_EQ(check("zorp"), words{});
+    if (personal) {
+      EXPECT_EQ(get("PERSONAL.TXT"), "zorp\n");
+    }
+    spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
+  }
+}
+
+}  // namespace

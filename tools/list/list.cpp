@@ -381,6 +381,9 @@ int main(int argc, char** argv) {
   spell_choose_suggester(cl.mode == list_mode::pipe ? kind : suggester::classic);
   // The walk that holds the dictionaries builds the extended index as well.
   spell_defer_extended_index(!cl.engine_lookups);
+  // The user's words beyond USERDICT.TXT's 500 (and those it cannot hold)
+  // are in PERSONAL.TXT, for every mode.
+  spell_use_personal_list(true);
 
   std::string dir;
   if (!start_engine(dict_dir.empty() ? nullptr : dict_dir.c_str(), *variant, dir)) return exit_failed;
