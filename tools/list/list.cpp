@@ -4,9 +4,10 @@
 #include "check_file.h"
 #include "engine.h"
 #include "headless.h"
+#include "out_of_memory.h"
 #include "pipe.h"
-#include "resident.h"
 #include "platform.h"
+#include "resident.h"
 #include "settings.h"
 
 #include <sys/stat.h>
@@ -338,6 +339,7 @@ int parse_command_line(int argc, char** argv, command_line& cl) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  install_out_of_memory_handler("orthova-list");
   command_line cl;
   const int usage_status = parse_command_line(argc, argv, cl);
   if (usage_status >= 0) return usage_status;

@@ -3,6 +3,7 @@
 #include "pipe.h"
 
 #include "engine.h"
+#include "out_of_memory.h"
 #include "platform.h"
 #include "resident.h"
 #include "words.h"
@@ -209,8 +210,12 @@ template <typename serve_line>
 bool each_line(std::FILE* in, serve_line serve) {
   char* line = nullptr;
   size_t capacity = 0;
-  ssize_t got;
-  while (!session.dictionary_failed && (got = getline(&line, &capacity, in)) >= 0) {
+  while (!session.dictionary_failed) {
+    errno = 0;
+    const ssize_t got = getline(&line, &capacity, in);
+    // A line too long for the memory left is no end of the input.
+    if (got < 0 && errno == ENOMEM) out_of_memory();
+    if (got < 0) break;
     std::string_view text(line, static_cast<size_t>(got));
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
     serve(text);
