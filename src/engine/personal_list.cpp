@@ -104,7 +104,12 @@ int16_t append_word_line(const char* name, const std::string& word, file_record*
     r.at = size;
     r.lead = last == '\n' ? 0 : 1;
     r.written = (r.lead ? "\n" : "") + word + "\n";
-    if (!write_at(file, size, r.written, false)) result = spell_short_write;
+    if (!write_at(file, size, r.written, false)) {
+      // A disk that filled up part-way: the piece written goes again, so
+      // that no fragment of the word stays as a word of its own.
+      result = spell_short_write;
+      write_at(file, size, std::string(), true);
+    }
     if (record) *record = r;
   }
   dos_close(file);

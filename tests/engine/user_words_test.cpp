@@ -178,6 +178,15 @@ TEST_F(UserWords, WordLineFilesAsWrittenAndRead) {
   platform_fail_file_call(1);
   EXPECT_EQ(spell_append_word_line("WORDS.TXT", "lost", 4), spell_open_failed);
   EXPECT_EQ(get("WORDS.TXT"), "new\n");
+  // A disk that fills up in the middle of the word: no piece of it stays.
+  platform_trace_file_calls(true);
+  spell_append_word_line("WORDS.TXT", "probe", 5);
+  const long write_call = call_number(platform_file_call_trace(), "write");
+  platform_trace_file_calls(false);
+  put("WORDS.TXT", "new\n");
+  platform_inject_file_fault(write_call, dos_error_disk_full, 2);
+  EXPECT_EQ(spell_append_word_line("WORDS.TXT", "lost", 4), spell_short_write);
+  EXPECT_EQ(get("WORDS.TXT"), "new\n");
 }
 
 // 500 words fill USERDICT.TXT. With the personal list chosen, more go to
