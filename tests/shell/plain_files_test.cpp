@@ -299,6 +299,16 @@ TEST_F(plain_files_test, f6_past_five_hundred_words_keeps_the_word_in_the_person
   std::string screen;
   for (int i = 0; i < 25; ++i) screen += row(r.final_screen, i) + "\n";
   EXPECT_NE(screen.find("No misspellings"), std::string::npos) << screen;
+
+  // PERSONAL.TXT cannot be written (a directory has its name): the message
+  // line says the word is known for this run only, naming no file.
+  ASSERT_EQ(std::remove(program_disk.file("PERSONAL.TXT").c_str()), 0);
+  ASSERT_EQ(mkdir(program_disk.file("PERSONAL.TXT").c_str(), 0755), 0);
+  path = put("letter.txt", "blorpy quuxly\n");
+  r = run({path}, {key_f6, headless_snapshot, key_f4});
+  ASSERT_EQ(r.snapshots.size(), 1u) << r.error;
+  EXPECT_EQ(row(r.snapshots[0], 23), "Your word list could not be written: the word is known for this run only.");
+  EXPECT_EQ(row(r.snapshots[0], 22), "quuxly");
 }
 
 // A document of two files, one segment file each: OK ALL in the first

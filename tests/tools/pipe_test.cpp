@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -207,13 +207,13 @@ TEST_F(pipe_fixture, WordsPastFiveHundredAreKeptForGood) {
   EXPECT_EQ(r.out, "teh\n");
   r = run({}, word_n(510) + " teh\n");
   EXPECT_EQ(r.out, "teh\n");
-  if (geteuid() != 0) {
-    chmod(disk.file("PERSONAL.TXT").c_str(), 0444);
-    r = run({"-a"}, "*zqlost\nzqlost\n");
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, banner + "*\n\n");
-    EXPECT_EQ(read_file(disk.file("PERSONAL.TXT")), personal);
-  }
+  // PERSONAL.TXT cannot be written (a directory has its name).
+  ASSERT_EQ(rename(disk.file("PERSONAL.TXT").c_str(), home.file("kept").c_str()), 0);
+  ASSERT_EQ(mkdir(disk.file("PERSONAL.TXT").c_str(), 0755), 0);
+  r = run({"-a"}, "*zqlost\nzqlost\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, banner + "*\n\n");
 }
 
 // Real sessions adding at once, as two editors do: each of two pipes adds
