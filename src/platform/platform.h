@@ -248,8 +248,8 @@ const char* platform_drive_directory(int drive);  // null when unmapped
 void platform_set_monochrome(bool mono);
 
 // Fault injection for tests: the nth DOS file call from now (1 is the next;
-// opens, creates, closes, reads, writes, seeks, commits, deletes, renames,
-// replaces and find-firsts all count) fails as if the disk had gone. 0 turns
+// opens, creates, closes, reads, writes, seeks, truncates, commits, deletes,
+// renames, replaces and find-firsts all count) fails as if the disk had gone. 0 turns
 // it off. platform_file_calls counts the file calls made since start.
 void platform_fail_file_call(long nth);
 long platform_file_calls();
