@@ -43,7 +43,9 @@ void show_no_misspellings() {
 
 // F6's dictionary step: the range runs from the field's first character to
 // its terminating zero byte. A word that could not be kept for later runs
-// is named on the message line, where it stays until the next key.
+// is named on the message line, where it stays until the next key. Plain
+// files' words past USERDICT.TXT's 500 go to PERSONAL.TXT (the engine's
+// choice), so the file that failed is not named for them.
 void add_field_to_user_dictionary() {
   char* last = edit_field + std::strlen(edit_field);
   list_node* result = spell_cmd(SPELL_ADD_USER, edit_field, last, 0);
@@ -52,7 +54,9 @@ void add_field_to_user_dictionary() {
   if (error == spell_user_dict_full)
     show_message_line("The user dictionary is full (500 words): the word is not added.");
   else if (error != spell_ok)
-    show_message_line("USERDICT.TXT could not be written: the word is known for this run only.");
+    show_message_line(document_has_segments()
+                          ? "USERDICT.TXT could not be written: the word is known for this run only."
+                          : "Your word list could not be written: the word is known for this run only.");
 }
 
 }  // namespace

@@ -16,12 +16,18 @@ constexpr int words_per_redraw = 25;
 // Whether the dictionaries accept word. A word beginning with an apostrophe
 // has no letter slot and, like a word of irregular case, is asked of the user
 // dictionary only.
+// The user's own words: the user dictionary, then the personal list (only
+// there when the program chose it).
+bool user_accepts(const uint16_t* table, const char* word) {
+  return user_find(table, word) || personal_find(word, std::strlen(word));
+}
+
 bool accepted(const char* word, const letter_index& fast, letter_index* main, int main_file,
               const tree_node* tree, const uint16_t* table) {
   if (!is_letter(static_cast<uint8_t>(word[0])) || !is_regular_case(word))
-    return user_find(table, word);
+    return user_accepts(table, word);
   if (lookup_word(tree, slot_for(fast, word), word)) return true;
-  if (user_find(table, word)) return true;
+  if (user_accepts(table, word)) return true;
   if (!main) return false;
   letter_slot* slot = slot_for(*main, word);
   if (!slot) return false;

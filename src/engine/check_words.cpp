@@ -37,9 +37,10 @@ int16_t spell_check_words(const char* const* words, const size_t* lengths, size_
     if (n < 2) {
       accepted[i] = true;
     } else if (holds_high_byte(words[i], n)) {
-      accepted[i] = !spell_exact_available() || spell_exact_accepts(words[i], n);
+      accepted[i] = !spell_exact_available() || spell_exact_accepts(words[i], n) ||
+                    spell_personal_accepts(words[i], n);
     } else if (n > static_cast<size_t>(max_word_len)) {
-      accepted[i] = spell_exact_accepts(words[i], n);
+      accepted[i] = spell_exact_accepts(words[i], n) || spell_personal_accepts(words[i], n);
     } else {
       starts.push_back(text.size());
       asked.push_back(i);

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // ---- The pool ----
 
@@ -218,7 +219,60 @@ bool read_user_word(int file, char* buffer);
 // sets 4, a failed close 5 (the load still succeeds).
 bool load_user_dict(const char* name);
 // SPELL_ADD_USER: null, or a one-node list when the range holds no word.
+// Beyond 500 words, with the personal list chosen, the word goes there.
 list_node* user_add(uint16_t* table, const char* name, char* first, char* last);
+// SPELL_TERM: this run's adds are forgotten (none can be taken back).
+void forget_run_adds();
+
+// ---- The personal list and word-line files (personal_list.cpp) ----
+
+constexpr const char* personal_list_name = "PERSONAL.TXT";
+
+// Where an add wrote its bytes: written at offset at, over replaced (the
+// bytes from at to the file's old end, moved behind or dropped); the word
+// itself starts lead bytes into written.
+struct file_record {
+  long at = 0;
+  size_t lead = 0;
+  std::string written;
+  std::string replaced;
+};
+
+// The forms a word is accepted in, judged from its first letter on, as the
+// user dictionary enters them: the word; lower case adds Capitalised and
+// CAPS, Capitalised adds CAPS. The count of forms (1 to 3).
+int case_forms(const std::string& word, std::string forms[3]);
+// Whether find-first says no file has the name, so that creating it loses
+// nothing.
+bool file_surely_absent(const char* name);
+// The whole open file into content. False when it could not be read.
+bool read_whole_file(int file, std::string& content);
+// Opens the file for reading and writing, creating it (exclusively) when
+// it is surely absent. A handle or -1.
+int open_for_adding(const char* name);
+// Writes bytes at offset at (and ends the file after them when truncate).
+bool write_at(int file, long at, const std::string& bytes, bool truncate);
+// Appends word on a line of its own to the file on the current drive under
+// its lock, finding the end again under the lock (a last line without its
+// line end is ended first); the file is made when absent. spell_ok,
+// spell_open_failed, spell_short_read or spell_short_write (then nothing or
+// part of the line was written). record, when given, says what was written.
+int16_t append_word_line(const char* name, const std::string& word, file_record* record);
+// Gives each one-word line of the file (no blanks inside; a CR and blanks at
+// its end dropped) to take, read whole under a shared lock. spell_ok (also
+// for a file surely absent), spell_open_failed or spell_short_read.
+int16_t read_word_lines(const char* name, void (*take)(void* context, const std::string& word), void* context);
+bool personal_list_chosen();
+// SPELL_INIT: PERSONAL.TXT into memory when the list is chosen. False when
+// the file is there but could not be read.
+bool load_personal_list();
+void release_personal_list();
+// Takes word (and its forms) in; forget_personal_word lets the latest
+// taking of it go again.
+void remember_personal_word(const std::string& word);
+void forget_personal_word(const std::string& word);
+// Whether the loaded personal list holds the text word (length bytes).
+bool personal_find(const char* word, size_t length);
 
 // ---- The check pass ----
 

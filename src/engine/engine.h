@@ -204,13 +204,13 @@ bool spell_exact_available();
 // is judged and accepted[i] set:
 // - a word of one character is correct; a word holding a byte from 0x80 up
 //   is passed over (correct) while !spell_exact_available(), and otherwise
-//   asked of the exact-form table alone (the user dictionary holds only the
-//   dictionaries' alphabet);
+//   asked of the exact-form table and the personal list (the user
+//   dictionary holds only the dictionaries' alphabet);
 // - any other word of 2 to 29 characters goes through one check pass over
 //   all of them, set apart by blanks (fast, user, main dictionary; a word of
 //   irregular case, the user dictionary only), and a word that pass rejects
 //   is asked of the exact-form table last (PHD for PhD, McCarthy's);
-// - a longer word is asked of the exact-form table only.
+// - a longer word is asked of the exact-form table and the personal list.
 // check is the pass: null for SPELL_CHECK, or a program's own with the same
 // answers (a miss list of positions in first..last; spell_error set when a
 // dictionary could not be read). Returns the pass's spell_error: spell_ok
@@ -219,3 +219,46 @@ bool spell_exact_available();
 using spell_range_check = list_node* (*)(char* first, char* last);
 int16_t spell_check_words(const char* const* words, const size_t* lengths, size_t count, bool* accepted,
                           spell_range_check check = nullptr);
+
+// ---- The user's words beyond USERDICT.TXT ----
+//
+// USERDICT.TXT holds 500 words at most: the data-disk document's rule. A
+// program that checks anything else chooses the personal list before
+// SPELL_INIT: PERSONAL.TXT on the program disk, one word a line, any number
+// of words, each kept whole (any length, UTF-8). Then SPELL_INIT loads it
+// (and lists "PERSONAL.TXT" when it is there but cannot be read), SPELL_CHECK
+// and SPELL_CHECK_FAST accept its words in their case forms (as the user
+// dictionary's), and SPELL_ADD_USER with 500 words held appends the word
+// there instead of refusing it. Without the choice nothing of it exists.
+//
+// Every add, to USERDICT.TXT, PERSONAL.TXT or any word-line file, takes an
+// exclusive lock on the file, finds the file's end again under it and
+// writes; loads read under a shared lock. So programs adding at once lose no
+// word and write no byte over another's.
+void spell_use_personal_list(bool on);
+// Adds word (length bytes) to PERSONAL.TXT for good, for a word USERDICT.TXT
+// cannot hold whole (over 29 characters, letters from 0x80 up): spell_ok, or
+// spell_open_failed / spell_short_read / spell_short_write when it could not
+// be written (it is accepted for the rest of the run all the same).
+// spell_open_failed and nothing done without the chosen list or before
+// SPELL_INIT.
+int16_t spell_add_personal(const char* word, size_t length);
+// Whether the personal list holds word (length bytes) in this form.
+bool spell_personal_accepts(const char* word, size_t length);
+// Appends word on a line of its own to the word-line file name on the
+// current drive, made when absent, under the lock (see above); a last line
+// without its line end is ended first. spell_ok, or the failure as for
+// spell_add_personal.
+int16_t spell_append_word_line(const char* name, const char* word, size_t length);
+
+// Takes back the last add of this run not yet taken back (SPELL_ADD_USER or
+// spell_add_personal): the bytes that add wrote leave its file under the
+// file's lock, every other byte staying as it is (adds of other programs
+// since included), and the word is no longer accepted (unless it is held
+// otherwise). When nothing was added after it, the file is again exactly as
+// before the add. True when an add was taken back; false when this run has
+// none left (or before SPELL_INIT). spell_error: spell_ok, or
+// spell_open_failed / spell_short_read / spell_short_write when the file
+// could not be changed (the word is forgotten for the run all the same).
+// The extended suggester may still offer the word.
+bool spell_take_back_last_add();

@@ -24,6 +24,7 @@ char item_pool[] = "memory_buf[]";
 char item_fast[] = "FASTDICT.HUF";
 char item_main[] = "MAINDICT.HUF";
 char item_user[] = "USERDICT.TXT";
+char item_personal[] = "PERSONAL.TXT";
 char item_tree[] = "HUFFTREE.BIN";
 char item_missp[] = "comm_missp[]";
 
@@ -40,6 +41,8 @@ list_node* spell_term() {
   heap_free(user_dict);
   user_dict = nullptr;
   user_count = 0;
+  forget_run_adds();
+  release_personal_list();
   free_letter_index(main_index);
   free_letter_index(fast_index);
   free_decode_table(huff_table);
@@ -70,6 +73,7 @@ list_node* spell_init() {
   if (!load_dictionary(kind_disk, main_index, "MAINDICT.HUF", "MAINDICT.IDX"))
     failed = note_failure(item_main, failed);
   if (!load_user_dict("USERDICT.TXT")) failed = note_failure(item_user, failed);
+  if (!load_personal_list()) failed = note_failure(item_personal, failed);
   huff_tree = load_huff_tree("HUFFTREE.BIN");
   if (!huff_tree) failed = note_failure(item_tree, failed);
   // Only a speed-up: without it (no memory) the bit decoder serves.

@@ -55,6 +55,8 @@ long slow_ms = 0;
 int fail_error = 0;
 long fail_after_bytes = 0;
 long kill_at = 0;
+long stop_at = 0;
+bool stop_at_busy_lock = false;
 bool tracing = false;
 std::string trace;
 // A read or write that the injector lets do this many bytes before it fails
@@ -112,6 +114,10 @@ bool injected_at_this_call(bool partial_ok) {
     kill_at = 0;
     raise(SIGKILL);
   }
+  if (stop_at > 0 && file_call_count == stop_at) {
+    stop_at = 0;
+    raise(SIGSTOP);
+  }
   if (fail_at > 0 && file_call_count == fail_at) {
     fail_at = 0;
     if (fail_after_bytes > 0 && partial_ok) {
@@ -130,7 +136,7 @@ bool injected_at_this_call(bool partial_ok) {
 // with a budget of bytes instead.
 inline bool injected_failure(bool partial_ok = false) {
   ++file_call_count;
-  if (kill_at == 0 && fail_at == 0) return false;
+  if (kill_at == 0 && fail_at == 0 && stop_at == 0) return false;
   return injected_at_this_call(partial_ok);
 }
 
@@ -310,6 +316,8 @@ void dos_reset_state() {
   fail_after_bytes = 0;
   partial_budget = -1;
   kill_at = 0;
+  stop_at = 0;
+  stop_at_busy_lock = false;
   tracing = false;
   trace.clear();
   discard_set = 0;
@@ -336,6 +344,10 @@ void platform_inject_file_fault(long nth, int dos_error, long after_bytes) {
 }
 
 void platform_kill_at_file_call(long nth) { kill_at = nth > 0 ? file_call_count + nth : 0; }
+
+void platform_stop_at_file_call(long nth) { stop_at = nth > 0 ? file_call_count + nth : 0; }
+
+void platform_stop_at_busy_lock(bool on) { stop_at_busy_lock = on; }
 
 long platform_file_calls() { return file_call_count; }
 
@@ -564,6 +576,15 @@ long dos_seek(int handle, long offset, int origin) {
   return pos;
 }
 
+int dos_truncate(int handle) {
+  if (injected_failure()) return -1;
+  open_file* f = file_of(handle);
+  if (f == nullptr) return fail(dos_error_invalid_handle);
+  trace_call("truncate", f->name);
+  drop_read_ahead();
+  return ftruncate(f->fd, static_cast<off_t>(f->pos)) == 0 ? 0 : fail_errno(dos_error_write_fault);
+}
+
 int dos_commit(int handle) {
   if (injected_failure()) return -1;
   open_file* f = file_of(handle);
@@ -679,6 +700,21 @@ int dos_lock_file(int handle) {
   if (f == nullptr) return fail(dos_error_invalid_handle);
   if (flock(f->fd, LOCK_EX | LOCK_NB) == 0) return 0;
   return fail(errno == EWOULDBLOCK ? dos_error_lock_violation : error_from_errno(errno, dos_error_general_failure));
+}
+
+int dos_lock_file_wait(int handle, bool shared) {
+  open_file* f = file_of(handle);
+  if (f == nullptr) return fail(dos_error_invalid_handle);
+  const int kind = shared ? LOCK_SH : LOCK_EX;
+  if (flock(f->fd, kind | LOCK_NB) == 0) return 0;
+  if (errno == EWOULDBLOCK && stop_at_busy_lock) {
+    stop_at_busy_lock = false;
+    raise(SIGSTOP);
+  }
+  while (flock(f->fd, kind) != 0) {
+    if (errno != EINTR) return fail(error_from_errno(errno, dos_error_general_failure));
+  }
+  return 0;
 }
 
 int dos_prepare_discard(const char* name) {

@@ -71,6 +71,9 @@ long dos_read(int handle, void* buffer, size_t count);
 long dos_write(int handle, const void* buffer, size_t count);
 // Seek (42h). The new position from the file's start, or -1.
 long dos_seek(int handle, long offset, int origin);
+// Truncate (DOS: a write of 0 bytes): the file ends at the handle's
+// position; bytes after it are gone. 0 or -1.
+int dos_truncate(int handle);
 // Commit file (68h): flush the file's data to the disk. 0 or -1.
 int dos_commit(int handle);
 // Delete (41h). 0 or -1.
@@ -130,6 +133,13 @@ const char* dos_error_text(int code);
 // already), or -1 with the lock violation error when another program holds
 // a lock on the file. Not a counted file call.
 int dos_lock_file(int handle);
+// Lock that waits: takes an advisory lock on the whole open file (exclusive,
+// or shared with other shared holders), waiting for as long as another
+// program holds a conflicting one. Released when the handle is closed or the
+// process ends in any way. 0, or -1 when the system cannot lock the file (no
+// locks on that file system). Not a counted file call. For the short
+// read-modify-write of a file that several programs append to.
+int dos_lock_file_wait(int handle, bool shared);
 // Prepared discard, for an ending that cannot wait (a signal): remembers
 // the host path and identity of name on the current drive (a regular file)
 // so that dos_discard_prepared can remove it later with lstat and unlink
@@ -238,8 +248,8 @@ const char* platform_drive_directory(int drive);  // null when unmapped
 void platform_set_monochrome(bool mono);
 
 // Fault injection for tests: the nth DOS file call from now (1 is the next;
-// opens, creates, closes, reads, writes, seeks, commits, deletes, renames,
-// replaces and find-firsts all count) fails as if the disk had gone. 0 turns
+// opens, creates, closes, reads, writes, seeks, truncates, commits, deletes,
+// renames, replaces and find-firsts all count) fails as if the disk had gone. 0 turns
 // it off. platform_file_calls counts the file calls made since start.
 void platform_fail_file_call(long nth);
 long platform_file_calls();
@@ -250,6 +260,14 @@ void platform_inject_file_fault(long nth, int dos_error, long after_bytes = 0);
 // The process kills itself (SIGKILL) at the nth file call from now, before
 // the call does anything: a crash at exactly that point. 0 turns it off.
 void platform_kill_at_file_call(long nth);
+// The process stops itself (SIGSTOP) at the nth file call from now, before
+// the call does anything, until it is continued (SIGCONT): a test holds a
+// real process at exactly that point while another one runs. 0 turns it off.
+void platform_stop_at_file_call(long nth);
+// Once on, the next dos_lock_file_wait that finds the file locked by
+// another program stops the process (SIGSTOP) before it waits, and the hook
+// is off again: a test sees the moment a lock is waited for. Off by default.
+void platform_stop_at_busy_lock(bool on);
 // The trace of file calls: one line per counted call made while tracing is
 // on, "call name" ("replace old new"; a replace adds "sync-directory" once
 // its rename is done). Turning tracing on or off clears the trace.

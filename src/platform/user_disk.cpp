@@ -17,6 +17,9 @@
 namespace {
 
 constexpr char user_dict_name[] = "USERDICT.TXT";
+// The user's words past USERDICT.TXT's 500: the user's own like it, never
+// copied from the installed disk, one file carried into every copy.
+constexpr char personal_list_name[] = "PERSONAL.TXT";
 constexpr char copy_infix[] = ".copy-";
 
 int fail_copy_at = 0;
@@ -38,6 +41,7 @@ names split(const std::string& user) {
 }
 
 bool is_user_dict(const char* name) { return strcasecmp(name, user_dict_name) == 0; }
+bool is_users_own(const char* name) { return is_user_dict(name) || strcasecmp(name, personal_list_name) == 0; }
 
 bool make_directories(const std::string& path) {
   size_t i = 0;
@@ -88,7 +92,7 @@ bool copy_is_current(const std::string& installed, const std::string& copy) {
   if (!regular_files(installed, want) || !regular_files(copy, have)) return false;
   size_t wanted = 0;
   for (const std::string& f : want) {
-    if (is_user_dict(f.c_str())) continue;
+    if (is_users_own(f.c_str())) continue;
     ++wanted;
     struct stat a, b;
     if (stat((installed + "/" + f).c_str(), &a) != 0 || stat((copy + "/" + f).c_str(), &b) != 0) return false;
@@ -98,7 +102,7 @@ bool copy_is_current(const std::string& installed, const std::string& copy) {
   }
   size_t held = 0;
   for (const std::string& f : have)
-    if (!is_user_dict(f.c_str())) ++held;
+    if (!is_users_own(f.c_str())) ++held;
   return held == wanted;
 }
 
@@ -188,6 +192,18 @@ bool give_user_dict(const std::string& installed, const std::string& dir) {
   return errno == EEXIST;
 }
 
+// Links previous's PERSONAL.TXT into dir (copies it where links fail),
+// giving previous an empty one first when it has none, so that a checker
+// still on previous adds to the file every later copy holds. False with
+// errno.
+bool carry_personal_list(const std::string& previous, const std::string& dir) {
+  const std::string from = previous + "/" + personal_list_name, to = dir + "/" + personal_list_name;
+  int fd = open(from.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd >= 0 && close(fd) != 0) return false;
+  if (fd < 0 && errno != EEXIST) return false;
+  return link(from.c_str(), to.c_str()) == 0 || copy_file(from, to, false);
+}
+
 // Fills the new copy dir from installed; USERDICT.TXT comes from previous
 // (linked, so that it stays one file; previous gets one first if it has
 // none) or else from give_user_dict. False with a message.
@@ -205,7 +221,7 @@ bool fill_copy(const std::string& installed, const std::string& previous, const 
   if (!previous.empty() && (!user_dict_in(previous).empty() || give_user_dict(installed, previous)))
     kept = user_dict_in(previous);
   for (const std::string& f : files) {
-    if (is_user_dict(f.c_str())) continue;
+    if (is_users_own(f.c_str())) continue;
     if (!copy_file(installed + "/" + f, dir + "/" + f, true)) {
       std::snprintf(message, message_size, "cannot copy %s/%s to %s: %s", installed.c_str(), f.c_str(), dir.c_str(),
                     std::strerror(errno));
@@ -225,6 +241,11 @@ bool fill_copy(const std::string& installed, const std::string& previous, const 
                     std::strerror(errno));
       return false;
     }
+  }
+  if (!previous.empty() && !carry_personal_list(previous, dir)) {
+    std::snprintf(message, message_size, "cannot carry %s/%s over to %s: %s", previous.c_str(), personal_list_name,
+                  dir.c_str(), std::strerror(errno));
+    return false;
   }
   if (!sync_directory(dir)) {
     std::snprintf(message, message_size, "cannot flush %s: %s", dir.c_str(), std::strerror(errno));

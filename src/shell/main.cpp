@@ -3,6 +3,7 @@
 // settings, then the checker itself.
 #include "command_line.h"
 #include "engine.h"
+#include "out_of_memory.h"
 #include "platform.h"
 #include "settings.h"
 #include "shell.h"
@@ -13,6 +14,7 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+  install_out_of_memory_handler("orthova");
   program_options options;
   switch (parse_program_options(argc, argv, options, stdout, stderr)) {
     case parse_outcome::run: break;

@@ -117,6 +117,9 @@ void load_dictionaries() {
   print_text("Loading Dictionaries ...", -1);
   text_attr = attr_cyan;
   select_drive(start_drive);
+  // Plain files keep the user's words beyond USERDICT.TXT's 500 in
+  // PERSONAL.TXT; the data-disk document keeps to its 500.
+  spell_use_personal_list(doc_text_plain);
   list_node* failures = spell_cmd(SPELL_INIT, nullptr, nullptr, 0);
   if (failures != nullptr || spell_error != spell_ok) initialization_failed(failures);
   dicts_loaded = true;

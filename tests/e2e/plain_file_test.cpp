@@ -8,11 +8,17 @@
 #include <string>
 #include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
+
+int truncate_to(const std::string& path, long size) {
+  if (!write_file(path, "")) return -1;
+  return truncate(path.c_str(), size);
+}
 
 #ifdef ORTHOVA_E2E_ORTHOVA
 const char* const orthova_binary = ORTHOVA_E2E_ORTHOVA;
@@ -156,6 +162,26 @@ TEST_F(PlainFileSession, SignalsMidDocumentLeaveEachFileWholeOrAsItWas) {
     EXPECT_EQ(std::distance(fs::directory_iterator(home.path), fs::directory_iterator()), 2) << sig;
     tmux.kill();
   }
+}
+
+// Out of memory in the checker itself (a personal list far too large for
+// the address space ulimit -v leaves, the file sparse): the terminal is
+// given back, one line says why, and the status is 1. (AddressSanitizer
+// cannot run under a lowered address-space limit.)
+TEST_F(PlainFileSession, OutOfMemoryGivesTheTerminalBackAndSaysSo) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer cannot run under a lowered address-space limit";
+#endif
+  temp_dir home;
+  write_file(home.file("letter.txt"), "Teh garden.\n");
+  ASSERT_EQ(truncate_to(program_disk.file("PERSONAL.TXT"), 256L << 20), 0);
+  std::string command = std::string("cd '") + home.path + "' && ulimit -v 131072 && '" + orthova_binary +
+                        "' letter.txt; echo \"exit=$?\"; exec sleep 600";
+  ASSERT_TRUE(tmux.start(command, {{"ORTHOVA_DRIVE_A", program_disk.path}})) << tmux.last_error();
+  ASSERT_TRUE(tmux.wait_for_text("exit=1")) << screen();
+  EXPECT_EQ(trimmed(tmux.capture_rows()[0]), "orthova: out of memory") << screen();
+  EXPECT_EQ(tmux.display("#{alternate_on}"), "0");
+  EXPECT_EQ(read_file(home.file("letter.txt")), "Teh garden.\n");
 }
 
 }  // namespace

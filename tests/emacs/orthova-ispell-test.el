@@ -252,4 +252,31 @@ is kept whole."
     (should-not (orthova-new-emacs-checks word))
     (should (equal (orthova-file-text personal) (concat word "\n")))))
 
+(ert-deftest orthova-words-past-the-user-dictionary-are-kept ()
+  "With Emacs's default personal dictionary, word 501 and a word too long for
+USERDICT.TXT are added with i like any other: nothing reaches Emacs but the
+protocol, and a new Emacs run accepts both (they are in PERSONAL.TXT)."
+  (let* ((disk (getenv "ORTHOVA_DRIVE_A"))
+         (user-dict (expand-file-name "USERDICT.TXT" disk))
+         (personal (expand-file-name "PERSONAL.TXT" disk))
+         (kept (and (file-exists-p user-dict) (orthova-file-text user-dict)))
+         (long-word "Pneumonoultramicroscopicsilicovolcanoconiosisy"))
+    (unwind-protect
+        (progn
+          (with-temp-file user-dict
+            (set-buffer-multibyte nil)
+            (insert "  ")
+            (dotimes (i 500) (insert (format "zqw%c%c%c  " (+ ?a (% i 26)) (+ ?a (% (/ i 26) 26)) (+ ?a (/ i 676)))))
+            (insert "\032"))
+          (should-not (orthova-new-emacs-checks "Quillhavenzy"))
+          (orthova-add-with-i "Quillhavenzy")
+          (orthova-add-with-i long-word)
+          (should (orthova-new-emacs-checks "Quillhavenzy"))
+          (should (orthova-new-emacs-checks long-word))
+          (should (equal (orthova-file-text personal) (concat "Quillhavenzy\n" long-word "\n"))))
+      (if kept
+          (with-temp-file user-dict (set-buffer-multibyte nil) (insert kept))
+        (delete-file user-dict))
+      (when (file-exists-p personal) (delete-file personal)))))
+
 ;;; orthova-ispell-test.el ends here

@@ -15,6 +15,7 @@ void EngineTest::TearDown() {
   heap_fail_alloc(0);
   platform_fail_file_call(0);
   spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
+  spell_use_personal_list(false);
 }
 
 void EngineTest::write_dicts(const std::vector<std::string>& fast,

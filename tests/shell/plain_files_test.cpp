@@ -309,6 +309,41 @@ TEST_F(plain_files_test, ok_all_on_an_unchanged_word_changes_no_byte) {
   }
 }
 
+// F6 past USERDICT.TXT's 500 words keeps the word in PERSONAL.TXT, and the
+// next run accepts it; USERDICT.TXT is left as it was. (The data-disk
+// document's F6 says the dictionary is full instead.)
+TEST_F(plain_files_test, f6_past_five_hundred_words_keeps_the_word_in_the_personal_list) {
+  std::string full = "  ";
+  for (int i = 0; i < 500; ++i) {
+    std::string w = "w";
+    for (int n = i, k = 0; k < 3; ++k, n /= 26) w += static_cast<char>('a' + n % 26);
+    full += w + "  ";
+  }
+  full += "\x1a";
+  ASSERT_TRUE(write_file(program_disk.file("USERDICT.TXT"), full));
+  std::string path = put("letter.txt", "zorbly\n");
+  run_result r = run({path}, {key_f6});
+  ASSERT_FALSE(r.crashed) << r.error;
+  EXPECT_EQ(r.status, exit_status_ok);
+  EXPECT_EQ(read_file(program_disk.file("PERSONAL.TXT")), "zorbly\n");
+  EXPECT_EQ(read_file(program_disk.file("USERDICT.TXT")), full);
+  // The next run has nothing to offer.
+  r = run({path}, {});
+  std::string screen;
+  for (int i = 0; i < 25; ++i) screen += row(r.final_screen, i) + "\n";
+  EXPECT_NE(screen.find("No misspellings"), std::string::npos) << screen;
+
+  // PERSONAL.TXT cannot be written (a directory has its name): the message
+  // line says the word is known for this run only, naming no file.
+  ASSERT_EQ(std::remove(program_disk.file("PERSONAL.TXT").c_str()), 0);
+  ASSERT_EQ(mkdir(program_disk.file("PERSONAL.TXT").c_str(), 0755), 0);
+  path = put("letter.txt", "blorpy quuxly\n");
+  r = run({path}, {key_f6, headless_snapshot, key_f4});
+  ASSERT_EQ(r.snapshots.size(), 1u) << r.error;
+  EXPECT_EQ(row(r.snapshots[0], 23), "Your word list could not be written: the word is known for this run only.");
+  EXPECT_EQ(row(r.snapshots[0], 22), "quuxly");
+}
+
 // A document of two files, one segment file each: OK ALL in the first
 // reaches the second, each file is written back with its own corrections
 // and keeps its mode bits, and neither gains a byte.

@@ -179,6 +179,8 @@ TEST_F(list_fixture, AnUnreadableMainDictionaryIsNamedWithStatusOne) {
       {true, false, "cannot be read"},
       {false, true, "cannot be opened", true},
       {true, true, "cannot be opened"},
+      // The pipe's own lookups fail: the line gets no answer, no "*".
+      {true, true, "cannot be opened", true},
       {false, false, "cannot be read", true},
   };
   const std::string huf = disk.file("MAINDICT.HUF");

@@ -12,6 +12,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -155,7 +157,11 @@ TEST_F(pipe_fixture, OffsetsCountCharactersInUtf8AndBytesInLatin1) {
   EXPECT_EQ(r.out, banner + "& teh 1 4: the\n& dgo 1 11: dog\n& wrold 1 16: world\n\n");
 }
 
-TEST_F(pipe_fixture, PersonalDictionaryCommandsStoreWholeWordsOrRefuseVisibly) {
+// Adds are stored whole, and nothing is ever written to standard error in
+// a session (an editor reads it as part of the pipe): a word USERDICT.TXT
+// cannot hold goes to PERSONAL.TXT beside it; a line that is not one word
+// adds nothing.
+TEST_F(pipe_fixture, PersonalDictionaryCommandsStoreWholeWordsSilently) {
   tool_result r = run({"-a", "-i", "utf-8"},
                       "* xyzzy \n"    // blanks around the word are not part of it
                       "&Plugh\n"      // lower case: plugh, Plugh, PLUGH
@@ -170,14 +176,106 @@ TEST_F(pipe_fixture, PersonalDictionaryCommandsStoreWholeWordsOrRefuseVisibly) {
   // "two" has no extended suggestion: "the" is two edits from a word of three
   // letters.
   EXPECT_EQ(r.out, banner + "*\n*\n*\n*\n*\n*\n# blorp 36\n\n*\n*\n# two 36\n\n");
-  // USERDICT.TXT holds the two stored words, nothing cut.
+  EXPECT_EQ(r.err, "");
+  // USERDICT.TXT holds the two words it can hold, nothing cut; the others
+  // are whole in the personal list.
   EXPECT_EQ(user_dict(), "  xyzzy  plugh  \x1A");
-  EXPECT_NE(r.err.find("\"caf\xC3\xA9\" not added"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("\"abcdefghijklmnopqrstuvwxyzabcd\" not added"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("\"two words\" not added"), std::string::npos) << r.err;
+  EXPECT_EQ(read_file(disk.file("PERSONAL.TXT")), "caf\xC3\xA9\nabcdefghijklmnopqrstuvwxyzabcd\n");
   // A new session finds the stored words, not the session's.
-  r = run({"-a"}, "Xyzzy plugh Blorp\n");
-  EXPECT_EQ(r.out, banner + "*\n*\n# Blorp 12\n\n");
+  r = run({"-a"}, "Xyzzy plugh Blorp abcdefghijklmnopqrstuvwxyzabcd Abcdefghijklmnopqrstuvwxyzabcd\n");
+  EXPECT_EQ(r.out, banner + "*\n*\n# Blorp 12\n*\n*\n\n");
+}
+
+// USERDICT.TXT's 500 words do not bound the user's words: word 501 and
+// later go to PERSONAL.TXT, known in this session and the next, in every
+// mode; no add is ever refused aloud. An add that cannot be written (the
+// disk gone read-only) is kept for the session, silently.
+TEST_F(pipe_fixture, WordsPastFiveHundredAreKeptForGood) {
+  std::string file = "  ", adds;
+  auto word_n = [](int n) {
+    std::string w = "zq";
+    for (int i = 0; i < 3; ++i, n /= 26) w += static_cast<char>('a' + n % 26);
+    return w;
+  };
+  for (int i = 0; i < 499; ++i) file += word_n(i) + "  ";
+  ASSERT_TRUE(write_file(disk.file("USERDICT.TXT"), file + "\x1A"));
+  for (int i = 499; i < 520; ++i) adds += "*" + word_n(i) + "\n";
+  tool_result r = run({"-a"}, adds + word_n(499) + " " + word_n(519) + "\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, banner + "*\n*\n\n");
+  EXPECT_NE(user_dict().find(word_n(499) + "  \x1A"), std::string::npos) << "the 500th in USERDICT.TXT";
+  std::string personal;
+  for (int i = 500; i < 520; ++i) personal += word_n(i) + "\n";
+  EXPECT_EQ(read_file(disk.file("PERSONAL.TXT")), personal);
+  r = run({"-a"}, word_n(0) + " " + word_n(510) + " " + word_n(519) + "\n");
+  EXPECT_EQ(r.out, banner + "*\n*\n*\n\n");
+  r = run({"-l"}, word_n(510) + " teh\n");
+  EXPECT_EQ(r.out, "teh\n");
+  r = run({}, word_n(510) + " teh\n");
+  EXPECT_EQ(r.out, "teh\n");
+  // PERSONAL.TXT cannot be written (a directory has its name).
+  ASSERT_EQ(rename(disk.file("PERSONAL.TXT").c_str(), home.file("kept").c_str()), 0);
+  ASSERT_EQ(mkdir(disk.file("PERSONAL.TXT").c_str(), 0755), 0);
+  r = run({"-a"}, "*zqlost\nzqlost\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, banner + "*\n\n");
+}
+
+// Real sessions adding at once, as two editors do: each of two pipes adds
+// 200 words, to USERDICT.TXT (and past its 500 into PERSONAL.TXT) or to a
+// personal file whose last line has no line end; the next session knows
+// every word, and the personal file has no empty line.
+TEST_F(pipe_fixture, TwoSessionsAddingAtOnceLoseNoWord) {
+  auto word_n = [](char first, int n) {
+    std::string w(1, first);
+    for (int i = 0; i < 3; ++i, n /= 26) w += static_cast<char>('a' + n % 26);
+    return w;
+  };
+  std::string adds[2], all;
+  for (int k = 0; k < 2; ++k)
+    for (int i = 0; i < 300; ++i) {
+      adds[k] += "*" + word_n(k ? 'q' : 'p', i) + "\n";
+      all += word_n(k ? 'q' : 'p', i) + " ";
+    }
+  ASSERT_TRUE(write_file(home.file("a"), adds[0]));
+  ASSERT_TRUE(write_file(home.file("b"), adds[1]));
+  ASSERT_TRUE(write_file(home.file("personal"), "hand"));
+  for (const std::string& personal : {std::string(), home.file("personal")}) {
+    SCOPED_TRACE(personal);
+    const std::string program = std::string("'") + ORTHOVA_LIST + "' -a" + (personal.empty() ? "" : " -p '" + personal + "'");
+    tool_result r = run_tool("/bin/sh", {"-c", program + " < '" + home.file("a") + "' > /dev/null & " + program +
+                                                   " < '" + home.file("b") + "' > /dev/null & wait"},
+                             "", {"ORTHOVA_DRIVE_A=" + disk.path, "HOME=" + home.path});
+    EXPECT_EQ(r.err, "");
+    std::vector<std::string> args{"-a"};
+    if (!personal.empty()) args = {"-a", "-p", personal};
+    r = run(args, all + "\n");
+    // Every word known: 600 "*" lines; the others name what was lost.
+    std::string lost;
+    size_t known = 0;
+    for (size_t at = banner.size(); at < r.out.size();) {
+      size_t end = r.out.find('\n', at);
+      if (end == std::string::npos) end = r.out.size();
+      if (r.out.compare(at, end - at, "*") == 0) ++known;
+      else if (end > at) lost += r.out.substr(at, std::min<size_t>(end - at, 12)) + "; ";
+      at = end + 1;
+    }
+    EXPECT_EQ(known, 600u) << lost << "\nUSERDICT.TXT: " << user_dict();
+  }
+  const std::string personal = read_file(home.file("personal"));
+  EXPECT_EQ(personal.find("\n\n"), std::string::npos) << "no empty line";
+  EXPECT_EQ(personal.rfind("hand\n", 0), 0u);
+}
+
+// A word of 29 letters, the most USERDICT.TXT holds, is looked up, and so
+// found there; only a longer one is answered # whole.
+TEST_F(pipe_fixture, AWordOfTwentyNineLettersIsLookedUpInTheUserDictionary) {
+  const std::string w29 = "abcdefghijklmnopqrstuvwxyzabc", w30 = w29 + "d";
+  ASSERT_TRUE(write_file(disk.file("USERDICT.TXT"), "  " + w29 + "  \x1A"));
+  EXPECT_EQ(run({"-a"}, w29 + " " + w30 + "\n").out, banner + "*\n# " + w30 + " 30\n\n");
+  EXPECT_EQ(run({"-l"}, w29 + " " + w30 + "\n").out, w30 + "\n");
 }
 
 TEST_F(pipe_fixture, PersonalFileHoldsAnyWordWholeOneALine) {

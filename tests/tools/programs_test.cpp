@@ -216,4 +216,56 @@ TEST(variants, ACopiedProgramWithoutItsDisksSaysWhereItLooked) {
       << "the build's program disk is left as it was built";
 }
 
+// Under a lowered address-space limit (ulimit -v, as the users set
+// it), every program either does its work or ends with one line,
+// "NAME: out of memory", and status 1: never an uncaught std::bad_alloc
+// and its abort (status 134). The limits go down until the program cannot
+// even be loaded; at least one of them must run it out of memory. (An
+// AddressSanitizer build reserves far more address space than any of these
+// limits at its start: there these runs cannot be made.)
+TEST(programs, RunningOutOfMemoryIsOneLineAndStatusOne) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer cannot run under a lowered address-space limit";
+#endif
+  temp_dir work;
+  std::string words;
+  for (char a = 'a'; a <= 'z'; ++a)
+    for (char b = 'a'; b <= 'z'; ++b)
+      for (char c = 'a'; c <= 'z'; ++c)
+        for (char d : {'a', 'e', 'i', 'o', 'u'}) words += std::string{a, b, c, d} + "ing\n";
+  ASSERT_TRUE(write_file(work.file("words.10"), words));
+  ASSERT_EQ(mkdir(work.file("disk").c_str(), 0755), 0);
+  for (const char* f : {"FASTDICT.HUF", "FASTDICT.IDX", "MAINDICT.HUF", "MAINDICT.IDX", "HUFFTREE.BIN"})
+    ASSERT_TRUE(write_file(work.file("disk") + "/" + f, read_file(std::string(ORTHOVA_DISK_DIR) + "/" + f)));
+  struct program_case {
+    std::string program;
+    std::vector<std::string> args;
+    std::string input;
+  };
+  const std::vector<std::string> env = {"ORTHOVA_DRIVE_A=" + work.file("disk"), "HOME=" + work.path};
+  const program_case cases[] = {
+      {ORTHOVA_LIST, {"-a"}, "teh cat\n"},
+      {ORTHOVA_LIST, {}, "teh cat\n"},
+      {ORTHOVA_MKDICT, {"-q", "-o", work.file("out"), work.file("words.10")}, ""},
+      {ORTHOVA_LEVELS, {work.file("disk"), work.file("words.10")}, ""},
+  };
+  for (const program_case& c : cases) {
+    const std::string name = base_name(c.program);
+    SCOPED_TRACE(name + (c.args.empty() ? "" : " " + c.args[0]));
+    bool ran_out = false;
+    for (long kib : {262144L, 65536L, 32768L, 24576L, 20480L, 16384L, 12288L, 8192L, 6144L, 4096L}) {
+      std::vector<std::string> args = {"-c", "ulimit -v " + std::to_string(kib) + " && exec \"$0\" \"$@\"",
+                                       c.program};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      tool_result r = run_tool("/bin/sh", args, c.input, env);
+      if (r.status == 127) break;  // too little even to load the program
+      if (r.status == 0) continue;
+      EXPECT_EQ(r.status, 1) << kib << " KiB: " << r.err;
+      EXPECT_EQ(r.err, name + ": out of memory\n") << kib << " KiB";
+      ran_out = true;
+    }
+    EXPECT_TRUE(ran_out) << "no limit ran it out of memory";
+  }
+}
+
 }  // namespace

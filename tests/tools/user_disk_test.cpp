@@ -134,6 +134,32 @@ TEST_F(user_disk_fixture, AChangedSetOfEqualSizesIsRefreshedWholeAndTheUserDicti
   EXPECT_EQ(copies().size(), 1u) << "the copy nobody uses is removed";
 }
 
+// PERSONAL.TXT, the words past USERDICT.TXT's 500, is the user's own too:
+// a copy holding it is still current, and a refresh carries the one file
+// over; a copy without one gets an empty one first, so that a checker on it
+// adds to the file the new copy holds.
+TEST_F(user_disk_fixture, ThePersonalListIsTheUsersOwnAndCarriedOver) {
+  std::string copy;
+  ASSERT_EQ(open(copy), user_disk_outcome::refreshed);
+  write_file(copy + "/PERSONAL.TXT", "gnus\n");
+  const ino_t words = inode(copy + "/PERSONAL.TXT");
+  std::string same;
+  EXPECT_EQ(open(same), user_disk_outcome::current);
+  install(other_words);
+  std::string fresh;
+  ASSERT_EQ(open(fresh), user_disk_outcome::refreshed);
+  EXPECT_EQ(inode(fresh + "/PERSONAL.TXT"), words);
+  EXPECT_EQ(read_file(fresh + "/PERSONAL.TXT"), "gnus\n");
+
+  // A copy without one.
+  ASSERT_EQ(unlink((fresh + "/PERSONAL.TXT").c_str()), 0);
+  install(main_words);
+  std::string third;
+  ASSERT_EQ(open(third), user_disk_outcome::refreshed);
+  EXPECT_EQ(read_file(third + "/PERSONAL.TXT"), "");
+  EXPECT_TRUE(file_exists(third + "/PERSONAL.TXT"));
+}
+
 TEST_F(user_disk_fixture, ARefreshFailingHalfWayKeepsThePreviousCopy) {
   std::string copy;
   ASSERT_EQ(open(copy), user_disk_outcome::refreshed);

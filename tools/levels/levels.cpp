@@ -6,6 +6,7 @@
 // (scowl's english-words.35 is level 35). Words no list holds get none.
 #include "extended_cmd.h"
 #include "headless.h"
+#include "out_of_memory.h"
 #include "platform.h"
 #include "suggest_extended.h"
 
@@ -45,6 +46,7 @@ int level_of_name(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  install_out_of_memory_handler("orthova-levels");
   if (argc < 3) {
     std::fputs(usage_text, stderr);
     return 2;

@@ -4,9 +4,10 @@
 #include "check_file.h"
 #include "engine.h"
 #include "headless.h"
+#include "out_of_memory.h"
 #include "pipe.h"
-#include "resident.h"
 #include "platform.h"
+#include "resident.h"
 #include "settings.h"
 
 #include <sys/stat.h>
@@ -50,7 +51,9 @@ const char usage_text[] =
     "                      ORTHOVA_DRIVE_A, when set, is used whatever the variant\n"
     "  -p FILE             the personal dictionary for -a and -l: one word a line,\n"
     "                      read at the start, added words appended (default:\n"
-    "                      USERDICT.TXT on the program disk)\n"
+    "                      USERDICT.TXT on the program disk, with PERSONAL.TXT\n"
+    "                      beside it for the words past its 500 and those it\n"
+    "                      cannot hold whole)\n"
     "  -t                  start in TeX mode: commands, and the names in \\ref,\n"
     "                      \\cite, \\label, \\begin, \\end, ... are not checked\n"
     "  -n                  nroff text: accepted, checked as plain text\n"
@@ -343,6 +346,7 @@ int parse_command_line(int argc, char** argv, command_line& cl) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  install_out_of_memory_handler("orthova-list");
   command_line cl;
   const int usage_status = parse_command_line(argc, argv, cl);
   if (usage_status >= 0) return usage_status;
@@ -386,6 +390,9 @@ int main(int argc, char** argv) {
   spell_choose_suggester(cl.mode == list_mode::pipe ? kind : suggester::classic);
   // The walk that holds the dictionaries builds the extended index as well.
   spell_defer_extended_index(!cl.engine_lookups);
+  // The user's words beyond USERDICT.TXT's 500 (and those it cannot hold)
+  // are in PERSONAL.TXT, for every mode.
+  spell_use_personal_list(true);
 
   std::string dir;
   if (!start_engine(dict_dir.empty() ? nullptr : dict_dir.c_str(), *variant, dir)) return exit_failed;

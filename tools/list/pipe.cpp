@@ -3,6 +3,8 @@
 #include "pipe.h"
 
 #include "engine.h"
+#include "out_of_memory.h"
+#include "platform.h"
 #include "resident.h"
 #include "text.h"
 #include "words.h"
@@ -21,9 +23,14 @@ const char pipe_version_line[] = "@(#) Ispell pipe protocol 3.1.20 spoken by ort
 namespace {
 
 constexpr int16_t suggestions_wanted = 20;  // as the suggestion picker asks
+// The drive of the personal file's directory: its adds go through the DOS
+// file services like the program disk's lists, under the same lock and
+// rules (regular files only, nothing created through a link).
+constexpr int personal_drive = 15;  // P:
 
 struct session_state {
   pipe_options options;
+  std::string personal_name;  // the personal file's name on personal_drive
   bool terse = false;
   bool tex = false;
   tex_state tex_at;
@@ -137,11 +144,6 @@ void check_line(std::FILE* out, std::string_view text, size_t skip) {
   std::fputc('\n', out);
 }
 
-void refuse_add(const std::string& word, const char* why) {
-  std::fprintf(stderr, "orthova-list: \"%s\" not added to the personal dictionary: %s; accepted for this session only\n",
-               word.c_str(), why);
-}
-
 // Whether text is exactly one word, and that word.
 bool one_word(std::string_view text, word_span& word) {
   std::vector<word_span> words = text_words(text, line_scan(false));
@@ -150,19 +152,10 @@ bool one_word(std::string_view text, word_span& word) {
   return true;
 }
 
-// Appends the word on a line of its own: a file whose last line has no line
-// end (written by hand) gets one first, so the word never joins that line.
-bool append_personal(const std::string& word) {
-  std::FILE* f = std::fopen(session.options.personal.c_str(), "a+b");
-  if (!f) return false;
-  bool line_open = std::fseek(f, -1, SEEK_END) == 0 && std::fgetc(f) != '\n';
-  bool ok = std::fprintf(f, "%s%s\n", line_open ? "\n" : "", word.c_str()) > 0;
-  ok = std::fclose(f) == 0 && ok;
-  return ok;
-}
-
-// *WORD and &WORD: stored whole in the personal file or USERDICT.TXT, or
-// refused with the reason.
+// *WORD and &WORD: stored whole in the personal file, else in USERDICT.TXT
+// (PERSONAL.TXT beyond its 500 words, and for a word it cannot hold whole).
+// An add that cannot be stored is accepted for the session only, and said
+// nowhere: an editor reads standard error as part of the pipe.
 void add_word(std::string text, bool lower) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
   const size_t blanks = text.find_first_not_of(" \t");
@@ -171,30 +164,27 @@ void add_word(std::string text, bool lower) {
     for (char& c : text)
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c | 0x20);
   word_span w;
-  if (!one_word(text, w)) {
-    if (!text.empty()) std::fprintf(stderr, "orthova-list: \"%s\" not added to the personal dictionary: not one word\n", text.c_str());
-    return;
-  }
+  if (!one_word(text, w)) return;
   accept_for_session(text);
   if (!session.options.personal.empty()) {
-    if (!append_personal(text)) refuse_add(text, (session.options.personal + ": " + std::strerror(errno)).c_str());
+    const int drive = dos_current_disk();
+    dos_select_disk(personal_drive);
+    spell_append_word_line(session.personal_name.c_str(), text.data(), text.size());
+    dos_select_disk(drive);
     return;
   }
-  if (w.high) return refuse_add(text, "it has letters outside the dictionaries' alphabet");
   // USERDICT.TXT holds the dictionaries' spelling: isn’t as isn't.
   const std::string form = span_lookup_form(text, w);
   accept_for_session(form);
-  if (form.size() > static_cast<size_t>(max_word_len)) return refuse_add(text, "the user dictionary holds words of up to 29 characters");
   if (w.known) return;  // one-letter words and elided forms are always accepted
+  // A word USERDICT.TXT cannot hold whole goes to the personal list.
+  if (w.high || form.size() > static_cast<size_t>(max_word_len)) {
+    spell_add_personal(form.data(), form.size());
+    return;
+  }
   std::vector<char> buffer(form.begin(), form.end());
   buffer.push_back(0);
   free_list(spell_cmd(SPELL_ADD_USER, buffer.data(), buffer.data() + form.size() - 1, 0));
-  const bool written = spell_error == spell_ok;
-  const char* const asked = form.data();
-  const size_t length = form.size();
-  bool found = false;
-  if (written) spell_check_words(&asked, &length, 1, &found, resident_check);
-  if (!written || !found) refuse_add(text, written ? "the user dictionary is full" : "USERDICT.TXT could not be written");
 }
 
 void accept_words(std::string_view text) {
@@ -210,8 +200,12 @@ template <typename serve_line>
 bool each_line(std::FILE* in, serve_line serve) {
   char* line = nullptr;
   size_t capacity = 0;
-  ssize_t got;
-  while (!session.dictionary_failed && (got = getline(&line, &capacity, in)) >= 0) {
+  while (!session.dictionary_failed) {
+    errno = 0;
+    const ssize_t got = getline(&line, &capacity, in);
+    // A line too long for the memory left is no end of the input.
+    if (got < 0 && errno == ENOMEM) out_of_memory();
+    if (got < 0) break;
     std::string_view text(line, static_cast<size_t>(got));
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
     serve(text);
@@ -227,6 +221,10 @@ bool pipe_start(const pipe_options& options) {
   session.options = options;
   session.tex = options.tex;
   if (options.personal.empty()) return true;
+  const size_t slash = options.personal.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : options.personal.substr(0, slash);
+  session.personal_name = options.personal.substr(slash == std::string::npos ? 0 : slash + 1);
+  platform_map_drive(personal_drive, dir.c_str());
   std::FILE* f = std::fopen(options.personal.c_str(), "rb");
   if (!f) {
     if (errno == ENOENT) return true;

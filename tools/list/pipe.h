@@ -23,14 +23,17 @@
 // and otherwise judged by the personal dictionary and that table alone; a word longer than the dictionaries can hold (29 characters) is
 // answered "#" whole unless it was accepted. Commands give no output.
 //
-// The personal dictionary is USERDICT.TXT on the program disk, or with -p
-// FILE that file: UTF-8 or Latin-1 text, one word a line, read at the start
-// (lines that are not one word are kept and ignored) and appended to at
-// each add, so that a word of any length or letters is stored whole.
-// USERDICT.TXT holds only words of the dictionaries' alphabet of 2 to 29
-// characters. An add that cannot be stored whole is refused with a message
-// on standard error naming the word and the reason, and the word is
-// accepted for the session only; it is never cut.
+// The personal dictionary is USERDICT.TXT on the program disk (its 500
+// words of the dictionaries' alphabet, 2 to 29 characters), with
+// PERSONAL.TXT beside it for every word beyond those 500 and every word it
+// cannot hold whole (one word a line, no limit); or with -p FILE that file:
+// UTF-8 or Latin-1 text, one word a line, read at the start (lines that are
+// not one word are kept and ignored). Every add is written at once, under
+// the file's lock, at the end found again under it, so that sessions adding
+// at once lose nothing. Nothing is written to standard error during a
+// session (editors read it as part of the pipe): a line that is not one word
+// adds nothing, and a word that cannot be written is accepted for the
+// session only.
 #pragma once
 
 #include "text.h"

@@ -2,6 +2,7 @@
 #include "resident.h"
 
 #include "engine.h"
+#include "out_of_memory.h"
 #include "words.h"
 
 #include <cstdint>
@@ -35,7 +36,7 @@ struct word_arena {
       size_t grown = capacity == 0 ? size_t{1} << 23 : capacity * 2;
       while (grown < used + n) grown *= 2;
       auto* more = static_cast<char*>(std::realloc(bytes, grown));
-      if (!more) std::abort();
+      if (!more) out_of_memory();
       bytes = more;
       capacity = grown;
     }

@@ -3,6 +3,7 @@
 // lists a dictionary's words.
 #include "dict_reader.h"
 #include "dict_writer.h"
+#include "out_of_memory.h"
 #include "pieces.h"
 #include "verify.h"
 #include "word_lists.h"
@@ -113,6 +114,7 @@ int dump(const std::string& dir, bool fast) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  install_out_of_memory_handler("orthova-mkdict");
   std::string output, verify_dir, dump_dir, pieces_file;
   std::vector<std::string> fast_files, main_files;
   long block_size = dict_default_block_size;
