@@ -65,7 +65,9 @@ const char* word_end(const char* p, const char* limit) { return p + word_length(
 const char* text_limit() { return text_buf == nullptr ? nullptr : text_buf + text_buf_size; }
 
 int replaced_length(const char* p) {
-  int n = word_length(p, text_limit());
+  // A word ends where its checked stretch does: the bytes after it are not
+  // the word's, even when they are letters (the Case of camelCase).
+  int n = word_length(p, checked_end(p, text_limit()));
   return n > edit_max_chars ? edit_max_chars : n;
 }
 
@@ -78,7 +80,7 @@ void copy_word(char* field, int field_size, const char* src, const char* limit, 
 }
 
 void take_current_word(char* field, const list_node* entry) {
-  copy_word(field, edit_field_size, entry->value, text_limit(), edit_max_chars);
+  copy_word(field, edit_field_size, entry->value, checked_end(entry->value, text_limit()), edit_max_chars);
 }
 
 void show_title_line(const char* text) {

@@ -31,6 +31,22 @@ void append_text(char* field, size_t size, const char* text) {
   exit_program(exit_status_failed);
 }
 
+// SPELL_CHECK over each checked range of a plain file's load, the lists
+// joined in text order: a word never runs past its range. With one range
+// over the whole load (plain text) it is the one check of the segment.
+list_node* check_load_ranges() {
+  list_node* head = nullptr;
+  list_node** tail = &head;
+  for (const checked_range& r : load_ranges.checked) {
+    if (r.end <= r.start) continue;
+    list_node* misses = spell_cmd(SPELL_CHECK, text_start + r.start, text_start + r.end - 1, 0);
+    *tail = misses;
+    while (*tail != nullptr) tail = &(*tail)->link;
+    if (spell_error != spell_ok) break;
+  }
+  return head;
+}
+
 // SPELL_CHECK over the segment behind the progress screen. A dictionary that
 // cannot be read is a program disk that is not there: its prompt, then the
 // check again, so that a failed check never passes a word as correct.
@@ -38,7 +54,7 @@ list_node* check_segment() {
   for (;;) {
     check_program_disk(true);
     show_progress_screen();
-    list_node* misses = spell_cmd(SPELL_CHECK, text_start, text_end, 0);
+    list_node* misses = doc_text_plain ? check_load_ranges() : spell_cmd(SPELL_CHECK, text_start, text_end, 0);
     if (spell_error == spell_ok) return misses;
     free_list(misses);
     disk_prompt(prompt_program_disk, start_drive);
@@ -46,12 +62,17 @@ list_node* check_segment() {
 }
 
 // In plain text a word that touches a letter from 0x80 up is passed over
-// whole: the entries of its pieces leave the segment's list.
+// whole, and so is one that touches an html entity read as a letter
+// (caf&eacute;): the entries of its pieces leave the segment's list.
 list_node* drop_passed_over_words(list_node* head) {
   list_node** link = &head;
   while (*link != nullptr) {
     list_node* e = *link;
-    if (is_passed_over_whole(text_start, e->value, text_end + 1)) {
+    const size_t start = static_cast<size_t>(e->value - text_start);
+    const char* end = e->value;
+    while (end <= text_end && (is_letter(static_cast<uint8_t>(*end)) || is_word_joiner(static_cast<uint8_t>(*end)))) ++end;
+    if (is_passed_over_whole(text_start, e->value, text_end + 1) ||
+        touches_letter_entity(load_ranges.entities, start, static_cast<size_t>(end - text_start))) {
       *link = e->link;
       e->link = nullptr;
       free_list(e);

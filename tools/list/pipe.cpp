@@ -25,6 +25,7 @@ struct session_state {
   bool terse = false;
   bool tex = false;
   tex_state tex_at;
+  format_state format_at;  // the format's state from line to line
   std::set<std::string> accepted;  // forms accepted with @ and from the personal file
   // The engine could not read its dictionary: nothing more is answered, and
   // spell_error is left as the failed command set it.
@@ -82,13 +83,51 @@ struct answer {
   bool lookable = false;  // the engine can look it up (and suggest for it)
 };
 
+// The characters (as offsets count them) of line before byte at.
+size_t characters_before(std::string_view line, size_t at, bool utf8) {
+  if (!utf8) return at;
+  size_t chars = 0;
+  for (size_t i = 0; i < at; ++chars) {
+    char32_t cp;
+    int n = utf8_sequence(line.data() + i, line.data() + line.size(), &cp);
+    i += n > 0 ? static_cast<size_t>(n) : 1;
+  }
+  return chars;
+}
+
+// The words of line inside the ranges its format checks, each range scanned
+// alone so that no word runs out of it; a word touching an html entity read
+// as a letter is foreign (passed over whole).
+std::vector<line_word> words_in_ranges(std::string_view line, bool utf8) {
+  format_ranges ranges;
+  format_chunk(session.format_at, line, false, ranges);
+  std::vector<line_word> words;
+  for (const checked_range& r : ranges.checked) {
+    const size_t chars = characters_before(line, r.start, utf8);
+    for (line_word w : scan_line(line.substr(r.start, r.end - r.start), utf8, nullptr)) {
+      w.start += r.start;
+      w.offset += chars;
+      w.foreign = w.foreign || touches_letter_entity(ranges.entities, w.start, w.start + w.length);
+      words.push_back(w);
+    }
+  }
+  return words;
+}
+
+// The words of a line to check, as the session's mode reads it.
+std::vector<line_word> words_of_line(std::string_view line, bool utf8) {
+  if (session.tex) return scan_line(line, utf8, &session.tex_at);
+  if (session.format_at.choice.mode == text_mode::text) return scan_line(line, utf8, nullptr);
+  return words_in_ranges(line, utf8);
+}
+
 // The words of one line and their verdicts.
 std::vector<answer> judge_line(std::string_view line) {
   const bool utf8 = line_is_utf8(line, session.options.encoding);
   std::vector<answer> answers;
   std::vector<std::string> asked;
   std::vector<size_t> asked_for;
-  for (const line_word& w : scan_line(line, utf8, session.tex ? &session.tex_at : nullptr)) {
+  for (const line_word& w : words_of_line(line, utf8)) {
     answer a;
     a.word = w;
     a.text = std::string(line.substr(w.start, w.length));
@@ -234,6 +273,7 @@ bool pipe_start(const pipe_options& options) {
   pipe_reset();
   session.options = options;
   session.tex = options.tex;
+  session.format_at = format_start(options.format, options.format_settings);
   if (options.personal.empty()) return true;
   std::FILE* f = std::fopen(options.personal.c_str(), "rb");
   if (!f) {
