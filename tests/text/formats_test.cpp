@@ -278,3 +278,19 @@ TEST(Formats, ModeFromNameAndFromFileName) {
     EXPECT_EQ(c.language, p.language) << p.path;
   }
 }
+
+// The pipe's lines come without their ends, an empty line as an empty chunk.
+TEST(Formats, LinesWithoutTheirEnds) {
+  const auto by_bare_lines = [](format_choice choice, std::vector<std::string> lines, format_options options = {}) {
+    format_state state = format_start(choice, options);
+    format_ranges out;
+    std::string all;
+    for (const std::string& l : lines) {
+      format_chunk(state, l, false, out, all.size());
+      all += l;
+    }
+    return shown(out, all);
+  };
+  EXPECT_EQ(by_bare_lines(email, {"Subject: one", "X-A: b", "", "> quoted", "body"}, {true}), " one|body|");
+  EXPECT_EQ(by_bare_lines(markdown, {"Para", "", "    code", "", "```", "fenced", "```", "after"}), "Para|after|");
+}

@@ -21,7 +21,8 @@ bool is_header_line(std::string_view line) {
 void scan_email(format_state& st, const scan_input& in, range_sink& sink) {
   email_scan_state& e = st.email;
   std::string_view s = in.s;
-  for (size_t i = 0; i < s.size();) {
+  // An empty chunk is an empty line (the pipe's lines come without ends).
+  for (size_t i = 0; i < s.size() || (i == 0 && s.empty());) {
     size_t end = line_end_at(s, i);
     size_t content = content_end(s, i, end);
     size_t next = end < s.size() ? end + 1 : s.size();
@@ -49,6 +50,7 @@ void scan_email(format_state& st, const scan_input& in, range_sink& sink) {
       sink.check(i, content);
     }
     e.previous_blank = line.empty();
+    if (s.empty()) break;
     i = next;
   }
 }

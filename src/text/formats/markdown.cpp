@@ -267,6 +267,11 @@ void scan_markdown(format_state& st, const scan_input& in, range_sink& sink) {
   std::string_view s = in.s;
   size_t i = continue_block(st, in, sink);
   if (i == npos) return;
+  if (s.empty()) {  // an empty line (the pipe's lines come without ends)
+    m.started = true;
+    m.previous_blank = true;
+    return;
+  }
   bool mid_line = i > 0 && s[i - 1] != '\n';  // HTML carried in ended inside a line
   while (i < s.size()) {
     line_span l = line_at(s, i);

@@ -6,6 +6,8 @@
 // other commands included, is checked.
 #include "formats_internal.h"
 
+#include "words.h"
+
 #include <array>
 #include <cstring>
 
@@ -198,7 +200,10 @@ void scan_tex(format_state& state, const scan_input& in, range_sink& sink) {
           if (!open(p, p + 2, d == '(' ? tex_within::paren : tex_within::bracket, {})) return;
           continue;
         }
-        size_t end = p + 1 < s.size() && s[p + 1] != '\n' ? p + 2 : p + 1;
+        // The character after the backslash is taken whole, a UTF-8 one too.
+        char32_t cp = 0;
+        int n = p + 1 < s.size() && s[p + 1] != '\n' ? utf8_sequence(s.data() + p + 1, s.data() + s.size(), &cp) : 0;
+        size_t end = p + 1 + (p + 1 < s.size() && s[p + 1] != '\n' ? (n > 0 ? static_cast<size_t>(n) : 1) : 0);
         sc.pass_over(p, end);
         p = end;
         if (d == '\\') t.options_only = true;  // \\[2pt]
