@@ -113,7 +113,7 @@ void scan_tex(format_state& state, const scan_input& in, range_sink& sink) {
     tex_scan_state probe = t;
     probe.within = within;
     std::memset(probe.environment, 0, sizeof probe.environment);
-    std::memcpy(probe.environment, environment.data(), environment.size());
+    if (!environment.empty()) std::memcpy(probe.environment, environment.data(), environment.size());
     size_t close = closing_after(probe, s, body);
     if (close != npos) {
       sc.pass_over(from, close);
