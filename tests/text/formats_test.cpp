@@ -114,6 +114,7 @@ TEST(Formats, Html) {
       {"A<!-- skipped words -->B", "A|B|"},
       {"<script>var notaword = 1;</script>after", "after|"},
       {"<STYLE>p { colr: red }</STYLE>x", "x|"},
+      {"Call <code>ffi_prep_cif</code> or <pre>\nint argc;\n</pre> now", "Call | or | now|"},
       {"<![CDATA[raw <b> text]]>", "raw <b> text|"},
       {"<?xml version=\"1.0\"?><!DOCTYPE html>Text", "Text|"},
       {"caf&eacute; &#233;t&#xE9; &amp; &unknownthing; AT&T", "caf| |t| | | AT&T|"},
@@ -151,6 +152,7 @@ TEST(Formats, Tex) {
       {"Some \\textbf{bold} text\n", "Some |{bold} text\n|"},
       {"See \\ref{sec:intro} and \\cite[p.~3]{knuth84}.\n", "See | and |.\n|"},
       {"\\usepackage[utf8]{inputenc}\nWords\n", "\nWords\n|"},
+      {"\\geometry{hmargin=10mm}\\hyphenation{de-le-tion} ok\n", " ok\n|"},
       {"\\begin{itemize}\\item[Label] One\n\\end{itemize}\n", " One\n|\n|"},
       {"Inline $x^2 + y$ math\n", "Inline | math\n|"},
       {"Price \\$5 and \\$6 here\n", "Price |5 and |6 here\n|"},
@@ -163,6 +165,7 @@ TEST(Formats, Tex) {
       {"50\\% off\n", "50| off\n|"},
       {"Line\\\\[2pt] next\n", "Line| next\n|"},
       {"\\section{A Title}\n", "{A Title}\n|"},
+      {"``Quoted words'' here\n", "``Quoted words| here\n|"},
   });
 }
 

@@ -81,7 +81,7 @@ enum class html_within : uint8_t { text, comment, cdata, declaration, instructio
 struct html_scan_state {
   html_within within = html_within::text;
   char quote = 0;          // inside a quoted attribute value of a continued tag
-  char raw_name[8] = {};   // "script" or "style" while within raw
+  char raw_name[8] = {};   // the element ("script", "pre", ...) while within raw
 };
 
 struct markdown_scan_state {

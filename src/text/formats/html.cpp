@@ -1,7 +1,9 @@
 // html mode (also XML, XHTML and SVG) and the html rules markdown reuses:
 // tags with their attributes passed over except the human-readable values,
 // comments, declarations, instructions, script and style passed over, CDATA
-// checked as it stands, entities passed over and read as their characters.
+// checked as it stands, entities passed over and read as their characters;
+// the content of the elements that hold code (pre, code, kbd, samp, tt,
+// var) is passed over as script's is.
 #include "formats_internal.h"
 
 #include <array>
@@ -154,6 +156,13 @@ bool is_readable(std::string_view s, const parsed_tag& t, const attribute& a) {
   return equal_nocase(type, "button") || equal_nocase(type, "submit") || equal_nocase(type, "reset");
 }
 
+// The elements whose content is not prose: scripts, styles and code.
+bool passes_content_over(std::string_view name) {
+  for (std::string_view n : {"script", "style", "pre", "code", "kbd", "samp", "tt", "var"})
+    if (equal_nocase(name, n)) return true;
+  return false;
+}
+
 // Where markup that ends in close ends, from from: after close, or npos.
 size_t after(std::string_view s, size_t from, std::string_view close) {
   size_t k = s.find(close, from);
@@ -269,7 +278,7 @@ size_t html_markup(const scan_input& in, size_t i, html_scan_state& state, range
     const attribute& a = t.attributes[k];
     if (a.has_value && is_readable(s, t, a)) html_check_text(in, a.value_start, a.value_end, sink);
   }
-  bool raw = !t.closing && !t.self_closing && (equal_nocase(t.name, "script") || equal_nocase(t.name, "style"));
+  bool raw = !t.closing && !t.self_closing && passes_content_over(t.name);
   if (!raw) return t.end;
   char closing[10] = "</";
   std::memcpy(closing + 2, t.name.data(), t.name.size());

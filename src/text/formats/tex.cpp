@@ -17,13 +17,15 @@ constexpr size_t npos = std::string_view::npos;
 
 // The commands whose first braced argument names something (a label, a key,
 // a file, an environment, a length, a colour) rather than holding text.
-constexpr std::array<std::string_view, 40> name_commands = {
+constexpr std::array<std::string_view, 54> name_commands = {
     "ref",         "eqref",        "pageref",       "autoref",     "cref",         "Cref",         "vref",
     "cite",        "citep",        "citet",         "citeauthor",  "citeyear",     "nocite",       "parencite",
     "textcite",    "label",        "begin",         "end",         "input",        "include",      "includeonly",
     "includegraphics", "usepackage", "RequirePackage", "documentclass", "bibliography", "bibliographystyle",
     "addbibresource", "url",       "href",          "pagestyle",   "thispagestyle", "newcommand",  "renewcommand",
-    "providecommand", "newenvironment", "setlength", "color",      "textcolor",    "hypersetup"};
+    "providecommand", "newenvironment", "setlength", "color",      "textcolor",    "hypersetup",
+    "geometry",    "hyphenation",  "definecolor",   "lstset",      "tikzset",      "usetikzlibrary", "bibitem",
+    "renewenvironment", "newtheorem", "setcounter", "addtocounter", "newcounter",  "newlength",     "settowidth"};
 
 constexpr std::array<std::string_view, 16> math_environments = {
     "equation", "equation*", "align",     "align*",    "gather",  "gather*",     "multline", "multline*",
@@ -187,6 +189,10 @@ void scan_tex(format_state& state, const scan_input& in, range_sink& sink) {
       size_t end = line_end_at(s, p);
       sc.pass_over(p, end);
       p = end;
+    } else if (c == '\'' && p + 1 < s.size() && s[p + 1] == '\'') {
+      // '' closes a quotation (``so''): markup, not a word's apostrophes.
+      sc.pass_over(p, p + 2);
+      p += 2;
     } else if (c == '$') {
       bool twice = p + 1 < s.size() && s[p + 1] == '$';
       if (!open(p, p + (twice ? 2 : 1), twice ? tex_within::double_dollar : tex_within::dollar, {})) return;
