@@ -25,7 +25,8 @@ struct session_state {
   bool terse = false;
   bool tex = false;
   tex_state tex_at;
-  format_state format_at;  // the format's state from line to line
+  format_state format_at;      // the session's format, from line to line
+  format_state tex_format_at;  // TeX mode's, from + on
   std::set<std::string> accepted;  // forms accepted with @ and from the personal file
   // The engine could not read its dictionary: nothing more is answered, and
   // spell_error is left as the failed command set it.
@@ -98,9 +99,9 @@ size_t characters_before(std::string_view line, size_t at, bool utf8) {
 // The words of line inside the ranges its format checks, each range scanned
 // alone so that no word runs out of it; a word touching an html entity read
 // as a letter is foreign (passed over whole).
-std::vector<line_word> words_in_ranges(std::string_view line, bool utf8) {
+std::vector<line_word> words_in_ranges(format_state& format, std::string_view line, bool utf8) {
   format_ranges ranges;
-  format_chunk(session.format_at, line, false, ranges);
+  format_chunk(format, line, false, ranges);
   std::vector<line_word> words;
   for (const checked_range& r : ranges.checked) {
     const size_t chars = characters_before(line, r.start, utf8);
@@ -118,7 +119,7 @@ std::vector<line_word> words_in_ranges(std::string_view line, bool utf8) {
 std::vector<line_word> words_of_line(std::string_view line, bool utf8) {
   if (session.tex) return scan_line(line, utf8, &session.tex_at);
   if (session.format_at.choice.mode == text_mode::text) return scan_line(line, utf8, nullptr);
-  return words_in_ranges(line, utf8);
+  return words_in_ranges(session.format_at, line, utf8);
 }
 
 // The words of one line and their verdicts.
@@ -272,8 +273,12 @@ bool each_line(std::FILE* in, serve_line serve) {
 bool pipe_start(const pipe_options& options) {
   pipe_reset();
   session.options = options;
-  session.tex = options.tex;
-  session.format_at = format_start(options.format, options.format_settings);
+  // TeX mode is the session's own (+ and - turn it on and off); the format
+  // it leaves to is text then.
+  session.tex = options.tex || options.format.mode == text_mode::tex;
+  format_choice other = options.format.mode == text_mode::tex ? format_choice{} : options.format;
+  session.format_at = format_start(other, options.format_settings);
+  session.tex_format_at = format_start({text_mode::tex});
   if (options.personal.empty()) return true;
   std::FILE* f = std::fopen(options.personal.c_str(), "rb");
   if (!f) {
@@ -313,6 +318,7 @@ bool pipe_serve(std::FILE* in, std::FILE* out) {
       case '+':
         session.tex = true;
         session.tex_at = tex_state{};
+        session.tex_format_at = format_start({text_mode::tex});
         break;
       case '-': session.tex = false; break;
       case '~': break;
