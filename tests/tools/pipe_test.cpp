@@ -271,3 +271,11 @@ TEST_F(pipe_fixture, FormatsFollowTheirConstructsFromLineToLine) {
   EXPECT_EQ(run({"-l", "--mode", "email", "--skip-quoted"}, "Subject: teh\nX-Zzz: qqq\n\n> dgo\ncta\n-- \nzzz\n").out,
             "teh\ncta\n");
 }
+
+// The pipe's TeX mode reads TeX by the tex format's rules: math, comments
+// and options are passed over too, and math runs on over the line's end.
+TEST_F(pipe_fixture, TexModeReadsTexByTheFormatsRules) {
+  tool_result r = run({"-a", "-t"}, "$x + dgo$ teh % zzz\n\\item[qqq] cat $a\nzzz$ dgo\n");
+  EXPECT_EQ(r.out, banner + "& teh 1 10: the\n\n*\n\n& dgo 1 5: dog\n\n");
+  EXPECT_EQ(run({"-a"}, "+\n\\[ zzz \\] teh\n").out, banner + "& teh 1 10: the\n\n");
+}

@@ -117,7 +117,7 @@ std::vector<line_word> words_in_ranges(format_state& format, std::string_view li
 
 // The words of a line to check, as the session's mode reads it.
 std::vector<line_word> words_of_line(std::string_view line, bool utf8) {
-  if (session.tex) return scan_line(line, utf8, &session.tex_at);
+  if (session.tex) return words_in_ranges(session.tex_format_at, line, utf8);
   if (session.format_at.choice.mode == text_mode::text) return scan_line(line, utf8, nullptr);
   return words_in_ranges(session.format_at, line, utf8);
 }
