@@ -344,12 +344,15 @@ void start_file(int index) {
 void take_load_ranges(const format_ranges& file, size_t from, size_t to) {
   load_ranges.checked.clear();
   load_ranges.entities.clear();
-  for (const checked_range& r : file.checked) {
-    if (r.end <= from || r.start >= to) continue;
-    load_ranges.checked.push_back({std::max(r.start, from) - from, std::min(r.end, to) - from});
-  }
-  for (const entity_reading& e : file.entities)
-    if (e.start >= from && e.end <= to) load_ranges.entities.push_back({e.start - from, e.end - from, e.code_point});
+  // Both lists are in text order: start at the first that reaches the load.
+  auto r = std::upper_bound(file.checked.begin(), file.checked.end(), from,
+                            [](size_t at, const checked_range& c) { return at < c.end; });
+  for (; r != file.checked.end() && r->start < to; ++r)
+    load_ranges.checked.push_back({std::max(r->start, from) - from, std::min(r->end, to) - from});
+  auto e = std::lower_bound(file.entities.begin(), file.entities.end(), from,
+                            [](const entity_reading& x, size_t at) { return x.start < at; });
+  for (; e != file.entities.end() && e->start < to; ++e)
+    if (e->end <= to) load_ranges.entities.push_back({e->start - from, e->end - from, e->code_point});
 }
 
 // The load's range that holds offset, or null.

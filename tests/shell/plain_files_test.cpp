@@ -576,3 +576,23 @@ TEST_F(plain_files_test, an_identifiers_part_is_corrected_alone) {
   EXPECT_EQ(r.snapshots[0].row(22).substr(0, 10), "teh       ") << "the part, not tehGarden";
   EXPECT_EQ(read_file(path), "int tehCat = 1; // the theGarden\n");
 }
+
+// A code block across a load boundary: the ranges found over the whole file
+// hold in each load, so neither load offers the block's words.
+TEST_F(plain_files_test, a_code_block_across_loads_stays_passed_over) {
+  std::string text;
+  while (text.size() < 8180) text += "the garden ";
+  text += "\n```\nzorp zorp zorp zorp\n```\nteh sky\n";
+  std::string path = put("long.md", text);
+  run_result r = run({path}, {headless_snapshot, key_enter, headless_snapshot, key_del, key_del, key_del, 't', 'h',
+                              'e', key_f4, key_enter});
+  ASSERT_FALSE(r.crashed) << r.error;
+  EXPECT_EQ(r.status, exit_status_ok);
+  ASSERT_EQ(r.snapshots.size(), 2u);
+  EXPECT_EQ(row(r.snapshots[0], 12), "No misspellings for segment 1 of long.md.");
+  EXPECT_EQ(row(r.snapshots[1], 22).substr(0, 3), "teh");
+  EXPECT_EQ(r.snapshots[1].attr(3, 0), attr_unchecked) << "the block's rest, in the second load";
+  std::string expected = text;
+  expected.replace(expected.rfind("teh"), 3, "the");
+  EXPECT_EQ(read_file(path), expected);
+}
