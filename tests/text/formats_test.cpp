@@ -89,7 +89,10 @@ TEST(Formats, MarkdownUnclosedOpeningsLeaveTheRestAsText) {
   // Given whole, an unclosed fence or comment is text from its opening on.
   EXPECT_EQ(checked_of(markdown, "Text\n```\nnever closed `x`\n"), "Text|```\nnever closed `x`\n|");
   EXPECT_EQ(checked_of(markdown, "A <!-- open\nrest\n"), "A <!-- open\nrest\n|");
-  EXPECT_EQ(checked_of(markdown, "A <span title=\"x\nrest\n"), "A <span title=\"x\nrest\n|");
+  // A tag that does not close within its paragraph is text, and so is all
+  // it would have taken.
+  EXPECT_EQ(checked_of(markdown, "A <span title=\"x\nrest\n"), "A <span title=\"x|rest|");
+  EXPECT_EQ(checked_of(markdown, "if a<b then\n\nc -> d\n"), "if a<b then|c -> d|");
   // Line by line, the fence stays open until its closing line comes.
   format_state state = format_start(markdown);
   format_ranges out;

@@ -140,6 +140,16 @@ size_t target_end(std::string_view s, size_t p, size_t limit) {
   return npos;
 }
 
+// Where the paragraph that holds p ends: at its first blank line after p,
+// or the chunk's end.
+size_t paragraph_end(std::string_view s, size_t p) {
+  for (size_t k = line_end_at(s, p); k < s.size(); k = line_end_at(s, k + 1)) {
+    line_span l = line_at(s, k + 1);
+    if (k + 1 >= s.size() || is_blank_line(s, l)) return k + 1 < s.size() ? k + 1 : s.size();
+  }
+  return s.size();
+}
+
 struct inline_result {
   size_t end;              // where the scan stopped (past limit when HTML ran on)
   bool rest_is_text = false;
@@ -190,10 +200,27 @@ inline_result scan_inline(format_state& st, const scan_input& in, size_t from, s
       sink.check(run, p);
       run = p;
       bool unclosed = false;
-      size_t next = html_markup(in, p, st.markdown.html, sink, &unclosed);
-      if (unclosed) {
-        sink.check(p, s.size());
-        return {s.size(), true};
+      size_t next;
+      if (p + 1 < limit && (s[p + 1] == '!' || s[p + 1] == '?')) {
+        // A comment (or declaration) may run over blank lines and chunks.
+        next = html_markup(in, p, st.markdown.html, sink, &unclosed);
+        if (unclosed) {
+          sink.check(p, s.size());
+          return {s.size(), true};
+        }
+      } else {
+        // A tag is one only within its paragraph; one that does not close
+        // there is a '<' of the text.
+        const scan_input paragraph{s.substr(0, paragraph_end(s, p)), true};
+        const size_t checked_before = sink.out.checked.size();
+        const size_t entities_before = sink.out.entities.size();
+        next = html_markup(paragraph, p, st.markdown.html, sink, &unclosed);
+        if (unclosed) {
+          sink.out.checked.resize(checked_before);
+          sink.out.entities.resize(entities_before);
+          st.markdown.html = html_scan_state{};
+          next = p;
+        }
       }
       if (next == p) {
         ++p;
