@@ -563,6 +563,15 @@ TEST_F(plain_files_test, a_format_checks_its_prose_and_dims_the_rest) {
   EXPECT_EQ(t.attr(5, 0), attr_unchecked) << "the ranges moved with the text";
   EXPECT_EQ(t.attr(8, 0), attr_grey);
   EXPECT_EQ(read_file(path), "these garden\n\n```\nzorp code\n```\n\nthe `qux` sky of\n");
+
+  // A monochrome display has no dark grey: the passed-over text is underlined.
+  put("notes.md", text);
+  setup.monochrome = true;
+  r = run({path}, {headless_snapshot, key_f4, key_f4});
+  ASSERT_FALSE(r.crashed) << r.error;
+  ASSERT_EQ(r.snapshots.size(), 1u);
+  EXPECT_EQ(r.snapshots[0].attr(5, 0), attr_mono_unchecked);
+  EXPECT_EQ(r.snapshots[0].attr(2, 4), attr_grey);
 }
 
 // In code, a camelCase identifier is checked by its parts, and correcting
