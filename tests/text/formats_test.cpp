@@ -193,6 +193,7 @@ TEST(Formats, Email) {
   EXPECT_EQ(checked_of(email, message), " Teh meeting| continued subjct|Hello there,|> quoted text|");
   EXPECT_EQ(checked_of(email, message, {true}), " Teh meeting| continued subjct|Hello there,|");
   EXPECT_EQ(checked_by_lines(email, message), " Teh meeting| continued subjct|Hello there,|> quoted text|");
+  EXPECT_EQ(checked_of(email, "Subject: Re: =?UTF-8?Q?caf=C3=A9?= menu\n\nx\n"), " Re: | menu|x|");
   // No headers: a commit message or a body alone is all body.
   EXPECT_EQ(checked_of(email, "Fix the thing\n\nBody: text\n"), "Fix the thing|Body: text|");
   // An mbox: the next "From " line after a blank line starts a message.

@@ -1,5 +1,5 @@
 // email mode (a message, or an mbox of them): the header lines are passed
-// over but for the Subject's text, the signature after a "-- " line is
+// over but for the Subject's text (less its encoded words), the signature after a "-- " line is
 // passed over, and so, when asked (skip_quoted), are quoted lines (">").
 #include "formats_internal.h"
 
@@ -14,6 +14,24 @@ bool is_header_line(std::string_view line) {
   for (size_t k = 0; k < colon; ++k)
     if (line[k] <= ' ' || line[k] > '~') return false;
   return true;
+}
+
+// The Subject's text, its encoded words (=?charset?Q?...?=, as mail
+// clients write a subject with letters from 0x80 up) passed over.
+void check_subject(std::string_view s, size_t from, size_t to, range_sink& sink) {
+  size_t run = from;
+  for (size_t k = from; k + 1 < to; ++k) {
+    if (s[k] != '=' || s[k + 1] != '?') continue;
+    // charset ? encoding ? text ?=
+    size_t q1 = s.find('?', k + 2);
+    size_t q2 = q1 == std::string_view::npos ? q1 : s.find('?', q1 + 1);
+    size_t close = q2 == std::string_view::npos ? q2 : s.find("?=", q2 + 1);
+    if (close == std::string_view::npos || close + 2 > to) continue;
+    sink.check(run, k);
+    k = close + 1;
+    run = close + 2;
+  }
+  sink.check(run, to);
 }
 
 }  // namespace
@@ -39,10 +57,10 @@ void scan_email(format_state& st, const scan_input& in, range_sink& sink) {
       if (line.empty()) {
         e.in_headers = false;
       } else if (is_blank(line[0])) {
-        if (e.subject) sink.check(i, content);
+        if (e.subject) check_subject(s, i, content, sink);
       } else {
         e.subject = starts_with_nocase(line, 0, "subject:");
-        if (e.subject) sink.check(i + 8, content);
+        if (e.subject) check_subject(s, i + 8, content, sink);
       }
     } else if (line == "-- ") {
       e.signature = true;
