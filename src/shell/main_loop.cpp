@@ -34,15 +34,21 @@ void append_text(char* field, size_t size, const char* text) {
 // SPELL_CHECK over each checked range of a plain file's load, the lists
 // joined in text order: a word never runs past its range. With one range
 // over the whole load (plain text) it is the one check of the segment.
-list_node* check_load_ranges() {
+// *ok says whether every check read its dictionary; a load with nothing to
+// check asks nothing of the engine, and so cannot fail.
+list_node* check_load_ranges(bool* ok) {
   list_node* head = nullptr;
   list_node** tail = &head;
+  *ok = true;
   for (const checked_range& r : load_ranges.checked) {
     if (r.end <= r.start) continue;
     list_node* misses = spell_cmd(SPELL_CHECK, text_start + r.start, text_start + r.end - 1, 0);
     *tail = misses;
     while (*tail != nullptr) tail = &(*tail)->link;
-    if (spell_error != spell_ok) break;
+    if (spell_error != spell_ok) {
+      *ok = false;
+      break;
+    }
   }
   return head;
 }
@@ -54,8 +60,15 @@ list_node* check_segment() {
   for (;;) {
     check_program_disk(true);
     show_progress_screen();
-    list_node* misses = doc_text_plain ? check_load_ranges() : spell_cmd(SPELL_CHECK, text_start, text_end, 0);
-    if (spell_error == spell_ok) return misses;
+    bool ok = true;
+    list_node* misses = nullptr;
+    if (doc_text_plain) {
+      misses = check_load_ranges(&ok);
+    } else {
+      misses = spell_cmd(SPELL_CHECK, text_start, text_end, 0);
+      ok = spell_error == spell_ok;
+    }
+    if (ok) return misses;
     free_list(misses);
     disk_prompt(prompt_program_disk, start_drive);
   }

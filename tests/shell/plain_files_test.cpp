@@ -605,3 +605,25 @@ TEST_F(plain_files_test, a_code_block_across_loads_stays_passed_over) {
   expected.replace(expected.rfind("teh"), 3, "the");
   EXPECT_EQ(read_file(path), expected);
 }
+
+// A load with nothing to check (all code) asks nothing of the engine: an
+// error an earlier command left (a full user dictionary on F6) is no failed
+// check, and no disk prompt follows.
+TEST_F(plain_files_test, a_load_with_nothing_to_check_cannot_fail) {
+  std::string full = "  ";
+  for (int i = 0; i < 500; ++i) {
+    std::string w = "w";
+    for (int n = i, k = 0; k < 3; ++k, n /= 26) w += static_cast<char>('a' + n % 26);
+    full += w + "  ";
+  }
+  full += "\x1a";
+  write_file(program_disk.file("USERDICT.TXT"), full);
+  std::string a = put("a.txt", "zorbly garden\n");
+  std::string b = put("b.md", "```\nqqq zzz\n```\n");
+  run_result r = run({a, b}, {key_f6, headless_snapshot, key_enter});
+  ASSERT_FALSE(r.crashed) << r.error;
+  EXPECT_FALSE(r.ran_out);
+  EXPECT_EQ(r.status, exit_status_ok);
+  ASSERT_EQ(r.snapshots.size(), 1u);
+  EXPECT_EQ(row(r.snapshots[0], 12), "No misspellings for segment 2 of b.md.");
+}
