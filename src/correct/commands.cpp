@@ -40,6 +40,7 @@ bool make_room(int distance, char* pos) {
   if (count > 0) std::memmove(pos + distance, pos, static_cast<size_t>(count));
   text_end += distance;
   if (distance < 0) std::memset(text_end + 1, 0, static_cast<size_t>(-distance));
+  shift_checked_ranges(pos, distance);
   return true;
 }
 

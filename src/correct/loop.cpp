@@ -8,6 +8,7 @@
 #include "text.h"
 #include "words.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -81,7 +82,9 @@ std::string_view plain_word_at(const char* p) {
   if (!doc_text_plain || text_start == nullptr || p < text_start || p > text_end) return {};
   const std::string_view text(text_start, static_cast<size_t>(text_end - text_start + 1));
   const size_t at = static_cast<size_t>(p - text_start);
-  const std::string_view word = text.substr(at, text_word_length_at(text, at));
+  // A word ends where its checked stretch does (the Case of camelCase).
+  const size_t stretch = static_cast<size_t>(checked_end(p, text_limit()) - p);
+  const std::string_view word = text.substr(at, std::min(text_word_length_at(text, at), stretch));
   return with_ascii_apostrophes(word).size() <= static_cast<size_t>(edit_max_chars) ? word : std::string_view();
 }
 
@@ -89,7 +92,9 @@ std::string_view plain_word_at(const char* p) {
 
 int replaced_length(const char* p) {
   if (std::string_view word = plain_word_at(p); !word.empty()) return static_cast<int>(word.size());
-  int n = word_length(p, text_limit());
+  // A word ends where its checked stretch does: the bytes after it are not
+  // the word's, even when they are letters (the Case of camelCase).
+  int n = word_length(p, checked_end(p, text_limit()));
   return n > edit_max_chars ? edit_max_chars : n;
 }
 
@@ -108,7 +113,7 @@ void take_current_word(char* field, const list_node* entry) {
     std::memcpy(field, typed.data(), typed.size());
     return;
   }
-  copy_word(field, edit_field_size, entry->value, text_limit(), edit_max_chars);
+  copy_word(field, edit_field_size, entry->value, checked_end(entry->value, text_limit()), edit_max_chars);
 }
 
 void show_title_line(const char* text) {

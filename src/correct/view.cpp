@@ -3,7 +3,8 @@
 // forward-only scrolling that keeps the current word in sight. Plain text
 // (doc_text_plain) is shown as text: a line feed ends a line, a tab is
 // blanks to the next multiple of 8 columns, and a UTF-8 sequence is one
-// cell, its code page 437 glyph or a placeholder.
+// cell, its code page 437 glyph or a placeholder; what its format passes
+// over (byte_checked false: a code block, a tag) is shown dimmed.
 #include "correct.h"
 
 #include "cp437.h"
@@ -38,6 +39,9 @@ bool is_word_character(uint8_t c) { return is_letter(c) || is_token_joiner(c); }
 
 uint8_t current_word_attr() { return display_type == display_mono ? 0xF0 : 0x9F; }
 uint8_t marked_word_attr() { return display_type == display_mono ? attr_mono_mark : attr_blue_word; }
+// Text the checker passes over (a code block, a tag): dark grey, or
+// underlined on a monochrome display, which has no dim colour.
+uint8_t unchecked_attr() { return display_type == display_mono ? attr_mono_unchecked : attr_unchecked; }
 
 // The characters of the row that starts at p, for a window width.
 int take_row(const char* p, int width) {
@@ -142,10 +146,11 @@ bool draw_view_line(const char* p, int count) {
       state = next == cur_entry ? marking::current : marking::other;
       marked_end = doc_text_plain ? at + replaced_length(at) : nullptr;
       next = next->link;
-    } else if (marked_end != nullptr ? at >= marked_end : !is_word_character(c)) {
+    } else if ((marked_end != nullptr ? at >= marked_end : !is_word_character(c)) || !byte_checked(at)) {
       state = marking::none;
       marked_end = nullptr;
     }
+    const bool unchecked = doc_text_plain && !byte_checked(at);
 
     bool plain_rules = doc_text_plain && (c == carriage_return || c == line_feed || c == tab ||
                                           c == end_of_file_code || c >= 0x80);
@@ -162,7 +167,7 @@ bool draw_view_line(const char* p, int count) {
       if (state != marking::none)
         text_attr = state == marking::current ? current_word_attr() : marked_word_attr();
       else
-        text_attr = cell.placeholder ? attr_green : attr_grey;
+        text_attr = cell.placeholder ? attr_green : unchecked ? unchecked_attr() : attr_grey;
       for (int k = 0; k < cell.width; ++k) full = put_char(c == tab ? ' ' : cell.glyph) != 0;
       text_attr = attr_grey;
       column += cell.width;
@@ -190,6 +195,8 @@ bool draw_view_line(const char* p, int count) {
       attr = attr_green;
     } else if (prefix_pending || c < 32) {
       attr = attr_green;
+    } else if (unchecked) {
+      attr = unchecked_attr();
     }
     text_attr = attr;
     full = put_char(shown) != 0;

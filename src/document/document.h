@@ -24,6 +24,8 @@
 // locked against a second checker.
 #pragma once
 
+#include "formats.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -162,7 +164,27 @@ extern bool plain_save_failed;
 // directory that takes a new file; together under 64 MiB. On success the
 // document is set up (doc_text_plain, seg_file_count) and true returned;
 // otherwise nothing is kept and reason (size bytes) names the file and why.
-bool open_plain_document(const char* const* paths, int count, char* reason, size_t size);
+// Each file is read in the format forced names, or (null) the one its name
+// says (formats.h); its checked ranges are found once, over the whole file.
+bool open_plain_document(const char* const* paths, int count, char* reason, size_t size,
+                         const format_choice* forced = nullptr, format_options options = {});
+
+// ---- What a plain document's load checks ----
+//
+// After each load of a plain file, the parts of text_buf its format checks
+// (markdown's prose, not its code blocks): offsets from text_start, end
+// exclusive, in order; and the html entities among the rest. A correction
+// moves them with the text (shift_checked_ranges), so they go on naming the
+// same bytes. For the data disk's document every byte is checked.
+extern format_ranges load_ranges;
+// Whether the byte at p (in text_buf) is checked.
+bool byte_checked(const char* p);
+// The end of the checked stretch that holds p, never beyond limit: a word
+// at p, as the correction screens take it, ends there at the latest.
+const char* checked_end(const char* p, const char* limit);
+// The text from pos on moved by distance bytes (a correction before pos
+// changed a word's length).
+void shift_checked_ranges(const char* pos, int distance);
 // Releases what open_plain_document holds; doc_text_plain is cleared.
 void close_plain_document();
 

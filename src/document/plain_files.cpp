@@ -9,6 +9,7 @@
 #include "text.h"
 #include "words.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -20,6 +21,7 @@
 
 bool doc_text_plain = false;
 bool plain_save_failed = false;
+format_ranges load_ranges;
 
 namespace {
 
@@ -32,6 +34,7 @@ struct plain_file {
   host_file_identity identity;
   char* bytes = nullptr;  // the file as it was read, size bytes
   size_t size = 0;
+  format_ranges ranges;  // over the whole file, as read
 };
 
 plain_file files[max_plain_files];
@@ -337,9 +340,59 @@ void start_file(int index) {
   new_file_pending = false;
 }
 
+// The file's ranges and entities that fall in the load [from, to), as
+// offsets from the load's start.
+void take_load_ranges(const format_ranges& file, size_t from, size_t to) {
+  load_ranges.checked.clear();
+  load_ranges.entities.clear();
+  // Both lists are in text order: start at the first that reaches the load.
+  auto r = std::upper_bound(file.checked.begin(), file.checked.end(), from,
+                            [](size_t at, const checked_range& c) { return at < c.end; });
+  for (; r != file.checked.end() && r->start < to; ++r)
+    load_ranges.checked.push_back({std::max(r->start, from) - from, std::min(r->end, to) - from});
+  auto e = std::lower_bound(file.entities.begin(), file.entities.end(), from,
+                            [](const entity_reading& x, size_t at) { return x.start < at; });
+  for (; e != file.entities.end() && e->start < to; ++e)
+    if (e->end <= to) load_ranges.entities.push_back({e->start - from, e->end - from, e->code_point});
+}
+
+// The load's range that holds offset, or null.
+const checked_range* range_holding(size_t offset) {
+  const std::vector<checked_range>& c = load_ranges.checked;
+  auto it = std::upper_bound(c.begin(), c.end(), offset,
+                             [](size_t o, const checked_range& r) { return o < r.end; });
+  return it != c.end() && it->start <= offset ? &*it : nullptr;
+}
+
 }  // namespace
 
-bool open_plain_document(const char* const* paths, int count, char* reason, size_t size) {
+bool byte_checked(const char* p) {
+  if (!doc_text_plain) return true;
+  return p >= text_start && range_holding(static_cast<size_t>(p - text_start)) != nullptr;
+}
+
+const char* checked_end(const char* p, const char* limit) {
+  if (!doc_text_plain || p < text_start) return limit;
+  const checked_range* r = range_holding(static_cast<size_t>(p - text_start));
+  if (r == nullptr) return p;
+  const char* end = text_start + r->end;
+  return end < limit ? end : limit;
+}
+
+void shift_checked_ranges(const char* pos, int distance) {
+  if (!doc_text_plain || pos < text_start) return;
+  const size_t at = static_cast<size_t>(pos - text_start);
+  // Positions at or after pos move; a range that ends at pos holds the
+  // changed word and grows or shrinks with it.
+  const auto moved = [&](size_t& offset) {
+    if (offset >= at) offset = static_cast<size_t>(static_cast<long>(offset) + distance);
+  };
+  for (checked_range& r : load_ranges.checked) moved(r.start), moved(r.end);
+  for (entity_reading& e : load_ranges.entities) moved(e.start), moved(e.end);
+}
+
+bool open_plain_document(const char* const* paths, int count, char* reason, size_t size,
+                         const format_choice* forced, format_options options) {
   release_files();
   doc_text_plain = false;
   if (count < 1 || count > max_plain_files) {
@@ -354,6 +407,8 @@ bool open_plain_document(const char* const* paths, int count, char* reason, size
       release_files();
       return false;
     }
+    format_choice choice = forced != nullptr ? *forced : format_for_path(f.path);
+    f.ranges = format_text(choice, std::string_view(f.bytes, f.size), options);
     ++file_count;
   }
   seg_file_count = static_cast<int16_t>(file_count);
@@ -364,6 +419,7 @@ bool open_plain_document(const char* const* paths, int count, char* reason, size
 
 void close_plain_document() {
   release_files();
+  load_ranges = format_ranges{};
   doc_text_plain = false;
 }
 
@@ -380,6 +436,7 @@ void plain_load_segment() {
   ++segment_number;
 
   const plain_file& f = files[seg_file_index];
+  const size_t load_start = read_pos;
   std::memset(text_buf, 0, text_buf_size);
   size_t left = f.size - read_pos;
   long n = static_cast<long>(left < static_cast<size_t>(read_size) ? left : static_cast<size_t>(read_size));
@@ -395,6 +452,7 @@ void plain_load_segment() {
     last_load = static_cast<uint16_t>(load_index + 1);
   text_end = text_start + length - 1;
   std::memset(text_start + length, 0, static_cast<size_t>(text_buf_size - length));
+  take_load_ranges(f.ranges, load_start, load_start + static_cast<size_t>(length));
 }
 
 void plain_save_segment() {

@@ -27,6 +27,8 @@ constexpr uint8_t attr_red_mark = 0x4F;
 constexpr uint8_t attr_mono_mark = 0x70;
 constexpr uint8_t attr_blue_word = 0x1F;
 constexpr uint8_t attr_green = 0x02;
+constexpr uint8_t attr_unchecked = 0x08;       // dark grey: text the checker passes over
+constexpr uint8_t attr_mono_unchecked = 0x01;  // underlined, on a monochrome display
 constexpr uint8_t attr_blink = 0x80;
 
 // Start-up: display type from the equipment list, attribute 0x07, video mode

@@ -1,6 +1,8 @@
 // The orthova program's command line.
 #include "command_line.h"
 
+#include "formats.h"
+
 #include <cstring>
 #include <string_view>
 
@@ -19,6 +21,13 @@ const char usage_text[] =
     "                      british-ize, canadian or australian\n"
     "  --suggestions KIND  classic or extended suggestions (default: the setting\n"
     "                      ORTHOVA_SUGGESTIONS, else classic)\n"
+    "  --mode NAME         read every FILE in this format: text, markdown, html\n"
+    "                      (also xml), tex, email, code, or a language for code\n"
+    "                      (c, cpp, java, javascript, typescript, go, rust,\n"
+    "                      python, shell, ruby, lua); without it each FILE's name\n"
+    "                      says (README.md markdown, page.html html, main.c code,\n"
+    "                      any other name text)\n"
+    "  --skip-quoted       in email, pass over quoted lines (\">\")\n"
     "  -h, --help          show this help\n"
     "      --version       show the version\n";
 
@@ -33,6 +42,12 @@ const char help_tail[] =
     "  F1  help         F2, Esc  leave the document (asks whether to save a\n"
     "                            changed file); with FILEs the program then ends\n"
     "  Ctrl-\\  the power switch: ends at once; unsaved corrections are lost\n"
+    "\n"
+    "Formats: in a FILE read as markdown, html, tex, email or code, only its\n"
+    "prose is checked (not code blocks, tags, commands, math, headers, or the\n"
+    "code around comments and strings); the view shows the rest dimmed. An\n"
+    "opening that is never closed (a code fence, a comment, a tag) leaves the\n"
+    "rest of the file checked as text.\n"
     "\n"
     "Words: in FILEs a word is a run of letters; an apostrophe (' or \xE2\x80\x99) joins\n"
     "two letters only, so quotes and a plural's possessive apostrophe are not\n"
@@ -104,8 +119,15 @@ parse_outcome parse_program_options(int argc, char** argv, program_options& opti
     } else if (a == "--version") {
       options.version = true;
     } else if (take_value(argc, argv, i, "--variant", options.variant, missing) ||
-               take_value(argc, argv, i, "--suggestions", options.suggestions, missing)) {
+               take_value(argc, argv, i, "--suggestions", options.suggestions, missing) ||
+               take_value(argc, argv, i, "--mode", options.mode, missing)) {
       if (missing) return usage_error(err, "option needs a value:", a);
+      format_choice named;
+      if (a.rfind("--mode", 0) == 0 && !format_named(options.mode, named))
+        return usage_error(err, "unknown mode (known: text, markdown, html, xml, tex, email, code, or a language):",
+                           options.mode);
+    } else if (a == "--skip-quoted") {
+      options.skip_quoted = true;
     } else {
       return usage_error(err, "unknown option", a);
     }

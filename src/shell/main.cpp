@@ -36,7 +36,14 @@ int main(int argc, char** argv) {
   if (!options.files.empty()) {
     std::vector<const char*> paths;
     for (const std::string& f : options.files) paths.push_back(f.c_str());
-    if (!open_plain_document(paths.data(), static_cast<int>(paths.size()), error, sizeof error)) {
+    // --mode was checked when it was parsed.
+    format_choice forced;
+    const bool mode_given = !options.mode.empty() && format_named(options.mode, forced);
+    if (mode_given && forced.mode == text_mode::code && options.mode == "code" && paths.size() > 0)
+      forced.language = code_language_for_path(paths[0]);
+    format_options format{options.skip_quoted};
+    if (!open_plain_document(paths.data(), static_cast<int>(paths.size()), error, sizeof error,
+                             mode_given ? &forced : nullptr, format)) {
       std::fprintf(stderr, "orthova: %s\n", error);
       return exit_status_refused;
     }

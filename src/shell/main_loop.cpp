@@ -36,21 +36,30 @@ void append_text(char* field, size_t size, const char* text) {
   exit_program(exit_status_failed);
 }
 
-// The misspelled words of a plain segment: its words by the text rule, all
-// looked up in one check pass (spell_check_words); the entries are the
-// words' starts, in text order. Returns false, with no list, when a
-// dictionary could not be read.
+// The misspelled words of a plain segment: its words by the text rule, taken
+// only inside the load's checked ranges (its format's prose; the whole load
+// for plain text), all looked up in one check pass (spell_check_words); the
+// entries are the words' starts, in text order. A word touching an html
+// entity read as a letter (caf&eacute;) is passed over whole. Returns false,
+// with no list, when a dictionary could not be read; a load with nothing to
+// check asks nothing of the engine, and so cannot fail.
 bool check_plain_words(list_node** misses) {
   *misses = nullptr;
   const std::string_view text(text_start, static_cast<size_t>(text_end - text_start + 1));
+  std::vector<text_range> ranges;
+  for (const checked_range& r : load_ranges.checked)
+    if (r.end > r.start) ranges.push_back(text_range{r.start, r.end - r.start});
+  text_scan scan;
+  scan.ranges = &ranges;
   lookup_words words;
-  text_lookup_words(text, text_scan{}, words);
+  text_lookup_words(text, scan, words);
   std::unique_ptr<bool[]> accepted(new bool[words.words.size() + 1]);
   if (spell_check_words(words.words.data(), words.lengths.data(), words.words.size(), accepted.get()) != spell_ok)
     return false;
   const std::vector<word_span>& spans = words.spans;
   for (size_t k = 0; k < spans.size(); ++k)
-    if (!accepted[k]) *misses = list_append(text_start + spans[k].start, *misses);
+    if (!accepted[k] && !touches_letter_entity(load_ranges.entities, spans[k].start, spans[k].start + spans[k].length))
+      *misses = list_append(text_start + spans[k].start, *misses);
   return true;
 }
 

@@ -59,6 +59,9 @@ TEST(CommandLine, BadArgumentsGiveTheReasonAndTheUsage) {
       {"--bogus", "orthova: unknown option --bogus"},
       {many, "orthova: too many files (at most 30): 31"},
       {"-", "orthova: standard input cannot be corrected in place: name a file"},
+      {"--mode troff a.txt",
+       "orthova: unknown mode (known: text, markdown, html, xml, tex, email, code, or a language): troff"},
+      {"--mode", "orthova: option needs a value: --mode"},
   };
   for (const row& r : rows) {
     outcome o = run_orthova(r.args);

@@ -602,3 +602,96 @@ TEST_F(plain_files_test, a_file_size_limit_fails_the_save_and_keeps_the_file) {
 }
 
 }  // namespace
+
+// A file read in its format (markdown, by its name): a code block and
+// inline code are shown dimmed and their words never offered; corrections
+// that change a word's length leave every skipped byte as it was.
+TEST_F(plain_files_test, a_format_checks_its_prose_and_dims_the_rest) {
+  std::string text = "teh garden\n\n```\nzorp code\n```\n\nthe `qux` sky frum\n";
+  std::string path = put("notes.md", text);
+  run_result r = run({path}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', 's', 'e', key_f4,
+                              headless_snapshot, key_del, key_del, key_del, key_del, 'o', 'f', key_f4});
+  ASSERT_FALSE(r.crashed) << r.error;
+  EXPECT_EQ(r.status, exit_status_ok);
+  ASSERT_EQ(r.snapshots.size(), 2u);
+  const screen_image& s = r.snapshots[0];
+  EXPECT_EQ(row(s, 22).substr(0, 3), "teh");
+  EXPECT_EQ(row(s, 4), "```");
+  EXPECT_EQ(row(s, 5), "zorp code");
+  for (int col : {0, 4, 8}) EXPECT_EQ(s.attr(5, col), attr_unchecked) << "the code block, column " << col;
+  EXPECT_EQ(s.attr(4, 0), attr_unchecked) << "its fence";
+  EXPECT_EQ(s.attr(2, 4), attr_grey) << "prose";
+  EXPECT_EQ(s.attr(8, 0), attr_grey);
+  EXPECT_EQ(s.attr(8, 5), attr_unchecked) << "inline code";
+  EXPECT_EQ(s.attr(8, 14), attr_blue_word) << "frum, marked";
+  // zorp and qux are never offered: after teh comes frum, where the
+  // longer correction moved it.
+  const screen_image& t = r.snapshots[1];
+  EXPECT_EQ(row(t, 22).substr(0, 4), "frum");
+  EXPECT_EQ(t.attr(5, 0), attr_unchecked) << "the ranges moved with the text";
+  EXPECT_EQ(t.attr(8, 0), attr_grey);
+  EXPECT_EQ(read_file(path), "these garden\n\n```\nzorp code\n```\n\nthe `qux` sky of\n");
+
+  // A monochrome display has no dark grey: the passed-over text is underlined.
+  put("notes.md", text);
+  setup.monochrome = true;
+  r = run({path}, {headless_snapshot, key_f4, key_f4});
+  ASSERT_FALSE(r.crashed) << r.error;
+  ASSERT_EQ(r.snapshots.size(), 1u);
+  EXPECT_EQ(r.snapshots[0].attr(5, 0), attr_mono_unchecked);
+  EXPECT_EQ(r.snapshots[0].attr(2, 4), attr_grey);
+}
+
+// In code, a camelCase identifier is checked by its parts, and correcting
+// one part replaces that part alone.
+TEST_F(plain_files_test, an_identifiers_part_is_corrected_alone) {
+  std::string text = "int tehCat = 1; // the tehGarden\n";
+  std::string path = put("tool.c", text);
+  run_result r = run({path}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f4});
+  ASSERT_FALSE(r.crashed) << r.error;
+  ASSERT_EQ(r.snapshots.size(), 1u);
+  EXPECT_EQ(r.snapshots[0].row(22).substr(0, 10), "teh       ") << "the part, not tehGarden";
+  EXPECT_EQ(read_file(path), "int tehCat = 1; // the theGarden\n");
+}
+
+// A code block across a load boundary: the ranges found over the whole file
+// hold in each load, so neither load offers the block's words.
+TEST_F(plain_files_test, a_code_block_across_loads_stays_passed_over) {
+  std::string text;
+  while (text.size() < 8180) text += "the garden ";
+  text += "\n```\nzorp zorp zorp zorp\n```\nteh sky\n";
+  std::string path = put("long.md", text);
+  run_result r = run({path}, {headless_snapshot, key_enter, headless_snapshot, key_del, key_del, key_del, 't', 'h',
+                              'e', key_f4, key_enter});
+  ASSERT_FALSE(r.crashed) << r.error;
+  EXPECT_EQ(r.status, exit_status_ok);
+  ASSERT_EQ(r.snapshots.size(), 2u);
+  EXPECT_EQ(row(r.snapshots[0], 12), "No misspellings for segment 1 of long.md.");
+  EXPECT_EQ(row(r.snapshots[1], 22).substr(0, 3), "teh");
+  EXPECT_EQ(r.snapshots[1].attr(3, 0), attr_unchecked) << "the block's rest, in the second load";
+  std::string expected = text;
+  expected.replace(expected.rfind("teh"), 3, "the");
+  EXPECT_EQ(read_file(path), expected);
+}
+
+// A load with nothing to check (all code) asks nothing of the engine: an
+// error an earlier command left (a full user dictionary on F6) is no failed
+// check, and no disk prompt follows.
+TEST_F(plain_files_test, a_load_with_nothing_to_check_cannot_fail) {
+  std::string full = "  ";
+  for (int i = 0; i < 500; ++i) {
+    std::string w = "w";
+    for (int n = i, k = 0; k < 3; ++k, n /= 26) w += static_cast<char>('a' + n % 26);
+    full += w + "  ";
+  }
+  full += "\x1a";
+  write_file(program_disk.file("USERDICT.TXT"), full);
+  std::string a = put("a.txt", "zorbly garden\n");
+  std::string b = put("b.md", "```\nqqq zzz\n```\n");
+  run_result r = run({a, b}, {key_f6, headless_snapshot, key_enter});
+  ASSERT_FALSE(r.crashed) << r.error;
+  EXPECT_FALSE(r.ran_out);
+  EXPECT_EQ(r.status, exit_status_ok);
+  ASSERT_EQ(r.snapshots.size(), 1u);
+  EXPECT_EQ(row(r.snapshots[0], 12), "No misspellings for segment 2 of b.md.");
+}

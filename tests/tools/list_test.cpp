@@ -352,3 +352,26 @@ TEST_F(list_fixture, FirstStartsAtOnceAllSucceed) {
 }
 
 }  // namespace
+
+// A file's format, from its name or --mode: only its prose is listed, an
+// unclosed opening leaves the rest checked, a camelCase identifier in a
+// comment is checked by its parts.
+TEST_F(list_fixture, FormatsListOnlyTheWordsOfTheirProse) {
+  const std::string md = file("notes.md",
+                              "The cat teh\n\n```\ndgo in code\n```\n\nThe `zzz` and [dgo](http://xyz.org/qqq)\n");
+  tool_result r = list({"--offsets", md});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "8 teh\n49 dgo\n");
+  // The same bytes as text (where the URL is skipped all the same), or read
+  // from standard input without --mode.
+  EXPECT_EQ(list({"--mode", "text", md}).out, "teh\ndgo\nin\ncode\nzzz\ndgo\n");
+  EXPECT_EQ(list({"--mode=markdown"}, read_file(md)).out, "teh\ndgo\n");
+  // Never closed: the fence and all after it are text.
+  EXPECT_EQ(list({"--mode", "markdown"}, "teh\n```\ndgo\n").out, "teh\ndgo\n");
+  EXPECT_EQ(list({"-H"}, "<p class=\"zzz\">teh <b>dgo</b> caf&eacute; &amp; cta</p><!-- qqq -->").out,
+            "teh\ndgo\ncta\n");
+  EXPECT_EQ(list({"--mode", "c"}, "int zzz; // the catDgo and tehCat and getX\n").out, "Dgo\nteh\n");
+  r = list({"--mode", "troff"}, "x");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("unknown mode troff"), std::string::npos) << r.err;
+}

@@ -338,3 +338,27 @@ TEST_F(pipe_fixture, ListModeReadsLinesAndListsWhatThePipeFlags) {
 }
 
 }  // namespace
+
+// A format on the pipe: its constructs are followed from line to line, the
+// offsets stay the line's own, and a word touching an entity that reads as
+// a letter is passed over whole.
+TEST_F(pipe_fixture, FormatsFollowTheirConstructsFromLineToLine) {
+  tool_result r = run({"-a", "--mode", "markdown"}, "teh `dgo` cat\n```\ndgo\n```\nthe [dgo](xyz) teh\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, banner + "& teh 1 0: the\n*\n\n\n\n\n*\n& dgo 1 5: dog\n& teh 1 15: the\n\n");
+  const std::string html = "<p title=\"teh\">caf&eacute; dgo<!-- zzz\nqqq --> cat</p>\n";
+  const std::string answer = "& teh 1 10: the\n*\n& dgo 1 27: dog\n\n*\n\n";
+  EXPECT_EQ(run({"-a", "-H"}, html).out, banner + answer);
+  EXPECT_EQ(run({"-a", "-X"}, html).out, banner + answer);
+  EXPECT_EQ(run({"-a", "-T", "html"}, html).out, banner + answer);
+  EXPECT_EQ(run({"-l", "--mode", "email", "--skip-quoted"}, "Subject: teh\nX-Zzz: qqq\n\n> dgo\ncta\n-- \nzzz\n").out,
+            "teh\ncta\n");
+}
+
+// The pipe's TeX mode reads TeX by the tex format's rules: math, comments
+// and options are passed over too, and math runs on over the line's end.
+TEST_F(pipe_fixture, TexModeReadsTexByTheFormatsRules) {
+  tool_result r = run({"-a", "-t"}, "$x + dgo$ teh % zzz\n\\item[qqq] cat $a\nzzz$ dgo\n");
+  EXPECT_EQ(r.out, banner + "& teh 1 10: the\n\n*\n\n& dgo 1 5: dog\n\n");
+  EXPECT_EQ(run({"-a"}, "+\n\\[ zzz \\] teh\n").out, banner + "& teh 1 10: the\n\n");
+}

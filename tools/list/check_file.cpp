@@ -7,6 +7,7 @@
 #include "resident.h"
 #include "text.h"
 
+#include <algorithm>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -19,28 +20,76 @@ size_t read_stdio(void* context, char* buffer, size_t count) {
 
 }  // namespace
 
+namespace {
+
+// The misspelled words of one load (text, at offset in its file), taken
+// only inside ranges (load-relative; null: the whole load), printed a line
+// each. A word touching an html entity read as a letter (caf&eacute;) is
+// passed over whole. False when a dictionary could not be read.
+bool check_load(const std::string& name, const list_options& options, std::FILE* out, std::string_view text,
+                uint64_t offset, const std::vector<text_range>* ranges, const format_ranges* format) {
+  lookup_words words;
+  text_scan scan;
+  scan.ranges = ranges;
+  text_lookup_words(text, scan, words);
+  std::unique_ptr<bool[]> accepted(new bool[words.words.size() + 1]);
+  if (spell_check_words(words.words.data(), words.lengths.data(), words.words.size(), accepted.get(),
+                        resident_check) != spell_ok)
+    return false;
+  const std::vector<word_span>& spans = words.spans;
+  for (size_t k = 0; k < spans.size(); ++k) {
+    if (accepted[k]) continue;
+    const uint64_t at = offset + spans[k].start;
+    if (format != nullptr && touches_letter_entity(format->entities, at, at + spans[k].length)) continue;
+    if (options.show_names) std::fprintf(out, "%s:", name.c_str());
+    if (options.offsets) std::fprintf(out, "%llu ", static_cast<unsigned long long>(at));
+    std::fprintf(out, "%.*s\n", static_cast<int>(spans[k].length), text.data() + spans[k].start);
+  }
+  return true;
+}
+
+// A file in a format: read whole, its ranges found once, then each load
+// checked inside its share of them.
+bool check_formatted(const std::string& name, std::FILE* file, format_choice choice, const list_options& options,
+                     std::FILE* out) {
+  std::vector<char> bytes;
+  char chunk[1 << 16];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+  if (std::ferror(file)) return false;
+  const format_ranges ranges = format_text(choice, std::string_view(bytes.data(), bytes.size()), options.format_settings);
+  std::vector<text_range> share;
+  size_t next_range = 0;
+  for (const auto& [offset, length] : file_loads(bytes, true)) {
+    if (length == 0) continue;
+    const uint64_t load_end = offset + length;
+    while (next_range < ranges.checked.size() && ranges.checked[next_range].end <= offset) ++next_range;
+    share.clear();
+    for (size_t k = next_range; k < ranges.checked.size() && ranges.checked[k].start < load_end; ++k) {
+      const uint64_t from = std::max<uint64_t>(ranges.checked[k].start, offset);
+      const uint64_t to = std::min<uint64_t>(ranges.checked[k].end, load_end);
+      if (to > from) share.push_back(text_range{static_cast<size_t>(from - offset), static_cast<size_t>(to - from)});
+    }
+    if (share.empty()) continue;
+    if (!check_load(name, options, out, std::string_view(bytes.data() + offset, length), offset, &share, &ranges))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool check_file(const std::string& name, std::FILE* file, const list_options& options, std::FILE* out) {
+  const format_choice choice = options.format_given ? options.format : format_for_path(name);
+  if (choice.mode != text_mode::text) return check_formatted(name, file, choice, options, out);
   static char text_buf[load_buffer_size];
   static load_reader reader;
   load_reader_start(reader, read_stdio, file, true);
   size_t length;
   uint64_t offset;
-  lookup_words words;
   while (next_load(reader, text_buf, length, offset)) {
     if (length == 0) continue;
-    const std::string_view text(text_buf, length);
-    text_lookup_words(text, text_scan{}, words);
-    std::unique_ptr<bool[]> accepted(new bool[words.words.size() + 1]);
-    if (spell_check_words(words.words.data(), words.lengths.data(), words.words.size(), accepted.get(),
-                          resident_check) != spell_ok)
-      return false;
-    const std::vector<word_span>& spans = words.spans;
-    for (size_t k = 0; k < spans.size(); ++k) {
-      if (accepted[k]) continue;
-      if (options.show_names) std::fprintf(out, "%s:", name.c_str());
-      if (options.offsets) std::fprintf(out, "%llu ", static_cast<unsigned long long>(offset + spans[k].start));
-      std::fprintf(out, "%.*s\n", static_cast<int>(spans[k].length), text_buf + spans[k].start);
-    }
+    if (!check_load(name, options, out, std::string_view(text_buf, length), offset, nullptr, nullptr)) return false;
   }
   return !std::ferror(file);
 }

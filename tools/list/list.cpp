@@ -23,9 +23,9 @@
 namespace {
 
 const char usage_text[] =
-    "usage: orthova-list [-d DICT] [--variant NAME] [--offsets] [--engine-lookups] [FILE ...]\n"
-    "       orthova-list -a [-d DICT] [--variant NAME] [-p FILE] [-t] [-i ENC] [--engine-lookups] [FILE ...]\n"
-    "       orthova-list -l [-d DICT] [--variant NAME] [-p FILE] [-t] [-i ENC] [--engine-lookups] [FILE ...]\n"
+    "usage: orthova-list [-d DICT] [--variant NAME] [--mode NAME] [--offsets] [--engine-lookups] [FILE ...]\n"
+    "       orthova-list -a [-d DICT] [--variant NAME] [--mode NAME] [-p FILE] [-t] [-i ENC] [--engine-lookups] [FILE ...]\n"
+    "       orthova-list -l [-d DICT] [--variant NAME] [--mode NAME] [-p FILE] [-t] [-i ENC] [--engine-lookups] [FILE ...]\n"
     "       orthova-list -v | --version\n"
     "\n"
     "Checks each FILE (standard input when there is none, or for '-') as the\n"
@@ -54,11 +54,25 @@ const char usage_text[] =
     "                      USERDICT.TXT on the program disk, with PERSONAL.TXT\n"
     "                      beside it for the words past its 500 and those it\n"
     "                      cannot hold whole)\n"
-    "  -t                  start in TeX mode: commands, and the names in \\ref,\n"
-    "                      \\cite, \\label, \\begin, \\end, ... are not checked\n"
+    "      --mode NAME     the document's format: text, markdown, html (also\n"
+    "                      xml), tex, email, code, or a language for code (c,\n"
+    "                      cpp, java, javascript, typescript, go, rust, python,\n"
+    "                      shell, ruby, lua). Only the prose is checked: not code\n"
+    "                      blocks, inline code and link targets (markdown); tags,\n"
+    "                      attributes but alt, title, placeholder, aria-label and\n"
+    "                      a button's value, comments, scripts, entities (html);\n"
+    "                      commands, math, \\ref-like arguments, comments (tex);\n"
+    "                      headers but Subject, the signature (email); anything\n"
+    "                      but comments and strings (code). An opening never\n"
+    "                      closed leaves the rest checked as text. Without it,\n"
+    "                      a FILE's name says (.md, .html, .tex, .eml, .c, ...)\n"
+    "      --skip-quoted   in email, quoted lines (\">\") are not checked\n"
+    "  -t                  TeX mode (--mode tex): commands, math, and the names in\n"
+    "                      \\ref, \\cite, \\label, \\begin, \\end, ... are not checked\n"
+    "  -H, -X              html and XML (--mode html)\n"
     "  -n                  nroff text: accepted, checked as plain text\n"
-    "  -T FMT              the formatter: tex or latex turn TeX mode on, others\n"
-    "                      are checked as plain text\n"
+    "  -T FMT              the formatter: tex or latex as -t, html, sgml and xml\n"
+    "                      as -H, a --mode NAME as that; others plain text\n"
     "  -i ENC, --encoding=ENC\n"
     "                      the text's encoding: utf-8 (offsets count characters)\n"
     "                      or latin-1 / iso-8859-1 (offsets count bytes) for -a\n"
@@ -260,6 +274,10 @@ int parse_command_line(int argc, char** argv, command_line& cl) {
     mode_given = true;
     return -1;
   };
+  const auto set_format = [&](format_choice f) {
+    cl.pipe.format = cl.options.format = f;
+    cl.options.format_given = true;
+  };
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     // An option's value: the next argument, or joined to it (-dNAME).
@@ -305,6 +323,19 @@ int parse_command_line(int argc, char** argv, command_line& cl) {
       // nothing here changes with them.
     } else if (a == "-t") {
       cl.pipe.tex = true;
+      set_format({text_mode::tex});
+    } else if (a == "-H" || a == "-X") {
+      set_format({text_mode::html});
+    } else if (a == "--skip-quoted") {
+      cl.pipe.format_settings.skip_quoted = cl.options.format_settings.skip_quoted = true;
+    } else if (a == "--mode" || a.rfind("--mode=", 0) == 0) {
+      if (a == "--mode" && i + 1 >= argc) return usage_error("option needs a mode:", argv[i]);
+      v = a == "--mode" ? argv[++i] : a.substr(std::strlen("--mode="));
+      format_choice named;
+      if (!format_named(v, named))
+        return usage_error(("unknown mode " + v + " (known: " + format_mode_names + ") in").c_str(), a.c_str());
+      set_format(named);
+      if (named.mode == text_mode::tex) cl.pipe.tex = true;
     } else if (a == "--suggestions") {
       if (i + 1 >= argc) return usage_error("option needs a value:", argv[i]);
       cl.suggestions = argv[++i];
@@ -323,7 +354,10 @@ int parse_command_line(int argc, char** argv, command_line& cl) {
       cl.pipe.personal = expand_home(v);
     } else if (is("-T")) {
       if (!value("-T", v)) return usage_error("option needs a formatter:", a.c_str());
-      if (same_ignoring_case(v, "tex") || same_ignoring_case(v, "latex")) cl.pipe.tex = true;
+      format_choice named;
+      if (same_ignoring_case(v, "sgml")) v = "html";
+      if (format_named(v, named)) set_format(named);
+      if (named.mode == text_mode::tex) cl.pipe.tex = true;
     } else if (a.rfind("--encoding=", 0) == 0 || is("-i")) {
       const bool long_form = a[1] == '-';
       if (long_form) v = a.substr(std::strlen("--encoding="));

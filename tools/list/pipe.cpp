@@ -34,6 +34,8 @@ struct session_state {
   bool terse = false;
   bool tex = false;
   tex_state tex_at;
+  format_state format_at;      // the session's format, from line to line
+  format_state tex_format_at;  // TeX mode's, from + on
   std::set<std::string> accepted;  // forms accepted with @ and from the personal file
   // The engine could not read its dictionary: nothing more is answered, and
   // spell_error is left as the failed command set it.
@@ -73,12 +75,31 @@ text_scan line_scan(bool tex) {
   return scan;
 }
 
+// The words of a line to check, as the session's mode reads it: inside the
+// ranges its format checks (TeX mode by the tex format's rules), the state
+// carried from line to line, so that no word runs out of a range. A word
+// touching an html entity read as a letter is passed over whole.
+std::vector<word_span> words_of_line(std::string_view line) {
+  text_scan scan = line_scan(false);
+  if (!session.tex && session.format_at.choice.mode == text_mode::text) return text_words(line, scan);
+  format_ranges ranges;
+  format_chunk(session.tex ? session.tex_format_at : session.format_at, line, false, ranges);
+  std::vector<text_range> checked;
+  for (const checked_range& r : ranges.checked)
+    if (r.end > r.start) checked.push_back(text_range{r.start, r.end - r.start});
+  scan.ranges = &checked;
+  std::vector<word_span> words = text_words(line, scan);
+  for (word_span& w : words)
+    if (touches_letter_entity(ranges.entities, w.start, w.start + w.length)) w.known = true;
+  return words;
+}
+
 // The words of one line and their verdicts.
 std::vector<answer> judge_line(std::string_view line) {
   std::vector<answer> answers;
   std::vector<const char*> asked;
   std::vector<size_t> lengths, asked_for;
-  for (const word_span& w : text_words(line, line_scan(session.tex))) {
+  for (const word_span& w : words_of_line(line)) {
     answer a;
     a.word = w;
     a.text = std::string(line.substr(w.start, w.length));
@@ -219,7 +240,12 @@ bool each_line(std::FILE* in, serve_line serve) {
 bool pipe_start(const pipe_options& options) {
   pipe_reset();
   session.options = options;
-  session.tex = options.tex;
+  // TeX mode is the session's own (+ and - turn it on and off); the format
+  // it leaves to is text then.
+  session.tex = options.tex || options.format.mode == text_mode::tex;
+  format_choice other = options.format.mode == text_mode::tex ? format_choice{} : options.format;
+  session.format_at = format_start(other, options.format_settings);
+  session.tex_format_at = format_start({text_mode::tex});
   if (options.personal.empty()) return true;
   const size_t slash = options.personal.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : options.personal.substr(0, slash);
@@ -266,6 +292,7 @@ bool pipe_serve(std::FILE* in, std::FILE* out) {
       case '+':
         session.tex = true;
         session.tex_at = tex_state{};
+        session.tex_format_at = format_start({text_mode::tex});
         break;
       case '-': session.tex = false; break;
       case '~': break;

@@ -9,7 +9,7 @@
 //   #         save the personal dictionary: nothing to do, adds are written
 //             at once
 //   !  %      terse mode on (no '*' lines) / off
-//   +  -      TeX mode on / off
+//   +  -      TeX mode on / off (off: back to the session's format)
 //   ~TEXT     a formatter name of other checkers: accepted, ignored
 //   TEXT      any other line is checked
 // A checked line gives exactly one result line per word (text.h says what a
@@ -36,6 +36,7 @@
 // session only.
 #pragma once
 
+#include "formats.h"
 #include "text.h"
 
 #include <cstdio>
@@ -46,6 +47,11 @@ struct pipe_options {
   // it does not know (its default and shipped dictionary entries).
   text_encoding encoding = text_encoding::latin1;
   bool tex = false;      // start in TeX mode
+  // The document's format (--mode, -H, -X, -T): each line's words are looked
+  // for only in the ranges it checks, the state carried from line to line
+  // (a code fence or a comment opened on one line goes on over the next).
+  format_choice format;
+  format_options format_settings;
   std::string personal;  // the personal dictionary file; empty for USERDICT.TXT
 };
 

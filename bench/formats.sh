@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# The document formats on real documentation from Debian packages: the
+# distinct words flagged by orthova-list in each format's mode (and, for
+# comparison, as plain text), by aspell in its matching mode and by hunspell
+# in its, side by side in one run. Fewer is better where the words are
+# correct: the ratio is orthova-list's count over the better of the other
+# two. "Missed" counts the words that aspell and hunspell both flag but
+# orthova-list does not (real misspellings among them would be misses; the
+# words are printed for a reader to judge); "only-ours" the words that
+# orthova-list alone flags.
+#
+#   Markdown  aspell --mode=markdown list   (hunspell has no Markdown mode: plain -l)
+#   HTML      aspell --mode=html list       hunspell -H -l
+#   TeX       aspell --mode=tex list        hunspell -t -l
+#
+# usage: bench/formats.sh [BUILD_DIR] [DISK_DIR]
+#   BUILD_DIR  a build with orthova-list (default: build)
+#   DISK_DIR   the program disk to check with (default: BUILD_DIR/program-disk)
+# Needs aspell, aspell-en, hunspell and hunspell-en-us (Debian), and the
+# documents below: zstd's, GLib's, man-db's and python3-yaml's Markdown,
+# libffi-dev's HTML manual, emacs-common's English reference cards.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:-$here/../build}
+disk=${2:-$build/program-disk}
+list=$build/tools/orthova-list
+for tool in "$list" aspell hunspell; do
+  command -v "$tool" >/dev/null || { echo "formats.sh: $tool is missing" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/disk"
+cp "$disk"/FASTDICT.* "$disk"/MAINDICT.* "$disk"/HUFFTREE.BIN "$work/disk/"
+
+refcards=/usr/share/emacs/*/etc/refcards
+markdown_files=(/usr/share/doc/zstd/TESTING.md /usr/share/doc/zstd/README.md.gz /usr/share/doc/zstd/CONTRIBUTING.md.gz
+  /usr/share/doc/libglib2.0-0/README.md /usr/share/doc/man-db/NEWS.md.gz /usr/share/doc/python3-yaml/README.md)
+html_files=(/usr/share/doc/libffi8/html/*.html)
+tex_files=($refcards/refcard.tex $refcards/orgcard.tex $refcards/gnus-refcard.tex $refcards/calccard.tex
+  $refcards/dired-ref.tex $refcards/survival.tex $refcards/vipcard.tex)
+
+# Each document unpacked into the work directory under its format's
+# extension, so that a name says its format as orthova's names do.
+gather() {
+  local kind=$1 ext=$2; shift 2
+  mkdir -p "$work/$kind"
+  local n=0 f
+  for f in "$@"; do
+    [ -r "$f" ] || continue
+    n=$((n + 1))
+    case $f in
+      *.gz) zcat "$f" > "$work/$kind/$n.$ext" ;;
+      *) cp "$f" "$work/$kind/$n.$ext" ;;
+    esac
+  done
+  echo "$n"
+}
+
+# flagged NAME COMMAND...: the distinct words COMMAND lists over each
+# document of the current kind (the document on standard input), into
+# $work/NAME.words; prints their count.
+flagged() {
+  local name=$1; shift
+  local f
+  for f in "$work/$kind"/*; do "$@" < "$f"; done | sort -u > "$work/$name.words"
+  wc -l < "$work/$name.words"
+}
+
+printf '%-9s %5s %12s %12s %8s %9s %7s %7s %8s\n' format files orthova-text orthova-mode aspell hunspell ratio missed only-ours
+for kind in markdown html tex; do
+  case $kind in
+    markdown) n=$(gather markdown md "${markdown_files[@]}"); amode=markdown; hopt=() ;;
+    html) n=$(gather html html "${html_files[@]}"); amode=html; hopt=(-H) ;;
+    tex) n=$(gather tex tex "${tex_files[@]}"); amode=tex; hopt=(-t) ;;
+  esac
+  [ "$n" -gt 0 ] || { echo "formats.sh: no $kind documents found" >&2; continue; }
+  plain=$(flagged "$kind-text" "$list" -d "$work/disk" --mode text)
+  mode=$(flagged "$kind-mode" "$list" -d "$work/disk" --mode "$kind")
+  a=$(flagged "$kind-aspell" aspell --lang=en_US --mode="$amode" list)
+  h=$(flagged "$kind-hunspell" hunspell -d en_US "${hopt[@]}" -l)
+  best=$(( a < h ? a : h ))
+  ratio=$(awk -v o="$mode" -v b="$best" 'BEGIN { printf "%.2f", b ? o / b : 0 }')
+  comm -12 "$work/$kind-aspell.words" "$work/$kind-hunspell.words" | comm -23 - "$work/$kind-mode.words" > "$work/$kind-missed.words"
+  missed=$(wc -l < "$work/$kind-missed.words")
+  # Flagged by orthova-list alone: what neither other checker flags.
+  only=$(sort -u "$work/$kind-aspell.words" "$work/$kind-hunspell.words" | comm -13 - "$work/$kind-mode.words" | wc -l)
+  printf '%-9s %5s %12s %12s %8s %9s %7s %7s %8s\n' "$kind" "$n" "$plain" "$mode" "$a" "$h" "$ratio" "$missed" "$only"
+  echo "$kind: flagged by aspell and hunspell, not by orthova-list:" $(cat "$work/$kind-missed.words") > "$work/$kind-missed.line"
+done
+echo
+cat "$work"/*-missed.line 2>/dev/null || true
+if [ -n "${FORMATS_KEEP:-}" ]; then mkdir -p "$FORMATS_KEEP" && cp "$work"/*.words "$FORMATS_KEEP"/; fi

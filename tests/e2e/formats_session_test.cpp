@@ -1,0 +1,76 @@
+// orthova README.md in a real terminal: the code block and the inline code
+// shown dimmed (dark grey), their words never offered, the prose's words
+// offered in order, and the file left exactly as it was.
+#include "checker_session.h"
+#include "tool_run.h"
+
+#include <string>
+
+namespace {
+
+#ifdef ORTHOVA_E2E_ORTHOVA
+const char* const orthova_binary = ORTHOVA_E2E_ORTHOVA;
+#else
+const char* const orthova_binary = "";
+#endif
+#ifdef ORTHOVA_E2E_ORTHOVA_LIST
+const char* const list_binary = ORTHOVA_E2E_ORTHOVA_LIST;
+#else
+const char* const list_binary = "";
+#endif
+
+// Dark grey: black's bright form, or black drawn bold on eight colours.
+bool dimmed(const pane_cell& c) { return c.fg == 8 || (c.fg == 0 && c.bold); }
+bool grey(const pane_cell& c) { return (c.fg == 7 || c.fg == -1) && !c.bold; }
+
+class FormatsSession : public checker_session {};
+
+TEST_F(FormatsSession, ReadmeCodeBlockIsDimmedAndNeverOffered) {
+  temp_dir home;
+  const std::string readme = home.file("README.md");
+  const std::string text =
+      "# Instalation\n"
+      "\n"
+      "Run the `cnfigure` step:\n"
+      "\n"
+      "```sh\n"
+      "./cnfigure --prefx=/usr && mak instal\n"
+      "```\n"
+      "\n"
+      "Then evrything is ready.\n";
+  write_file(readme, text);
+  std::string command = std::string("cd '") + home.path + "' && '" + orthova_binary +
+                        "' README.md; echo \"exit=$?\"; exec sleep 600";
+  ASSERT_TRUE(tmux.start(command, {{"ORTHOVA_DRIVE_A", program_disk.path}})) << tmux.last_error();
+
+  ASSERT_TRUE(tmux.wait_for_row_text(0, "F1: HELP  F2: MENU   F3: LOOK-UP")) << screen();
+  ASSERT_TRUE(row_is(22, "Instalation")) << screen();
+  ASSERT_TRUE(row_is(7, "./cnfigure --prefx=/usr && mak instal")) << screen();
+  std::vector<std::vector<pane_cell>> cells = tmux.capture_cells();
+  for (int col : {0, 2, 12, 30}) EXPECT_TRUE(dimmed(cells[7][col])) << "code block, column " << col << ": fg " << cells[7][col].fg;
+  EXPECT_TRUE(dimmed(cells[6][0])) << "the fence";
+  EXPECT_TRUE(dimmed(cells[4][9])) << "inline code";
+  EXPECT_TRUE(grey(cells[4][0])) << "prose: fg " << cells[4][0].fg;
+  EXPECT_TRUE(grey(cells[10][0])) << "prose: fg " << cells[10][0].fg;
+
+  // OK on each word offered: the heading's, then the last line's; nothing
+  // from the code. List mode lists the same words of the same file.
+  std::string offered;
+  for (int k = 0; k < 10 && !tmux.program_ended(); ++k) {
+    std::string word = trimmed(tmux.capture_rows()[22]);
+    if (word.empty() || tmux.capture_rows()[0].find("F1: HELP") == std::string::npos) break;
+    offered += word + "\n";
+    ASSERT_TRUE(tmux.send_keys({"F4"}));
+    ASSERT_TRUE(tmux.wait_until([&] {
+      return tmux.program_ended() || screen().find("exit=") != std::string::npos || trimmed(tmux.capture_rows()[22]) != word;
+    })) << screen();
+  }
+  ASSERT_TRUE(tmux.wait_for_text("exit=0")) << screen();
+  EXPECT_EQ(offered, "Instalation\nevrything\n");
+  EXPECT_EQ(read_file(readme), text);
+  tool_result listed = run_tool(list_binary, {"-d", program_disk.path, readme});
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(listed.out, offered) << "list mode and the view agree";
+}
+
+}  // namespace
