@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 
@@ -31,6 +33,9 @@ struct plain_file {
   host_file_identity identity;
   char* bytes = nullptr;  // the file as it was read, size bytes
   size_t size = 0;
+  // The file, held open and locked from its check until the document is
+  // closed, so that a second checker started on it is told at once.
+  int lock_fd = -1;
 };
 
 plain_file files[max_plain_files];
@@ -44,6 +49,7 @@ size_t output_room = 0;
 void release_files() {
   for (plain_file& f : files) {
     std::free(f.bytes);
+    if (f.lock_fd >= 0) close(f.lock_fd);
     f = plain_file{};
   }
   file_count = 0;
@@ -57,64 +63,22 @@ const char* base_name(const std::string& path) {
   return path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
 }
 
-// A file name as the screen shows it: each UTF-8 character one cell, its
-// code page 437 glyph or a placeholder, as in the text view (the screen's
-// cells are code page 437, so the name's bytes would show as other glyphs).
-std::string shown_name(const std::string& name) {
-  constexpr char placeholder = static_cast<char>(0xFE);
-  std::string shown;
-  const char* p = name.c_str();
-  const char* end = p + name.size();
-  while (p < end) {
-    char32_t cp = 0;
-    int n = utf8_sequence(p, end, &cp);
-    if (n == 1) {
-      shown += *p;
-    } else {
-      int code = n > 0 ? cp437_code(cp) : -1;
-      shown += code < 0 ? placeholder : static_cast<char>(code);
-    }
-    p += n > 0 ? n : 1;
-  }
-  return shown;
+// A run's temporary files for target sit beside it, named after it (cut so
+// that the name fits whatever the file's own name), each name unique to its
+// run (host_create_unique).
+constexpr size_t max_name_bytes = 255;
+constexpr size_t temp_name_room = 16;  // the dot, ".orthova~" and the six random letters
+std::string temp_prefix_for(const std::string& target) {
+  return "." + host_cut_name(host_base_name(target), max_name_bytes - temp_name_room) + ".orthova~";
 }
 
-// The temporary file through which target is rewritten: a hidden name
-// beside it.
-std::string temp_path_for(const std::string& target) {
+// Makes a new temporary file for target, after removing the leftovers of
+// runs that are dead. The descriptor (locked while open), or -1 with errno.
+int create_temp(const std::string& target, std::string* temp) {
   std::string dir = host_directory_of(target);
-  return (dir == "/" ? dir : dir + "/") + "." + base_name(target) + ".orthova~";
-}
-
-// Creates the temporary file exclusively; a leftover of ours from an
-// earlier run that ended on the spot is removed first.
-int create_temp(const std::string& temp) {
-  int fd = host_create_exclusive(temp.c_str(), 0600);
-  if (fd < 0 && errno == EEXIST && host_remove_leftover(temp.c_str()) == 0)
-    fd = host_create_exclusive(temp.c_str(), 0600);
-  return fd;
-}
-
-bool write_all(int fd, const char* bytes, size_t length) {
-  while (length > 0) {
-    ssize_t n = write(fd, bytes, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes += n;
-    length -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool read_all(int fd, char* bytes, size_t length) {
-  while (length > 0) {
-    ssize_t n = read(fd, bytes, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes += n;
-    length -= static_cast<size_t>(n);
-  }
-  return true;
+  std::string prefix = temp_prefix_for(target);
+  host_remove_dead_leftovers(dir, prefix);
+  return host_create_unique(dir, prefix, 0600, temp);
 }
 
 // Why a file cannot be opened or read, from errno.
@@ -154,27 +118,30 @@ bool read_plain_file(plain_file& f, size_t* total, char* reason, size_t size) {
       return false;
     }
   }
+  // Only after the check above: a second lock of this process on the same
+  // file would fail too.
+  if (host_lock(fd) != 0) {
+    if (errno == EWOULDBLOCK) std::snprintf(reason, size, "%s is being corrected by another checker", f.path.c_str());
+    else set_reason(reason, size, f.path, std::strerror(errno));
+    close(fd);
+    return false;
+  }
+  f.lock_fd = fd;
   f.size = static_cast<size_t>(f.identity.size);
   if (f.size >= max_plain_document_bytes - *total) {
     set_reason(reason, size, f.path, "the document is too large to check (64 MiB or more in all)");
-    close(fd);
     return false;
   }
   *total += f.size;
   f.bytes = static_cast<char*>(std::malloc(f.size > 0 ? f.size : 1));
   if (f.bytes == nullptr) {
     set_reason(reason, size, f.path, "not enough memory to read it");
-    close(fd);
     return false;
   }
-  errno = 0;
-  bool read_ok = read_all(fd, f.bytes, f.size);
-  int read_error = errno;
   // A file that grows while it is read is caught when it is saved (its size
   // and time no longer match); one that shrank cannot be read whole.
-  close(fd);
-  if (!read_ok) {
-    set_reason(reason, size, f.path, read_error != 0 ? std::strerror(read_error) : "it shrank while it was read");
+  if (host_read_all(fd, f.bytes, f.size) != 0) {
+    set_reason(reason, size, f.path, errno == ENODATA ? "it shrank while it was read" : std::strerror(errno));
     return false;
   }
   const void* zero = std::memchr(f.bytes, 0, f.size);
@@ -203,16 +170,17 @@ bool read_plain_file(plain_file& f, size_t* total, char* reason, size_t size) {
   }
   // The directory must take the new file that a correction needs: found out
   // now, not after the corrections have been made.
-  std::string temp = temp_path_for(f.target);
-  int probe = create_temp(temp);
+  // The probe has a name of its own, so it never meets another run's file.
+  std::string probe_path;
+  int probe = create_temp(f.target, &probe_path);
   if (probe < 0) {
     std::string why = std::string("its directory cannot take a new file (") +
                       host_fault_text(host_fault_of(errno)) + "): corrections could not be written back";
     set_reason(reason, size, f.path, why.c_str());
     return false;
   }
+  host_unlink(probe_path.c_str());
   close(probe);
-  unlink(temp.c_str());
   return true;
 }
 
@@ -257,60 +225,85 @@ struct signals_held {
   }
 };
 
-// Where a file that changed on disk gets its corrected text: NAME.corrected,
-// or NAME.corrected-2 ... when that is taken. The temporary file is linked
-// there, so nothing that exists is overwritten. Empty when no name could be
-// had.
+// The name for a copy of target's corrected text in directory: NAME.corrected,
+// or NAME.corrected-2 ... when that is taken, NAME cut so that the whole
+// fits a name's 255 bytes. k is the copy's number, from 1.
+std::string corrected_name(const std::string& directory, const std::string& target, int k) {
+  std::string suffix = ".corrected" + (k == 1 ? std::string() : "-" + std::to_string(k));
+  std::string name = host_cut_name(host_base_name(target), max_name_bytes - suffix.size()) + suffix;
+  return (directory == "/" ? directory : directory + "/") + name;
+}
+
+// Where a file that changed on disk gets its corrected text: the first free
+// corrected_name beside it. The temporary file is linked there, so nothing
+// that exists is overwritten. Empty when no name could be had.
 std::string keep_beside(const std::string& temp, const std::string& target) {
+  std::string dir = host_directory_of(target);
   for (int k = 1; k <= max_beside_names; ++k) {
-    std::string name = target + ".corrected" + (k == 1 ? "" : "-" + std::to_string(k));
-    if (link(temp.c_str(), name.c_str()) == 0) return name;
+    std::string name = corrected_name(dir, target, k);
+    if (host_link(temp.c_str(), name.c_str()) == 0) return name;
     if (errno != EEXIST) break;
   }
   return {};
 }
 
-enum class save_result { saved, kept_beside, failed };
+// Why a step of a save failed, for the user: the fault, and for a name in
+// the way which name it is.
+std::string fault_detail(int error_number, const std::string& name) {
+  host_fault fault = host_fault_of(error_number);
+  if (fault == host_fault_in_the_way) return "something else has the name " + shown_file_name(name);
+  return host_fault_text(fault);
+}
+
+enum class save_result { saved, kept_beside, failed, not_lasting };
 
 // Writes the current file's new text over it, or beside it when the file
 // changed on disk since it was read. *detail gets the fault or the name
-// beside it.
+// beside it. not_lasting: the file holds its new text, but its directory
+// could not be flushed, so a power failure may still undo the rename.
 save_result write_plain_file(const plain_file& f, std::string* detail) {
   signals_held held;
-  std::string temp = temp_path_for(f.target);
+  std::string temp;
   std::string dir = host_directory_of(f.target);
-  int fd = create_temp(temp);
+  int fd = create_temp(f.target, &temp);
   if (fd < 0) {
-    *detail = host_fault_text(host_fault_of(errno));
+    *detail = fault_detail(errno, temp_prefix_for(f.target));
     return save_result::failed;
   }
-  bool ok = write_all(fd, output, output_length) && host_keep_attributes(fd, f.target.c_str(), f.identity) == 0 &&
-            fsync(fd) == 0;
-  int error_number = errno;
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    error_number = errno;
-  }
-  if (!ok) {
-    unlink(temp.c_str());
-    *detail = host_fault_text(host_fault_of(error_number));
+  // The temporary file stays open, and so locked as a live run's, until it
+  // has been renamed or removed.
+  auto fail = [&](int error_number, const std::string& name) {
+    host_unlink(temp.c_str());
+    close(fd);
+    *detail = fault_detail(error_number, name);
     return save_result::failed;
-  }
+  };
+  if (host_write_all(fd, output, output_length) != 0 || host_keep_attributes(fd, f.target.c_str(), f.identity) != 0 ||
+      host_fsync(fd) != 0)
+    return fail(errno, temp);
   host_file_identity now;
-  if (host_identity_of_path(f.target.c_str(), &now) != 0 || !host_same_file(now, f.identity)) {
+  bool gone = false;
+  if (host_identity_of_path(f.target.c_str(), &now) != 0) {
+    // A file that cannot be looked at is a failed step, not a changed file.
+    if (errno != ENOENT) return fail(errno, f.target);
+    gone = true;
+  }
+  if (gone || !host_same_file(now, f.identity)) {
     *detail = keep_beside(temp, f.target);
-    unlink(temp.c_str());
+    host_unlink(temp.c_str());
+    close(fd);
     host_sync_directory(dir.c_str());
     if (!detail->empty()) return save_result::kept_beside;
     *detail = "it changed on disk and no name beside it was free for the corrected text";
     return save_result::failed;
   }
-  if (rename(temp.c_str(), f.target.c_str()) != 0) {
-    *detail = host_fault_text(host_fault_of(errno));
-    unlink(temp.c_str());
-    return save_result::failed;
+  if (host_rename(temp.c_str(), f.target.c_str()) != 0) return fail(errno, f.target);
+  // The data was flushed before the rename; the close only gives up the lock.
+  close(fd);
+  if (host_sync_directory(dir.c_str()) != 0) {
+    *detail = fault_detail(errno, dir);
+    return save_result::not_lasting;
   }
-  host_sync_directory(dir.c_str());
   return save_result::saved;
 }
 
@@ -322,10 +315,129 @@ std::string fit_notice_line(const std::string& line) {
   return "..." + line.substr(line.size() - (width - 3));
 }
 
+// The directory that a copy of the corrected text goes to by default: the
+// file's own when it takes a new file, otherwise the home directory.
+std::string default_copy_directory(const plain_file& f) {
+  std::string dir = host_directory_of(f.target);
+  std::string probe;
+  int fd = host_create_unique(dir, temp_prefix_for(f.target), 0600, &probe);
+  if (fd >= 0) {
+    host_unlink(probe.c_str());
+    close(fd);
+    return dir;
+  }
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return home;
+  const struct passwd* user = getpwuid(geteuid());
+  return user != nullptr && user->pw_dir != nullptr ? user->pw_dir : dir;
+}
+
+// The name first offered for the copy: the first free corrected_name there.
+std::string default_copy_name(const plain_file& f) {
+  std::string dir = default_copy_directory(f);
+  for (int k = 1; k < max_beside_names; ++k) {
+    std::string name = corrected_name(dir, f.target, k);
+    struct stat st;
+    if (lstat(name.c_str(), &st) != 0 && errno == ENOENT) return name;
+  }
+  return corrected_name(dir, f.target, max_beside_names);
+}
+
+// Writes the current file's new text to a new file of the given name, with
+// the file's permission bits (and owner and group where the process may),
+// flushed with its directory. Nothing that exists is overwritten. 0, or -1
+// with *detail saying why (what was made of the copy is removed again).
+int write_copy(const plain_file& f, const std::string& name, std::string* detail) {
+  signals_held held;
+  int fd = host_create_exclusive(name.c_str(), 0600);
+  if (fd < 0) {
+    *detail = fault_detail(errno, name);
+    return -1;
+  }
+  bool ok = host_write_all(fd, output, output_length) == 0 &&
+            host_keep_attributes(fd, f.target.c_str(), f.identity) == 0 && host_fsync(fd) == 0;
+  int error_number = errno;
+  if (host_close(fd) != 0 && ok) {
+    ok = false;
+    error_number = errno;
+  }
+  if (ok && host_sync_directory(host_directory_of(name).c_str()) != 0) {
+    ok = false;
+    error_number = errno;
+  }
+  if (!ok) {
+    host_unlink(name.c_str());
+    *detail = fault_detail(error_number, name);
+    return -1;
+  }
+  return 0;
+}
+
+// The save of a changed file, until it is done or the user gives it up:
+// after a failure ENTER tries again (once the user has made room, say), F3
+// writes the corrected text to a file the user names, and F2 or Esc give
+// the corrections up. Every ending but a save into the file sets
+// plain_save_failed.
+void save_with_choices(const plain_file& f) {
+  std::string name = shown_file_name(base_name(f.path));
+  std::string copy_name;
+  std::string failure;
+  for (;;) {
+    std::string detail;
+    switch (write_plain_file(f, &detail)) {
+      case save_result::saved: return;
+      case save_result::kept_beside: {
+        plain_save_failed = true;
+        // Beside the file as named, its name says where it is; a link's
+        // copy is beside the file the link leads to, named in full.
+        std::string copy = shown_file_name(f.target == f.path ? base_name(detail) : detail);
+        std::string second = fit_notice_line("It is left as it was; the corrected text is in " + copy + ".");
+        std::string first = fit_notice_line(name + " changed on disk while it was being corrected.");
+        show_notice(first.c_str(), second.c_str());
+        return;
+      }
+      case save_result::not_lasting: {
+        // The rename is done: only the directory's flush is tried again.
+        std::string dir = host_directory_of(f.target);
+        for (;;) {
+          std::string text = fit_notice_line(name + " is saved, but its directory could not be flushed: " + detail + ".");
+          if (!ask_after_unflushed_save(text.c_str())) {
+            plain_save_failed = true;
+            return;
+          }
+          if (host_sync_directory(dir.c_str()) == 0) return;
+          detail = fault_detail(errno, dir);
+        }
+      }
+      case save_result::failed: failure = "Could not save " + name + ": " + detail + "."; break;
+    }
+    for (;;) {
+      plain_failure_choice choice = ask_after_failed_save(fit_notice_line(failure).c_str());
+      if (choice == plain_failure_choice::try_again) break;
+      if (choice == plain_failure_choice::give_up) {
+        plain_save_failed = true;
+        return;
+      }
+      if (copy_name.empty()) copy_name = default_copy_name(f);
+      std::string label = fit_notice_line("Write the corrected text of " + name + " to:");
+      if (!ask_file_name(label.c_str(), &copy_name)) continue;
+      std::string why;
+      if (write_copy(f, copy_name, &why) == 0) {
+        plain_save_failed = true;
+        std::string first = fit_notice_line(name + " is kept as it was.");
+        std::string second = fit_notice_line("The corrected text is in " + shown_file_name(copy_name) + ".");
+        show_notice(first.c_str(), second.c_str());
+        return;
+      }
+      failure = "Could not write " + shown_file_name(copy_name) + ": " + why + ".";
+    }
+  }
+}
+
 void start_file(int index) {
   const plain_file& f = files[index];
   std::memset(doc_name, 0, sizeof doc_name);
-  std::strncat(doc_name, shown_name(base_name(f.path)).c_str(), doc_name_size - 1);
+  std::strncat(doc_name, shown_file_name(base_name(f.path)).c_str(), doc_name_size - 1);
   last_load = static_cast<uint16_t>(f.size / static_cast<size_t>(read_size));
   load_index = 0;
   seg_changed = false;
@@ -337,6 +449,26 @@ void start_file(int index) {
 }
 
 }  // namespace
+
+std::string shown_file_name(const std::string& name) {
+  constexpr char placeholder = static_cast<char>(0xFE);
+  std::string shown;
+  const char* p = name.c_str();
+  const char* end = p + name.size();
+  while (p < end) {
+    char32_t cp = 0;
+    int n = utf8_sequence(p, end, &cp);
+    if (n == 1) {
+      shown += *p;
+    } else {
+      int code = n > 0 ? cp437_code(cp) : -1;
+      shown += code < 0 ? placeholder : static_cast<char>(code);
+    }
+    p += n > 0 ? n : 1;
+  }
+  return shown;
+}
+
 
 bool open_plain_document(const char* const* paths, int count, char* reason, size_t size) {
   release_files();
@@ -402,33 +534,13 @@ void plain_save_segment() {
   if (!save_failed && length > 0 && !append_output(text_start, static_cast<size_t>(length))) save_failed = true;
   if (load_index < last_load) return;
 
-  std::string shown = shown_name(base_name(f.path));
-  const char* name = shown.c_str();
   if (seg_changed && save_failed) {
     plain_save_failed = true;
-    std::string first = fit_notice_line("Could not save " + std::string(name) + ": not enough memory.");
+    std::string name = shown_file_name(base_name(f.path));
+    std::string first = fit_notice_line("Could not save " + name + ": not enough memory.");
     show_notice(first.c_str(), "The file is kept as it was.");
   } else if (seg_changed && (!menu_request || ask_save_changes())) {
-    std::string detail;
-    switch (write_plain_file(f, &detail)) {
-      case save_result::saved: break;
-      case save_result::kept_beside: {
-        plain_save_failed = true;
-        // Beside the file as named, its name says where it is; a link's
-        // copy is beside the file the link leads to, named in full.
-        std::string copy = shown_name(f.target == f.path ? base_name(detail) : detail);
-        std::string second = fit_notice_line("It is left as it was; the corrected text is in " + copy + ".");
-        std::string first = fit_notice_line(std::string(name) + " changed on disk while it was being corrected.");
-        show_notice(first.c_str(), second.c_str());
-        break;
-      }
-      case save_result::failed: {
-        plain_save_failed = true;
-        std::string first = fit_notice_line("Could not save " + std::string(name) + ": " + detail + ".");
-        show_notice(first.c_str(), "The file is kept as it was.");
-        break;
-      }
-    }
+    save_with_choices(f);
   }
   new_file_pending = true;
   ++seg_file_index;

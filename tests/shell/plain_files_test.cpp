@@ -422,8 +422,6 @@ TEST_F(plain_files_test, refusals_name_the_file_and_the_reason) {
   std::string binary = put("binary.dat", std::string("the\0garden", 10));
   std::string marker = put("marker.txt", "the\x1A garden");
   fs::create_directory(work.file("folder"));
-  std::string blocked = put("blocked.txt", "the garden");
-  fs::create_directory(work.file(".blocked.txt.orthova~"));
   fs::create_symlink(good, work.file("link.txt"));
   mkfifo(work.file("fifo").c_str(), 0600);
   std::string large = put("large.txt", "");
@@ -436,13 +434,12 @@ TEST_F(plain_files_test, refusals_name_the_file_and_the_reason) {
       {{work.file("folder")}, work.file("folder") + ": is a directory, not a file"},
       {{work.file("fifo")}, work.file("fifo") + ": is not a regular file (a device, FIFO or socket)"},
       {{good, large}, large + ": the document is too large to check (64 MiB or more in all)"},
+      {{large}, large + ": the document is too large to check (64 MiB or more in all)"},
       {{good, work.file("link.txt")}, work.file("link.txt") + ": is named twice (it is the same file as " + good + ")"},
       {{binary}, binary + ": holds a zero byte at offset 3: it is not a text file"},
       {{marker},
        marker + ": holds the end-of-file byte 0x1A at offset 3, before its end: the text after it would be "
                 "neither checked nor kept"},
-      {{blocked}, blocked + ": its directory cannot take a new file (something else has its name): corrections "
-                            "could not be written back"},
   };
   for (const row& r : rows) {
     fs::remove(scratch.file("refused"));
@@ -491,46 +488,69 @@ TEST_F(plain_files_test, refusals_by_permission) {
   chmod(work.file("shut").c_str(), 0755);
 }
 
-// The save itself fails (here something takes the temporary file's name
-// after the start): the user is told, the file stays as it was, and the
-// program ends with status 4.
+// The save itself fails at one of its steps: the reason at once, with the
+// choices; F2 gives the save up (saying that the corrections are lost), the
+// file stays as it was, no temporary file is left and the program ends with
+// status 4.
 TEST_F(plain_files_test, failed_save_keeps_the_file_and_says_so) {
-  static std::string in_the_way;
-  std::string path = put("letter.txt", "teh garden");
-  in_the_way = work.file(".letter.txt.orthova~");
-  hooks = {[] { fs::create_directory(in_the_way); }, dump_screen};
-  run_result r = run({path}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f4,
-                              headless_snapshot, key_enter});
-  ASSERT_FALSE(r.crashed) << r.error;
-  EXPECT_EQ(r.status, exit_status_not_saved);
-  EXPECT_EQ(read_file(path), "teh garden");
-  std::string screen = read_file(hook_dir + "/screen0");
-  EXPECT_NE(screen.find("Could not save letter.txt: something else has its name."), std::string::npos) << screen;
-  EXPECT_NE(screen.find("The file is kept as it was."), std::string::npos) << screen;
+  struct fault {
+    const char* call;
+    int error;
+    const char* reason;
+  } faults[] = {
+      {"create", dos_error_disk_full, "the disk is full"},
+      {"write", dos_error_write_protect, "the disk is write-protected"},
+      {"fsync", dos_error_write_fault, "the disk failed"},
+      {"keep-attributes", dos_error_access_denied, "permission denied"},
+      {"rename", dos_error_write_fault, "the disk failed"},
+  };
+  static const fault* current;
+  for (const fault& f : faults) {
+    SCOPED_TRACE(f.call);
+    current = &f;
+    std::string path = put("letter.txt", "teh garden");
+    hooks = {[] { platform_inject_named_file_fault(current->call, current->error); }, dump_screen};
+    run_result r = run({path}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f4,
+                                headless_snapshot, key_f2});
+    ASSERT_FALSE(r.crashed) << r.error;
+    EXPECT_EQ(r.status, exit_status_not_saved);
+    EXPECT_EQ(read_file(path), "teh garden");
+    std::string screen = read_file(hook_dir + "/screen0");
+    EXPECT_NE(screen.find("Could not save letter.txt: " + std::string(f.reason) + "."), std::string::npos) << screen;
+    EXPECT_NE(screen.find("ENTER: try again.  F3: save it elsewhere.  F2, Esc: give up (corrections lost)."),
+              std::string::npos)
+        << screen;
+    EXPECT_EQ(names_in(work.path), std::vector<std::string>{"letter.txt"});
+  }
 }
 
 // A file-size limit stops the save part-way (here the corrected text is one
-// byte longer than the limit): a failed save like any other, told, the file
-// as it was, no temporary file left and the program still in charge.
-TEST_F(plain_files_test, a_file_size_limit_fails_the_save_and_keeps_the_file) {
-  std::string path = put("letter.txt", "teh garden");
-  hooks = {[] {
-             struct rlimit limit {10, RLIM_INFINITY};
-             setrlimit(RLIMIT_FSIZE, &limit);
-           },
-           [] {
-             struct rlimit none {RLIM_INFINITY, RLIM_INFINITY};
-             setrlimit(RLIMIT_FSIZE, &none);
-             dump_screen();
-           }};
-  run_result r = run({path}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', 'e', key_f4,
-                              headless_snapshot, key_enter});
-  ASSERT_FALSE(r.crashed) << r.error;
-  EXPECT_EQ(r.status, exit_status_not_saved);
-  EXPECT_EQ(read_file(path), "teh garden");
-  std::string screen = read_file(hook_dir + "/screen0");
-  EXPECT_NE(screen.find("Could not save letter.txt: the disk is full."), std::string::npos) << screen;
-  EXPECT_EQ(names_in(work.path), (std::vector<std::string>{"letter.txt"}));
+// byte longer than the limit): a failed save like any other, told, with no
+// temporary file left and the program still in charge. Once the limit is
+// gone (the user made room), ENTER saves; F2 keeps the file as it was.
+TEST_F(plain_files_test, a_file_size_limit_fails_the_save_and_enter_tries_again) {
+  for (int key : {key_enter, key_f2}) {
+    SCOPED_TRACE(key == key_enter ? "ENTER" : "F2");
+    std::string path = put("letter.txt", "teh garden");
+    hooks = {[] {
+               struct rlimit limit {10, RLIM_INFINITY};
+               setrlimit(RLIMIT_FSIZE, &limit);
+             },
+             [] {
+               struct rlimit none {RLIM_INFINITY, RLIM_INFINITY};
+               setrlimit(RLIMIT_FSIZE, &none);
+               dump_screen();
+             }};
+    run_result r = run({path}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', 'e', key_f4,
+                                headless_snapshot, key});
+    ASSERT_FALSE(r.crashed) << r.error;
+    EXPECT_FALSE(r.ran_out);
+    EXPECT_EQ(r.status, key == key_enter ? exit_status_ok : exit_status_not_saved);
+    EXPECT_EQ(read_file(path), key == key_enter ? "thee garden" : "teh garden");
+    std::string screen = read_file(hook_dir + "/screen0");
+    EXPECT_NE(screen.find("Could not save letter.txt: the disk is full."), std::string::npos) << screen;
+    EXPECT_EQ(names_in(work.path), (std::vector<std::string>{"letter.txt"}));
+  }
 }
 
 }  // namespace
