@@ -90,6 +90,7 @@ const char* open_fault_text(int error_number) {
     case ENXIO: return "is not a regular file (a device, FIFO or socket)";
     case ELOOP: return "is a link that leads round in a loop";
     case EACCES: return "cannot be read: permission denied";
+    case EAGAIN: return "was replaced while it was being opened: try again";
     default: return std::strerror(error_number);
   }
 }
