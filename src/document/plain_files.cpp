@@ -346,29 +346,40 @@ std::string default_copy_name(const plain_file& f) {
 
 // Writes the current file's new text to a new file of the given name, with
 // the file's permission bits (and owner and group where the process may),
-// flushed with its directory. Nothing that exists is overwritten. 0, or -1
-// with *detail saying why (what was made of the copy is removed again).
+// flushed with its directory. The text is made whole in a temporary file
+// beside the name and only then linked to it, so the name never holds part
+// of the text, and nothing that exists is overwritten. 0, or -1 with
+// *detail saying why (nothing of the copy is left).
 int write_copy(const plain_file& f, const std::string& name, std::string* detail) {
   signals_held held;
-  int fd = host_create_exclusive(name.c_str(), 0600);
+  std::string temp;
+  std::string dir = host_directory_of(name);
+  int fd = create_temp(name, &temp);
   if (fd < 0) {
-    *detail = fault_detail(errno, name);
+    *detail = fault_detail(errno, dir);
     return -1;
   }
   bool ok = host_write_all(fd, output, output_length) == 0 &&
             host_keep_attributes(fd, f.target.c_str(), f.identity) == 0 && host_fsync(fd) == 0;
   int error_number = errno;
-  if (host_close(fd) != 0 && ok) {
+  std::string failed_name = temp;
+  if (ok && host_link(temp.c_str(), name.c_str()) != 0) {
     ok = false;
     error_number = errno;
+    failed_name = name;
   }
-  if (ok && host_sync_directory(host_directory_of(name).c_str()) != 0) {
+  host_unlink(temp.c_str());
+  close(fd);
+  if (ok && host_sync_directory(dir.c_str()) != 0) {
+    // The copy is whole, but its name may not last: it goes again rather
+    // than be reported as written.
     ok = false;
     error_number = errno;
+    failed_name = dir;
+    host_unlink(name.c_str());
   }
   if (!ok) {
-    host_unlink(name.c_str());
-    *detail = fault_detail(error_number, name);
+    *detail = fault_detail(error_number, failed_name);
     return -1;
   }
   return 0;

@@ -225,9 +225,11 @@ TEST(HostFile, FaultsReadAsTheUserIsTold) {
   const row rows[] = {{EROFS, host_fault_read_only},     {ENOSPC, host_fault_no_space},
                       {EDQUOT, host_fault_no_space},     {EACCES, host_fault_no_permission},
                       {EPERM, host_fault_no_permission}, {EEXIST, host_fault_in_the_way},
-                      {EIO, host_fault_failed},          {0, host_fault_none}};
+                      {EIO, host_fault_failed},          {0, host_fault_none},
+                      {ENAMETOOLONG, host_fault_name_too_long}};
   for (const row& r : rows) EXPECT_EQ(host_fault_of(r.error), r.fault) << r.error;
   EXPECT_STREQ(host_fault_text(host_fault_no_space), "the disk is full");
+  EXPECT_STREQ(host_fault_text(host_fault_name_too_long), "the name is too long for the disk");
 }
 
 // Waits up to a minute for the bytes of a value on fd.
