@@ -317,16 +317,23 @@ std::string fit_notice_line(const std::string& line) {
 }
 
 // The directory that a copy of the corrected text goes to by default: the
-// file's own when it takes a new file, otherwise the home directory.
+// file's own when it takes a new file of the text's size (where the file
+// system cannot reserve space, a new file at all), otherwise the home
+// directory.
 std::string default_copy_directory(const plain_file& f) {
   std::string dir = host_directory_of(f.target);
   std::string probe;
-  int fd = host_create_unique(dir, temp_prefix_for(f.target), 0600, &probe);
-  if (fd >= 0) {
-    host_unlink(probe.c_str());
-    close(fd);
-    return dir;
+  bool fits = false;
+  {
+    signals_held held;  // a file-size limit fails the reservation instead of ending the program
+    int fd = host_create_unique(dir, temp_prefix_for(f.target), 0600, &probe);
+    if (fd >= 0) {
+      fits = host_reserve(fd, output_length) == 0 || errno == EOPNOTSUPP;
+      host_unlink(probe.c_str());
+      close(fd);
+    }
   }
+  if (fits) return dir;
   const char* home = std::getenv("HOME");
   if (home != nullptr && home[0] == '/') return home;
   const struct passwd* user = getpwuid(geteuid());

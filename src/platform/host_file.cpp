@@ -224,6 +224,14 @@ void host_remove_dead_leftovers(const std::string& directory, const std::string&
 
 int host_lock(int fd) { return flock(fd, LOCK_EX | LOCK_NB); }
 
+int host_reserve(int fd, size_t length) {
+  if (host_file_call("reserve", nullptr) != 0) return -1;
+  if (length == 0) return 0;
+  int rc = posix_fallocate(fd, 0, static_cast<off_t>(length));
+  if (rc == EINVAL) rc = EOPNOTSUPP;  // some file systems say so for "cannot"
+  return rc == 0 ? 0 : fail_with(-1, rc);
+}
+
 int host_write_all(int fd, const void* bytes, size_t length) {
   if (host_file_call("write", nullptr) != 0) return -1;
   const char* p = static_cast<const char*>(bytes);

@@ -103,6 +103,11 @@ void host_remove_dead_leftovers(const std::string& directory, const std::string&
 // another process holds one.
 int host_lock(int fd);
 
+// Reserves length bytes of disk for the open file, so that a write of that
+// much will not find the disk full. 0; -1 with EOPNOTSUPP where the file
+// system cannot reserve, ENOSPC, EFBIG or what the system said otherwise.
+int host_reserve(int fd, size_t length);
+
 // The plain calls, counted: all of length written or read (EINTR retried),
 // a flush of the file's data, a close, a rename, a removal, a second name.
 int host_write_all(int fd, const void* bytes, size_t length);

@@ -826,6 +826,35 @@ TEST_F(plain_files_test, f3_offers_the_home_directory_when_the_files_own_cannot_
   EXPECT_EQ(times_of(home.file("letter.txt.corrected")).mode, 0666u) << "the file's own mode";
 }
 
+// A full disk (here a file-size limit, which no file of the corrected
+// text's size passes): F3 offers the home directory, and once the limit is
+// gone the copy is written there.
+TEST_F(plain_files_test, f3_offers_the_home_directory_when_the_disk_is_full) {
+  temp_dir home;
+  std::string path = put("letter.txt", "teh garden");
+  std::string old_home = getenv("HOME") != nullptr ? getenv("HOME") : "";
+  setenv("HOME", home.path.c_str(), 1);
+  hooks = {[] {
+             struct rlimit limit {5, RLIM_INFINITY};
+             setrlimit(RLIMIT_FSIZE, &limit);
+           },
+           [] {
+             struct rlimit none {RLIM_INFINITY, RLIM_INFINITY};
+             setrlimit(RLIMIT_FSIZE, &none);
+             dump_screen();
+           }};
+  run_result r = run({path}, snapshot_then(fix_teh({key_f3, headless_snapshot, key_enter, key_enter})));
+  setenv("HOME", old_home.c_str(), 1);
+  ASSERT_FALSE(r.crashed) << r.error;
+  EXPECT_FALSE(r.ran_out);
+  EXPECT_EQ(r.status, exit_status_not_saved);
+  std::string screen = read_file(hook_dir + "/screen0");
+  EXPECT_NE(screen.find(home.file("letter.txt.corrected")), std::string::npos) << screen;
+  EXPECT_EQ(read_file(path), "teh garden");
+  EXPECT_EQ(read_file(home.file("letter.txt.corrected")), "the garden");
+  EXPECT_EQ(names_in(work.path), std::vector<std::string>{"letter.txt"});
+}
+
 // A name the user types that something already has is never written over:
 // the reason names it, and the choices come back; giving up then loses the
 // corrections, as the choices say.
