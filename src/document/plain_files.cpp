@@ -41,10 +41,24 @@ struct plain_file {
 plain_file files[max_plain_files];
 int file_count = 0;
 
-// The current file's new text, built segment by segment.
-char* output = nullptr;
-size_t output_length = 0;
-size_t output_room = 0;
+// The current file's corrected text, streamed to a temporary file segment
+// by segment from its first changed segment on: the file's bytes before
+// that segment (unchanged, so taken from the file as it was read), then
+// every segment as it is saved. The temporary file stays open, and so
+// locked as a live run's, until it is renamed or removed.
+struct corrected_stream {
+  int fd = -1;              // -1: none made yet
+  std::string temp;         // its path
+  uint64_t length = 0;      // bytes known to be written to it
+  bool prefix_done = false; // the unchanged bytes before the first changed segment are in it
+  std::string copy_name;    // empty: it replaces the file; otherwise it becomes this new file (F3)
+  bool given_up = false;    // the user gave the file's save up
+};
+corrected_stream stream;
+// Where the current segment starts in its file.
+size_t segment_start = 0;
+// Reading a temporary file back when its text moves to another directory.
+constexpr size_t copy_block_size = 64 * 1024;
 
 void release_files() {
   for (plain_file& f : files) {
@@ -53,9 +67,6 @@ void release_files() {
     f = plain_file{};
   }
   file_count = 0;
-  std::free(output);
-  output = nullptr;
-  output_length = output_room = 0;
 }
 
 const char* base_name(const std::string& path) {
@@ -185,26 +196,11 @@ bool read_plain_file(plain_file& f, size_t* total, char* reason, size_t size) {
   return true;
 }
 
-// Appends the segment to the current file's new text. False when memory ran
-// out.
-bool append_output(const char* bytes, size_t length) {
-  if (output_length + length > output_room) {
-    size_t room = output_room == 0 ? 16384 : output_room;
-    while (room < output_length + length) room *= 2;
-    char* grown = static_cast<char*>(std::realloc(output, room));
-    if (grown == nullptr) return false;
-    output = grown;
-    output_room = room;
-  }
-  std::memcpy(output + output_length, bytes, length);
-  output_length += length;
-  return true;
-}
-
-// Every signal that can end the program from outside waits while a file is
-// being replaced (the terminal ends the program on all of them, SIGUSR1 and
-// SIGPWR too), so that none leaves the file half-saved or the temporary file
-// behind. SIGXFSZ is ignored meanwhile rather than held: a file-size limit
+// Every signal that can end the program from outside waits while the
+// corrected text is written and while a file is being replaced (the terminal
+// ends the program on all of them, SIGUSR1 and SIGPWR too), so that none
+// leaves a step half done; between the steps an ending removes the
+// temporary file (discard_unsaved_file). SIGXFSZ is ignored meanwhile rather than held: a file-size limit
 // then fails the write (EFBIG), told as a failed save, instead of ending the
 // program as soon as the signal is let through.
 struct signals_held {
@@ -256,58 +252,6 @@ std::string fault_detail(int error_number, const std::string& name) {
   return host_fault_text(fault);
 }
 
-enum class save_result { saved, kept_beside, failed, not_lasting };
-
-// Writes the current file's new text over it, or beside it when the file
-// changed on disk since it was read. *detail gets the fault or the name
-// beside it. not_lasting: the file holds its new text, but its directory
-// could not be flushed, so a power failure may still undo the rename.
-save_result write_plain_file(const plain_file& f, std::string* detail) {
-  signals_held held;
-  std::string temp;
-  std::string dir = host_directory_of(f.target);
-  int fd = create_temp(f.target, &temp);
-  if (fd < 0) {
-    *detail = fault_detail(errno, temp_prefix_for(f.target));
-    return save_result::failed;
-  }
-  // The temporary file stays open, and so locked as a live run's, until it
-  // has been renamed or removed.
-  auto fail = [&](int error_number, const std::string& name) {
-    host_unlink(temp.c_str());
-    close(fd);
-    *detail = fault_detail(error_number, name);
-    return save_result::failed;
-  };
-  if (host_write_all(fd, output, output_length) != 0 || host_keep_attributes(fd, f.target.c_str(), f.identity) != 0 ||
-      host_fsync(fd) != 0)
-    return fail(errno, temp);
-  host_file_identity now;
-  bool gone = false;
-  if (host_identity_of_path(f.target.c_str(), &now) != 0) {
-    // A file that cannot be looked at is a failed step, not a changed file.
-    if (errno != ENOENT) return fail(errno, f.target);
-    gone = true;
-  }
-  if (gone || !host_same_file(now, f.identity)) {
-    *detail = keep_beside(temp, f.target);
-    host_unlink(temp.c_str());
-    close(fd);
-    host_sync_directory(dir.c_str());
-    if (!detail->empty()) return save_result::kept_beside;
-    *detail = "it changed on disk and no name beside it was free for the corrected text";
-    return save_result::failed;
-  }
-  if (host_rename(temp.c_str(), f.target.c_str()) != 0) return fail(errno, f.target);
-  // The data was flushed before the rename; the close only gives up the lock.
-  close(fd);
-  if (host_sync_directory(dir.c_str()) != 0) {
-    *detail = fault_detail(errno, dir);
-    return save_result::not_lasting;
-  }
-  return save_result::saved;
-}
-
 // A notice line that fits the screen's 80 columns: a longer one keeps its
 // end, where the name of the corrected copy and the reason stand.
 std::string fit_notice_line(const std::string& line) {
@@ -317,7 +261,7 @@ std::string fit_notice_line(const std::string& line) {
 }
 
 // The directory that a copy of the corrected text goes to by default: the
-// file's own when it takes a new file of the text's size (where the file
+// file's own when it takes a new file of the file's size (where the file
 // system cannot reserve space, a new file at all), otherwise the home
 // directory.
 std::string default_copy_directory(const plain_file& f) {
@@ -328,7 +272,7 @@ std::string default_copy_directory(const plain_file& f) {
     signals_held held;  // a file-size limit fails the reservation instead of ending the program
     int fd = host_create_unique(dir, temp_prefix_for(f.target), 0600, &probe);
     if (fd >= 0) {
-      fits = host_reserve(fd, output_length) == 0 || errno == EOPNOTSUPP;
+      fits = host_reserve(fd, f.size) == 0 || errno == EOPNOTSUPP;
       host_unlink(probe.c_str());
       close(fd);
     }
@@ -351,105 +295,224 @@ std::string default_copy_name(const plain_file& f) {
   return corrected_name(dir, f.target, max_beside_names);
 }
 
-// Writes the current file's new text to a new file of the given name, with
-// the file's permission bits (and owner and group where the process may),
-// flushed with its directory. The text is made whole in a temporary file
-// beside the name and only then linked to it, so the name never holds part
-// of the text, and nothing that exists is overwritten. 0, or -1 with
-// *detail saying why (nothing of the copy is left).
-int write_copy(const plain_file& f, const std::string& name, std::string* detail) {
+// Removes the stream's temporary file, if it has one.
+void discard_stream() {
+  host_forget_discard();
+  if (stream.fd >= 0) {
+    if (!stream.temp.empty()) host_unlink(stream.temp.c_str());
+    close(stream.fd);
+  }
+  stream.fd = -1;
+  stream.temp.clear();
+}
+
+// The file the stream's temporary file sits beside: the file itself, or the
+// copy's name.
+const std::string& stream_home(const plain_file& f) { return stream.copy_name.empty() ? f.target : stream.copy_name; }
+
+// One attempt at appending bytes to the stream (after the unchanged bytes
+// before the current segment, the first time): the temporary file is made
+// when there is none, and anything a failed attempt left after the known
+// length is cut off first. 0, or -1 with *detail set.
+int append_once(const plain_file& f, const char* bytes, size_t length, std::string* detail) {
   signals_held held;
-  std::string temp;
-  std::string dir = host_directory_of(name);
-  int fd = create_temp(name, &temp);
-  if (fd < 0) {
-    *detail = fault_detail(errno, dir);
+  if (stream.fd < 0) {
+    stream.fd = create_temp(stream_home(f), &stream.temp);
+    if (stream.fd < 0) {
+      *detail = fault_detail(errno, host_directory_of(stream_home(f)));
+      return -1;
+    }
+    host_prepare_discard(stream.temp);
+    stream.length = 0;
+    stream.prefix_done = false;
+  }
+  if (host_truncate(stream.fd, stream.length) != 0) {
+    *detail = fault_detail(errno, stream.temp);
     return -1;
   }
-  bool ok = host_write_all(fd, output, output_length) == 0 &&
-            host_keep_attributes(fd, f.target.c_str(), f.identity) == 0 && host_fsync(fd) == 0;
-  int error_number = errno;
-  std::string failed_name = temp;
-  if (ok && host_link(temp.c_str(), name.c_str()) != 0) {
-    ok = false;
-    error_number = errno;
-    failed_name = name;
+  if (!stream.prefix_done) {
+    if (host_write_all(stream.fd, f.bytes, segment_start) != 0) {
+      *detail = fault_detail(errno, stream.temp);
+      return -1;
+    }
+    stream.length += segment_start;
+    stream.prefix_done = true;
   }
-  host_unlink(temp.c_str());
-  close(fd);
-  if (ok && host_sync_directory(dir.c_str()) != 0) {
-    // The copy is whole, but its name may not last: it goes again rather
-    // than be reported as written.
-    ok = false;
-    error_number = errno;
-    failed_name = dir;
-    host_unlink(name.c_str());
-  }
-  if (!ok) {
-    *detail = fault_detail(error_number, failed_name);
+  if (host_write_all(stream.fd, bytes, length) != 0) {
+    *detail = fault_detail(errno, stream.temp);
     return -1;
   }
+  stream.length += length;
   return 0;
 }
 
-// The save of a changed file, until it is done or the user gives it up:
-// after a failure ENTER tries again (once the user has made room, say), F3
-// writes the corrected text to a file the user names, and F2 or Esc give
-// the corrections up. Every ending but a save into the file sets
-// plain_save_failed.
-void save_with_choices(const plain_file& f) {
-  std::string name = shown_file_name(base_name(f.path));
-  std::string copy_name;
-  std::string failure;
+// Moves the stream to a new temporary file beside name (the user's choice
+// for the copy), reading back what the old one holds. 0, or -1 with
+// *detail set and the stream as it was.
+int move_stream(const std::string& name, std::string* detail) {
+  signals_held held;
+  if (stream.fd < 0) {
+    stream.copy_name = name;
+    return 0;
+  }
+  std::string temp;
+  int fd = create_temp(name, &temp);
+  if (fd < 0) {
+    *detail = fault_detail(errno, host_directory_of(name));
+    return -1;
+  }
+  static char block[copy_block_size];
+  for (uint64_t at = 0; at < stream.length;) {
+    size_t n = static_cast<size_t>(std::min<uint64_t>(sizeof block, stream.length - at));
+    if (host_read_at(stream.fd, block, n, at) != 0 || host_write_all(fd, block, n) != 0) {
+      *detail = fault_detail(errno, temp);
+      host_unlink(temp.c_str());
+      close(fd);
+      return -1;
+    }
+    at += n;
+  }
+  discard_stream();
+  stream.fd = fd;
+  stream.temp = temp;
+  host_prepare_discard(temp);
+  stream.copy_name = name;
+  return 0;
+}
+
+enum class save_result { saved, kept_beside, copied, failed };
+
+// Finishes the stream: the file's attributes, the flush, then the rename over
+// the file (or, when the file changed on disk since it was read, a new name
+// beside it), or for a copy the link to its name; the directory is flushed
+// after. *detail gets the fault or the name the text went to. When the text
+// is in place but its directory could not be flushed (so that a power
+// failure may undo it), *unflushed gets the reason.
+save_result finish_once(const plain_file& f, std::string* detail, std::string* unflushed) {
+  signals_held held;
+  if (host_keep_attributes(stream.fd, f.target.c_str(), f.identity) != 0 || host_fsync(stream.fd) != 0) {
+    *detail = fault_detail(errno, stream.temp);
+    return save_result::failed;
+  }
+  save_result done = save_result::saved;
+  if (!stream.copy_name.empty()) {
+    if (host_link(stream.temp.c_str(), stream.copy_name.c_str()) != 0) {
+      *detail = fault_detail(errno, stream.copy_name);
+      return save_result::failed;
+    }
+    *detail = stream.copy_name;
+    done = save_result::copied;
+  } else {
+    host_file_identity now;
+    bool gone = false;
+    if (host_identity_of_path(f.target.c_str(), &now) != 0) {
+      // A file that cannot be looked at is a failed step, not a changed file.
+      if (errno != ENOENT) {
+        *detail = fault_detail(errno, f.target);
+        return save_result::failed;
+      }
+      gone = true;
+    }
+    if (gone || !host_same_file(now, f.identity)) {
+      *detail = keep_beside(stream.temp, f.target);
+      if (detail->empty()) {
+        *detail = "it changed on disk and no name beside it was free for the corrected text";
+        return save_result::failed;
+      }
+      done = save_result::kept_beside;
+    } else {
+      // Once renamed, the temporary file is the file: nothing may remove it
+      // on the way out.
+      host_forget_discard();
+      if (host_rename(stream.temp.c_str(), f.target.c_str()) != 0) {
+        *detail = fault_detail(errno, f.target);
+        host_prepare_discard(stream.temp);
+        return save_result::failed;
+      }
+      stream.temp.clear();
+    }
+  }
+  std::string dir = host_directory_of(stream_home(f));
+  discard_stream();  // what is left: the temporary name of a copy, or of a text kept beside
+  if (host_sync_directory(dir.c_str()) != 0) *unflushed = fault_detail(errno, dir);
+  return done;
+}
+
+// After a failed step: the choices until the user tries again (true) or
+// gives the save up (false: the temporary file is gone and the corrections
+// with it). F3 moves the stream to a file the user names.
+bool choose_after_failure(const plain_file& f, std::string failure) {
+  for (;;) {
+    plain_failure_choice choice = ask_after_failed_save(fit_notice_line(failure).c_str());
+    if (choice == plain_failure_choice::try_again) return true;
+    if (choice == plain_failure_choice::give_up) {
+      discard_stream();
+      stream.given_up = true;
+      plain_save_failed = true;
+      return false;
+    }
+    std::string name = stream.copy_name.empty() ? default_copy_name(f) : stream.copy_name;
+    std::string label = fit_notice_line("Write the corrected text of " + shown_file_name(base_name(f.path)) + " to:");
+    if (!ask_file_name(label.c_str(), &name)) continue;
+    std::string why;
+    if (move_stream(name, &why) == 0) return true;
+    failure = "Could not write " + shown_file_name(name) + ": " + why + ".";
+  }
+}
+
+// The failure of a step, as the user is told it.
+std::string save_failure(const plain_file& f, const std::string& detail) {
+  if (!stream.copy_name.empty()) return "Could not write " + shown_file_name(stream.copy_name) + ": " + detail + ".";
+  return "Could not save " + shown_file_name(base_name(f.path)) + ": " + detail + ".";
+}
+
+// Appends bytes to the current file's corrected text, with the choices
+// after a failure. False when the user gave the save up.
+bool append_to_stream(const plain_file& f, const char* bytes, size_t length) {
   for (;;) {
     std::string detail;
-    switch (write_plain_file(f, &detail)) {
-      case save_result::saved: return;
-      case save_result::kept_beside: {
-        plain_save_failed = true;
-        // Beside the file as named, its name says where it is; a link's
-        // copy is beside the file the link leads to, named in full.
-        std::string copy = shown_file_name(f.target == f.path ? base_name(detail) : detail);
-        std::string second = fit_notice_line("It is left as it was; the corrected text is in " + copy + ".");
-        std::string first = fit_notice_line(name + " changed on disk while it was being corrected.");
-        show_notice(first.c_str(), second.c_str());
-        return;
-      }
-      case save_result::not_lasting: {
-        // The rename is done: only the directory's flush is tried again.
-        std::string dir = host_directory_of(f.target);
-        for (;;) {
-          std::string text = fit_notice_line(name + " is saved, but its directory could not be flushed: " + detail + ".");
-          if (!ask_after_unflushed_save(text.c_str())) {
-            plain_save_failed = true;
-            return;
-          }
-          if (host_sync_directory(dir.c_str()) == 0) return;
-          detail = fault_detail(errno, dir);
-        }
-      }
-      case save_result::failed: failure = "Could not save " + name + ": " + detail + "."; break;
+    if (append_once(f, bytes, length, &detail) == 0) return true;
+    if (!choose_after_failure(f, save_failure(f, detail))) return false;
+  }
+}
+
+// Finishes the current file's save once its corrected text is whole in the
+// stream, until it is done or the user gives it up: after a failure ENTER
+// tries again (once the user has made room, say), F3 writes the corrected
+// text to a file the user names, and F2 or Esc give the corrections up.
+// Every ending but a lasting save into the file sets plain_save_failed.
+void finish_stream(const plain_file& f) {
+  std::string name = shown_file_name(base_name(f.path));
+  std::string detail;
+  std::string unflushed;
+  save_result done;
+  while ((done = finish_once(f, &detail, &unflushed)) == save_result::failed)
+    if (!choose_after_failure(f, save_failure(f, detail))) return;
+  // The text is in place: only the directory's flush is tried again.
+  std::string placed = done == save_result::saved ? f.target : detail;
+  while (!unflushed.empty()) {
+    std::string what = done == save_result::saved ? name + " is saved" : shown_file_name(placed) + " is written";
+    std::string text = fit_notice_line(what + ", but its directory could not be flushed: " + unflushed + ".");
+    if (!ask_after_unflushed_save(text.c_str())) {
+      plain_save_failed = true;
+      break;
     }
-    for (;;) {
-      plain_failure_choice choice = ask_after_failed_save(fit_notice_line(failure).c_str());
-      if (choice == plain_failure_choice::try_again) break;
-      if (choice == plain_failure_choice::give_up) {
-        plain_save_failed = true;
-        return;
-      }
-      if (copy_name.empty()) copy_name = default_copy_name(f);
-      std::string label = fit_notice_line("Write the corrected text of " + name + " to:");
-      if (!ask_file_name(label.c_str(), &copy_name)) continue;
-      std::string why;
-      if (write_copy(f, copy_name, &why) == 0) {
-        plain_save_failed = true;
-        std::string first = fit_notice_line(name + " is kept as it was.");
-        std::string second = fit_notice_line("The corrected text is in " + shown_file_name(copy_name) + ".");
-        show_notice(first.c_str(), second.c_str());
-        return;
-      }
-      failure = "Could not write " + shown_file_name(copy_name) + ": " + why + ".";
-    }
+    std::string dir = host_directory_of(placed);
+    unflushed = host_sync_directory(dir.c_str()) == 0 ? std::string() : fault_detail(errno, dir);
+  }
+  if (done == save_result::copied) {
+    plain_save_failed = true;
+    std::string first = fit_notice_line(name + " is kept as it was.");
+    std::string second = fit_notice_line("The corrected text is in " + shown_file_name(detail) + ".");
+    show_notice(first.c_str(), second.c_str());
+  } else if (done == save_result::kept_beside) {
+    plain_save_failed = true;
+    // Beside the file as named, its name says where it is; a link's copy is
+    // beside the file the link leads to, named in full.
+    std::string copy = shown_file_name(f.target == f.path ? base_name(detail) : detail);
+    std::string second = fit_notice_line("It is left as it was; the corrected text is in " + copy + ".");
+    std::string first = fit_notice_line(name + " changed on disk while it was being corrected.");
+    show_notice(first.c_str(), second.c_str());
   }
 }
 
@@ -463,7 +526,9 @@ void start_file(int index) {
   end_marker_seen = false;
   save_failed = false;
   read_pos = 0;
-  output_length = 0;
+  segment_start = 0;
+  discard_stream();
+  stream = corrected_stream{};
   new_file_pending = false;
 }
 
@@ -513,6 +578,7 @@ bool open_plain_document(const char* const* paths, int count, char* reason, size
 }
 
 void close_plain_document() {
+  discard_stream();
   release_files();
   doc_text_plain = false;
 }
@@ -531,6 +597,7 @@ void plain_load_segment() {
 
   const plain_file& f = files[seg_file_index];
   std::memset(text_buf, 0, text_buf_size);
+  segment_start = read_pos;
   size_t left = f.size - read_pos;
   long n = static_cast<long>(left < static_cast<size_t>(read_size) ? left : static_cast<size_t>(read_size));
   std::memcpy(text_start, f.bytes + read_pos, static_cast<size_t>(n));
@@ -549,19 +616,23 @@ void plain_load_segment() {
 
 void plain_save_segment() {
   const plain_file& f = files[seg_file_index];
+  bool last = load_index >= last_load;
   long length = text_end - text_start + 1;
-  if (!save_failed && length > 0 && !append_output(text_start, static_cast<size_t>(length))) save_failed = true;
-  if (load_index < last_load) return;
-
-  if (seg_changed && save_failed) {
-    plain_save_failed = true;
-    std::string name = shown_file_name(base_name(f.path));
-    std::string first = fit_notice_line("Could not save " + name + ": not enough memory.");
-    show_notice(first.c_str(), "The file is kept as it was.");
-  } else if (seg_changed && (!menu_request || ask_save_changes())) {
-    save_with_choices(f);
-  }
+  // From the first change on, each segment goes out as it is done; after F2
+  // in a changed file the question comes at once, and on yes the rest of the
+  // file follows as it was, without another load.
+  bool save = seg_changed && !stream.given_up;
+  if (save) save = append_to_stream(f, text_start, static_cast<size_t>(length > 0 ? length : 0));
+  // A save given up ends the file's check: its later segments could not be
+  // saved either.
+  bool finish_now = last || menu_request || stream.given_up;
+  if (save && finish_now && menu_request) save = ask_save_changes();
+  if (save && finish_now && !last) save = append_to_stream(f, f.bytes + read_pos, f.size - read_pos);
+  if (save && finish_now) finish_stream(f);
+  if (!finish_now) return;
+  discard_stream();
   new_file_pending = true;
   ++seg_file_index;
-  if (seg_file_index >= seg_file_count) doc_done = true;
+  // After F2 nothing of the document changes any more: nothing more is read.
+  if (seg_file_index >= seg_file_count || menu_request) doc_done = true;
 }

@@ -369,7 +369,10 @@ void replace_segment_file() {
 
 }  // namespace
 
-void discard_unsaved_file() { dos_discard_prepared(); }
+void discard_unsaved_file() {
+  dos_discard_prepared();
+  host_discard_prepared();
+}
 
 bool document_has_segments() { return last_load > 0 || seg_file_count > 1; }
 

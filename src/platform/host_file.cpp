@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -230,6 +231,58 @@ int host_reserve(int fd, size_t length) {
   int rc = posix_fallocate(fd, 0, static_cast<off_t>(length));
   if (rc == EINVAL) rc = EOPNOTSUPP;  // some file systems say so for "cannot"
   return rc == 0 ? 0 : fail_with(-1, rc);
+}
+
+int host_truncate(int fd, uint64_t length) {
+  if (host_file_call("truncate", nullptr) != 0) return -1;
+  if (ftruncate(fd, static_cast<off_t>(length)) != 0) return -1;
+  return lseek(fd, static_cast<off_t>(length), SEEK_SET) < 0 ? -1 : 0;
+}
+
+int host_read_at(int fd, void* bytes, size_t length, uint64_t offset) {
+  if (host_file_call("read", nullptr) != 0) return -1;
+  char* p = static_cast<char*>(bytes);
+  while (length > 0) {
+    ssize_t n = pread(fd, p, length, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) return fail_with(-1, ENODATA);
+    p += n;
+    offset += static_cast<uint64_t>(n);
+    length -= static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+namespace {
+
+// Written only outside signal handlers; read by host_discard_prepared.
+char discard_path[PATH_MAX];
+dev_t discard_device = 0;
+ino_t discard_inode = 0;
+volatile sig_atomic_t discard_set = 0;
+
+}  // namespace
+
+void host_prepare_discard(const std::string& path) {
+  discard_set = 0;
+  struct stat st;
+  if (path.size() >= sizeof discard_path || lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  std::memcpy(discard_path, path.c_str(), path.size() + 1);
+  discard_device = st.st_dev;
+  discard_inode = st.st_ino;
+  discard_set = 1;
+}
+
+void host_forget_discard() { discard_set = 0; }
+
+void host_discard_prepared() {
+  if (!discard_set) return;
+  discard_set = 0;
+  struct stat st;
+  if (lstat(discard_path, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == discard_device &&
+      st.st_ino == discard_inode)
+    unlink(discard_path);
 }
 
 int host_write_all(int fd, const void* bytes, size_t length) {

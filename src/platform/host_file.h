@@ -108,6 +108,21 @@ int host_lock(int fd);
 // system cannot reserve, ENOSPC, EFBIG or what the system said otherwise.
 int host_reserve(int fd, size_t length);
 
+// Cuts the open file to length bytes and puts its offset there.
+int host_truncate(int fd, uint64_t length);
+// Reads exactly length bytes at offset (EINTR retried; ENODATA when the file
+// ends first).
+int host_read_at(int fd, void* bytes, size_t length, uint64_t offset);
+
+// Prepared discard, for an ending that cannot wait (a signal): remembers
+// path and the identity of the file it names now, so that
+// host_discard_prepared can remove it later with lstat and unlink only,
+// and only while it is still that file. host_forget_discard drops it. Not
+// counted file calls.
+void host_prepare_discard(const std::string& path);
+void host_forget_discard();
+void host_discard_prepared();  // async-signal-safe
+
 // The plain calls, counted: all of length written or read (EINTR retried),
 // a flush of the file's data, a close, a rename, a removal, a second name.
 int host_write_all(int fd, const void* bytes, size_t length);
