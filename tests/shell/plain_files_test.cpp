@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <csignal>
 #include <filesystem>
 #include <poll.h>
@@ -910,6 +912,106 @@ TEST_F(plain_files_test, long_names_are_saved_and_their_copies_fit) {
     fs::remove(work.file(copy));
     fs::remove(path);
   }
+}
+
+// A file of several loads, corrected in its first load: after F2 the
+// question comes at once; yes writes the correction with the rest of the
+// file as it was, no keeps the file as it was. A failure of the stream in a
+// later load (the disk full there) offers the choices at once: ENTER saves
+// every correction, F3 writes them all to the copy and keeps the file.
+TEST_F(plain_files_test, a_file_of_several_loads_streams_its_corrections) {
+  std::string text = "teh garden\n";
+  while (text.size() < 12000) text += "the garden keeps its rows\n";
+  text += "and teh sky\n";
+  while (text.size() < 30000) text += "under the quiet bean rows\n";
+  std::string first_fixed = text;
+  first_fixed.replace(first_fixed.find("teh"), 3, "the");
+  std::string both_fixed = first_fixed;
+  both_fixed.replace(both_fixed.find("teh"), 3, "the");
+  struct row {
+    const char* what;
+    std::vector<int> keys;
+    std::string file, copy;
+    int status;
+  } rows[] = {
+      {"F2, yes", fix_teh({key_f2, headless_snapshot, 'y'}), first_fixed, "", exit_status_ok},
+      {"F2, no", fix_teh({key_f2, headless_snapshot, 'n'}), text, "", exit_status_ok},
+      // The later loads have no misspellings: ENTER after each.
+      {"a failure, ENTER", fix_teh(snapshot_then(fix_teh({headless_snapshot, key_enter, key_enter, key_enter}))),
+       both_fixed, "", exit_status_ok},
+      {"a failure, F3",
+       fix_teh(snapshot_then(fix_teh({headless_snapshot, key_f3, key_enter, key_enter, key_enter, key_enter}))), text,
+       both_fixed, exit_status_not_saved},
+  };
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.what);
+    std::string path = put("long.txt", text);
+    bool failing = std::string(c.what).starts_with("a failure");
+    if (failing) hooks = {[] { platform_inject_named_file_fault("write", dos_error_disk_full); }, dump_screen};
+    else hooks = {dump_screen};
+    run_result r = run({path}, c.keys);
+    ASSERT_FALSE(r.crashed) << r.error;
+    EXPECT_FALSE(r.ran_out) << r.final_screen.text();
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_TRUE(read_file(path) == c.file);
+    if (!c.copy.empty()) {
+      EXPECT_TRUE(read_file(path + ".corrected") == c.copy);
+    }
+    std::string screen = read_file(hook_dir + "/screen0");
+    std::string told = failing ? "Could not save long.txt: the disk is full." : "Save changes? (Y or N)";
+    EXPECT_NE(screen.find(told), std::string::npos) << screen;
+    fs::remove(path + ".corrected");
+    EXPECT_EQ(names_in(work.path), std::vector<std::string>{"long.txt"});
+  }
+}
+
+// The save's memory: a 60 MiB file corrected in its first load and saved
+// after F2 takes no more than the file and 16 MB (the corrected text is
+// streamed to the disk, never built in memory, and the question comes
+// before anything more is read). The file is written and compared in
+// blocks, so that the test's own process stays small.
+TEST_F(plain_files_test, a_60_mib_save_takes_the_file_and_16_mb_at_most) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' own memory would be measured";
+#endif
+  constexpr size_t size = 60u * 1024 * 1024;
+  std::string path = work.file("big.txt");
+  std::string block;
+  while (block.size() < 65536) block += "the garden keeps its rows\n";
+  block.resize(65536);
+  block.back() = '\n';
+  {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fputs("teh zorp ", out);
+    for (size_t written = 9; written < size; written += block.size())
+      std::fwrite(block.data(), 1, std::min(block.size(), size - written), out);
+    std::fclose(out);
+  }
+  ASSERT_EQ(fs::file_size(path), size);
+  // F2 at zorp, the second misspelling of the first load.
+  run_result r = run({path}, fix_teh({key_f2, 'y'}));
+  ASSERT_FALSE(r.crashed) << r.error;
+  EXPECT_FALSE(r.ran_out);
+  EXPECT_EQ(r.status, exit_status_ok);
+  struct rusage usage {};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  long peak_kib = usage.ru_maxrss;
+  EXPECT_LE(peak_kib * 1024, static_cast<long>(size) + 16'000'000L) << "peak " << peak_kib << " KiB";
+
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(in, nullptr);
+  std::string got(65536, '\0');
+  ASSERT_EQ(std::fread(got.data(), 1, 9, in), 9u);
+  EXPECT_EQ(got.substr(0, 9), "the zorp ");
+  size_t total = 9;
+  bool same = true;
+  for (size_t n; (n = std::fread(got.data(), 1, got.size(), in)) > 0; total += n)
+    same = same && std::memcmp(got.data(), block.data(), n) == 0;
+  std::fclose(in);
+  EXPECT_TRUE(same);
+  EXPECT_EQ(total, size);
+  EXPECT_EQ(names_in(work.path), std::vector<std::string>{"big.txt"});
 }
 
 }  // namespace
