@@ -1,6 +1,7 @@
-// Plain files as a document: reading and checking them before the screen
-// opens, their loads into text_buf, and writing a changed file back in
-// place by the host's save rules (host_file.h).
+// Plain files as a document: reading, checking and locking them before the
+// screen opens, their loads into text_buf, and streaming a changed file's
+// corrected text back in place by the host's save rules (host_file.h), with
+// the choices after a failed save.
 #include "document.h"
 #include "document_internal.h"
 
@@ -67,11 +68,6 @@ void release_files() {
     f = plain_file{};
   }
   file_count = 0;
-}
-
-const char* base_name(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
 }
 
 // A run's temporary files for target sit beside it, named after it (cut so
@@ -200,9 +196,9 @@ bool read_plain_file(plain_file& f, size_t* total, char* reason, size_t size) {
 // corrected text is written and while a file is being replaced (the terminal
 // ends the program on all of them, SIGUSR1 and SIGPWR too), so that none
 // leaves a step half done; between the steps an ending removes the
-// temporary file (discard_unsaved_file). SIGXFSZ is ignored meanwhile rather than held: a file-size limit
-// then fails the write (EFBIG), told as a failed save, instead of ending the
-// program as soon as the signal is let through.
+// temporary file (discard_unsaved_file). SIGXFSZ is ignored meanwhile rather
+// than held: a file-size limit then fails the write (EFBIG), told as a failed
+// save, instead of ending the program as soon as the signal is let through.
 struct signals_held {
   sigset_t previous;
   struct sigaction previous_xfsz;
@@ -452,7 +448,8 @@ bool choose_after_failure(const plain_file& f, std::string failure) {
       return false;
     }
     std::string name = stream.copy_name.empty() ? default_copy_name(f) : stream.copy_name;
-    std::string label = fit_notice_line("Write the corrected text of " + shown_file_name(base_name(f.path)) + " to:");
+    std::string shown = shown_file_name(host_base_name(f.path));
+    std::string label = fit_notice_line("Write the corrected text of " + shown + " to:");
     if (!ask_file_name(label.c_str(), &name)) continue;
     std::string why;
     if (move_stream(name, &why) == 0) return true;
@@ -463,7 +460,7 @@ bool choose_after_failure(const plain_file& f, std::string failure) {
 // The failure of a step, as the user is told it.
 std::string save_failure(const plain_file& f, const std::string& detail) {
   if (!stream.copy_name.empty()) return "Could not write " + shown_file_name(stream.copy_name) + ": " + detail + ".";
-  return "Could not save " + shown_file_name(base_name(f.path)) + ": " + detail + ".";
+  return "Could not save " + shown_file_name(host_base_name(f.path)) + ": " + detail + ".";
 }
 
 // Appends bytes to the current file's corrected text, with the choices
@@ -482,7 +479,7 @@ bool append_to_stream(const plain_file& f, const char* bytes, size_t length) {
 // text to a file the user names, and F2 or Esc give the corrections up.
 // Every ending but a lasting save into the file sets plain_save_failed.
 void finish_stream(const plain_file& f) {
-  std::string name = shown_file_name(base_name(f.path));
+  std::string name = shown_file_name(host_base_name(f.path));
   std::string detail;
   std::string unflushed;
   save_result done;
@@ -509,7 +506,7 @@ void finish_stream(const plain_file& f) {
     plain_save_failed = true;
     // Beside the file as named, its name says where it is; a link's copy is
     // beside the file the link leads to, named in full.
-    std::string copy = shown_file_name(f.target == f.path ? base_name(detail) : detail);
+    std::string copy = shown_file_name(f.target == f.path ? host_base_name(detail) : detail);
     std::string second = fit_notice_line("It is left as it was; the corrected text is in " + copy + ".");
     std::string first = fit_notice_line(name + " changed on disk while it was being corrected.");
     show_notice(first.c_str(), second.c_str());
@@ -519,7 +516,7 @@ void finish_stream(const plain_file& f) {
 void start_file(int index) {
   const plain_file& f = files[index];
   std::memset(doc_name, 0, sizeof doc_name);
-  std::strncat(doc_name, shown_file_name(base_name(f.path)).c_str(), doc_name_size - 1);
+  std::strncat(doc_name, shown_file_name(host_base_name(f.path)).c_str(), doc_name_size - 1);
   last_load = static_cast<uint16_t>(f.size / static_cast<size_t>(read_size));
   load_index = 0;
   seg_changed = false;

@@ -84,7 +84,8 @@ void show_line_notice(const char* text) { show_row_notice(text, "Press ENTER to 
 bool show_save_failure(const char* reason) {
   char text[video_cols + 1];
   std::snprintf(text, sizeof text, "Could not save %s: %s.", current_file_name, reason);
-  int16_t key = show_row_notice(text, "ENTER: try again.  F2 or Esc: give up; the file is kept as it was.", notice_keys);
+  int16_t key =
+      show_row_notice(text, "ENTER: try again.  F2 or Esc: give up; the file is kept as it was.", notice_keys);
   select_drive(data_drive);
   return key == key_enter;
 }

@@ -803,7 +803,9 @@ TEST_F(plain_files_test, f3_offers_the_home_directory_when_the_files_own_cannot_
   if (geteuid() == 0) {
     as_nobody = true;
     chmod(scratch.path.c_str(), 0777);
-    for (const auto& e : fs::recursive_directory_iterator(program_disk.path)) (void)!chown(e.path().c_str(), nobody, nobody);
+    // The program disk gets the user's word list: nobody's to write.
+    for (const auto& e : fs::recursive_directory_iterator(program_disk.path))
+      (void)!chown(e.path().c_str(), nobody, nobody);
     ASSERT_EQ(chown(program_disk.path.c_str(), nobody, nobody), 0);
     ASSERT_EQ(chown(work.path.c_str(), nobody, nobody), 0);
     ASSERT_EQ(chown(home.path.c_str(), nobody, nobody), 0);
