@@ -60,14 +60,14 @@ std::string trace;
 // A read or write that the injector lets do this many bytes before it fails
 // (-1: none pending).
 long partial_budget = -1;
-// The hold: the first host file call of this name writes a byte to
-// hold_notify_fd, then waits for one on hold_release_fd.
+// The hold: the first host file call of this name writes the process's id
+// to hold_notify_fd, then waits for a byte on hold_release_fd.
 std::string hold_call;
+int hold_notify_fd = -1;
+int hold_release_fd = -1;
 // The first host file call of this name fails with named_fail_error.
 std::string named_fail_call;
 int named_fail_error = 0;
-int hold_notify_fd = -1;
-int hold_release_fd = -1;
 // Above 0 while a DOS call runs: the host calls it makes on its way are part
 // of it, not file calls of their own.
 int dos_call_depth = 0;
@@ -406,7 +406,6 @@ int host_file_call(const char* call, const char* path) {
   }
   if (!named_fail_call.empty() && named_fail_call == call) {
     named_fail_call.clear();
-    last_error = named_fail_error;
     errno = errno_of_dos_error(named_fail_error);
     return -1;
   }
