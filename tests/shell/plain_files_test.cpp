@@ -920,7 +920,8 @@ TEST_F(plain_files_test, long_names_are_saved_and_their_copies_fit) {
 // question comes at once; yes writes the correction with the rest of the
 // file as it was, no keeps the file as it was. A failure of the stream in a
 // later load (the disk full there) offers the choices at once: ENTER saves
-// every correction, F3 writes them all to the copy and keeps the file.
+// every correction, F3 writes them all to the copy and keeps the file, F2
+// gives them up and ends the file's check.
 TEST_F(plain_files_test, a_file_of_several_loads_streams_its_corrections) {
   std::string text = "teh garden\n";
   while (text.size() < 12000) text += "the garden keeps its rows\n";
@@ -944,6 +945,9 @@ TEST_F(plain_files_test, a_file_of_several_loads_streams_its_corrections) {
       {"a failure, F3",
        fix_teh(snapshot_then(fix_teh({headless_snapshot, key_f3, key_enter, key_enter, key_enter, key_enter}))), text,
        both_fixed, exit_status_not_saved},
+      // Given up, the file's later loads are not shown: they could not be saved either.
+      {"a failure, F2", fix_teh(snapshot_then(fix_teh({headless_snapshot, key_f2}))), text, "",
+       exit_status_not_saved},
   };
   for (const row& c : rows) {
     SCOPED_TRACE(c.what);
