@@ -90,8 +90,8 @@ void load_segment();
 void save_segment();
 // For every ending while a document is open (the power switch, a
 // terminating signal, the terminal going away, a fatal error): removes the
-// temporary file that holds the unsaved segment file's new text, so the data
-// disk is left as it was before that file was started. Async-signal-safe:
+// temporary file that holds the unsaved segment file's (or plain file's) new
+// text, so the disk is left as it was before that file was started. Async-signal-safe:
 // the file's path was prepared when it was made.
 void discard_unsaved_file();
 // Gives up the lock on the data disk that find_document took by holding
@@ -147,11 +147,16 @@ void critical_error_handler();
 // its last byte, is refused); a load is cut after its last blank, so that
 // no word, address or UTF-8 sequence is split (plain_load_cut_length); its
 // words are those of src/text's rule, not next_word's; nothing is added on
-// saving (no 0x1A); and a changed file is written beside itself, flushed,
-// given the old file's mode and owner and renamed over it, unless the file
-// changed on disk meanwhile: then it is left alone and the corrected text
-// goes beside it under a new name. A file without a correction is never
-// rewritten. No temporary file exists while the user is asked anything.
+// saving (no 0x1A); and a changed file's corrected text is streamed, from
+// its first changed segment on, into a temporary file beside it (a name
+// unique to the run, locked while it lives), which is flushed, given the old
+// file's mode and owner and renamed over it, unless the file changed on disk
+// meanwhile: then it is left alone and the corrected text goes beside it
+// under a new name. A file without a correction is never rewritten. After
+// F2 in a changed file the question comes at once. A failed save offers
+// ENTER (try again), F3 (write the corrected text to a file the user names)
+// and F2 or Esc (give it up). Each file is locked from its check until the
+// document is closed, so that a second checker is refused.
 constexpr int max_plain_files = max_segment_files;
 // Set while the document is plain files: the text is shown as plain text.
 extern bool doc_text_plain;
@@ -160,8 +165,10 @@ extern bool plain_save_failed;
 
 // Reads and checks the files of a plain document (before the screen opens):
 // each must be a readable regular file (a link is followed), named once,
-// holding no zero byte and 0x1A at most as its last byte, writable and in a
-// directory that takes a new file; together under 64 MiB. On success the
+// holding no zero byte and 0x1A at most as its last byte, writable, in a
+// directory that takes a new file and not being corrected by another checker
+// (reason "NAME is being corrected by another checker"); together under
+// 64 MiB. On success the
 // document is set up (doc_text_plain, seg_file_count) and true returned;
 // otherwise nothing is kept and reason (size bytes) names the file and why.
 // Each file is read in the format forced names, or (null) the one its name

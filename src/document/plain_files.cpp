@@ -1,6 +1,7 @@
-// Plain files as a document: reading and checking them before the screen
-// opens, their loads into text_buf, and writing a changed file back in
-// place by the host's save rules (host_file.h).
+// Plain files as a document: reading, checking and locking them before the
+// screen opens, their loads into text_buf, and streaming a changed file's
+// corrected text back in place by the host's save rules (host_file.h), with
+// the choices after a failed save.
 #include "document.h"
 #include "document_internal.h"
 
@@ -16,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 
@@ -35,90 +38,58 @@ struct plain_file {
   char* bytes = nullptr;  // the file as it was read, size bytes
   size_t size = 0;
   format_ranges ranges;  // over the whole file, as read
+  // The file, held open and locked from its check until the document is
+  // closed, so that a second checker started on it is told at once.
+  int lock_fd = -1;
 };
 
 plain_file files[max_plain_files];
 int file_count = 0;
 
-// The current file's new text, built segment by segment.
-char* output = nullptr;
-size_t output_length = 0;
-size_t output_room = 0;
+// The current file's corrected text, streamed to a temporary file segment
+// by segment from its first changed segment on: the file's bytes before
+// that segment (unchanged, so taken from the file as it was read), then
+// every segment as it is saved. The temporary file stays open, and so
+// locked as a live run's, until it is renamed or removed.
+struct corrected_stream {
+  int fd = -1;              // -1: none made yet
+  std::string temp;         // its path
+  uint64_t length = 0;      // bytes known to be written to it
+  bool prefix_done = false; // the unchanged bytes before the first changed segment are in it
+  std::string copy_name;    // empty: it replaces the file; otherwise it becomes this new file (F3)
+  bool given_up = false;    // the user gave the file's save up
+};
+corrected_stream stream;
+// Where the current segment starts in its file.
+size_t segment_start = 0;
+// Reading a temporary file back when its text moves to another directory.
+constexpr size_t copy_block_size = 64 * 1024;
 
 void release_files() {
   for (plain_file& f : files) {
     std::free(f.bytes);
+    if (f.lock_fd >= 0) close(f.lock_fd);
     f = plain_file{};
   }
   file_count = 0;
-  std::free(output);
-  output = nullptr;
-  output_length = output_room = 0;
 }
 
-const char* base_name(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
+// A run's temporary files for target sit beside it, named after it (cut so
+// that the name fits whatever the file's own name), each name unique to its
+// run (host_create_unique).
+constexpr size_t max_name_bytes = 255;
+constexpr size_t temp_name_room = 16;  // the dot, ".orthova~" and the six random letters
+std::string temp_prefix_for(const std::string& target) {
+  return "." + host_cut_name(host_base_name(target), max_name_bytes - temp_name_room) + ".orthova~";
 }
 
-// A file name as the screen shows it: each UTF-8 character one cell, its
-// code page 437 glyph or a placeholder, as in the text view (the screen's
-// cells are code page 437, so the name's bytes would show as other glyphs).
-std::string shown_name(const std::string& name) {
-  constexpr char placeholder = static_cast<char>(0xFE);
-  std::string shown;
-  const char* p = name.c_str();
-  const char* end = p + name.size();
-  while (p < end) {
-    char32_t cp = 0;
-    int n = utf8_sequence(p, end, &cp);
-    if (n == 1) {
-      shown += *p;
-    } else {
-      int code = n > 0 ? cp437_code(cp) : -1;
-      shown += code < 0 ? placeholder : static_cast<char>(code);
-    }
-    p += n > 0 ? n : 1;
-  }
-  return shown;
-}
-
-// The temporary file through which target is rewritten: a hidden name
-// beside it.
-std::string temp_path_for(const std::string& target) {
+// Makes a new temporary file for target, after removing the leftovers of
+// runs that are dead. The descriptor (locked while open), or -1 with errno.
+int create_temp(const std::string& target, std::string* temp) {
   std::string dir = host_directory_of(target);
-  return (dir == "/" ? dir : dir + "/") + "." + base_name(target) + ".orthova~";
-}
-
-// Creates the temporary file exclusively; a leftover of ours from an
-// earlier run that ended on the spot is removed first.
-int create_temp(const std::string& temp) {
-  int fd = host_create_exclusive(temp.c_str(), 0600);
-  if (fd < 0 && errno == EEXIST && host_remove_leftover(temp.c_str()) == 0)
-    fd = host_create_exclusive(temp.c_str(), 0600);
-  return fd;
-}
-
-bool write_all(int fd, const char* bytes, size_t length) {
-  while (length > 0) {
-    ssize_t n = write(fd, bytes, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes += n;
-    length -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool read_all(int fd, char* bytes, size_t length) {
-  while (length > 0) {
-    ssize_t n = read(fd, bytes, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes += n;
-    length -= static_cast<size_t>(n);
-  }
-  return true;
+  std::string prefix = temp_prefix_for(target);
+  host_remove_dead_leftovers(dir, prefix);
+  return host_create_unique(dir, prefix, 0600, temp);
 }
 
 // Why a file cannot be opened or read, from errno.
@@ -130,6 +101,7 @@ const char* open_fault_text(int error_number) {
     case ENXIO: return "is not a regular file (a device, FIFO or socket)";
     case ELOOP: return "is a link that leads round in a loop";
     case EACCES: return "cannot be read: permission denied";
+    case EAGAIN: return "was replaced while it was being opened: try again";
     default: return std::strerror(error_number);
   }
 }
@@ -158,27 +130,30 @@ bool read_plain_file(plain_file& f, size_t* total, char* reason, size_t size) {
       return false;
     }
   }
+  // Only after the check above: a second lock of this process on the same
+  // file would fail too.
+  if (host_lock(fd) != 0) {
+    if (errno == EWOULDBLOCK) std::snprintf(reason, size, "%s is being corrected by another checker", f.path.c_str());
+    else set_reason(reason, size, f.path, std::strerror(errno));
+    close(fd);
+    return false;
+  }
+  f.lock_fd = fd;
   f.size = static_cast<size_t>(f.identity.size);
   if (f.size >= max_plain_document_bytes - *total) {
     set_reason(reason, size, f.path, "the document is too large to check (64 MiB or more in all)");
-    close(fd);
     return false;
   }
   *total += f.size;
   f.bytes = static_cast<char*>(std::malloc(f.size > 0 ? f.size : 1));
   if (f.bytes == nullptr) {
     set_reason(reason, size, f.path, "not enough memory to read it");
-    close(fd);
     return false;
   }
-  errno = 0;
-  bool read_ok = read_all(fd, f.bytes, f.size);
-  int read_error = errno;
   // A file that grows while it is read is caught when it is saved (its size
   // and time no longer match); one that shrank cannot be read whole.
-  close(fd);
-  if (!read_ok) {
-    set_reason(reason, size, f.path, read_error != 0 ? std::strerror(read_error) : "it shrank while it was read");
+  if (host_read_all(fd, f.bytes, f.size) != 0) {
+    set_reason(reason, size, f.path, errno == ENODATA ? "it shrank while it was read" : std::strerror(errno));
     return false;
   }
   const void* zero = std::memchr(f.bytes, 0, f.size);
@@ -207,41 +182,27 @@ bool read_plain_file(plain_file& f, size_t* total, char* reason, size_t size) {
   }
   // The directory must take the new file that a correction needs: found out
   // now, not after the corrections have been made.
-  std::string temp = temp_path_for(f.target);
-  int probe = create_temp(temp);
+  // The probe has a name of its own, so it never meets another run's file.
+  std::string probe_path;
+  int probe = create_temp(f.target, &probe_path);
   if (probe < 0) {
     std::string why = std::string("its directory cannot take a new file (") +
                       host_fault_text(host_fault_of(errno)) + "): corrections could not be written back";
     set_reason(reason, size, f.path, why.c_str());
     return false;
   }
+  host_unlink(probe_path.c_str());
   close(probe);
-  unlink(temp.c_str());
   return true;
 }
 
-// Appends the segment to the current file's new text. False when memory ran
-// out.
-bool append_output(const char* bytes, size_t length) {
-  if (output_length + length > output_room) {
-    size_t room = output_room == 0 ? 16384 : output_room;
-    while (room < output_length + length) room *= 2;
-    char* grown = static_cast<char*>(std::realloc(output, room));
-    if (grown == nullptr) return false;
-    output = grown;
-    output_room = room;
-  }
-  std::memcpy(output + output_length, bytes, length);
-  output_length += length;
-  return true;
-}
-
-// Every signal that can end the program from outside waits while a file is
-// being replaced (the terminal ends the program on all of them, SIGUSR1 and
-// SIGPWR too), so that none leaves the file half-saved or the temporary file
-// behind. SIGXFSZ is ignored meanwhile rather than held: a file-size limit
-// then fails the write (EFBIG), told as a failed save, instead of ending the
-// program as soon as the signal is let through.
+// Every signal that can end the program from outside waits while the
+// corrected text is written and while a file is being replaced (the terminal
+// ends the program on all of them, SIGUSR1 and SIGPWR too), so that none
+// leaves a step half done; between the steps an ending removes the
+// temporary file (discard_unsaved_file). SIGXFSZ is ignored meanwhile rather
+// than held: a file-size limit then fails the write (EFBIG), told as a failed
+// save, instead of ending the program as soon as the signal is let through.
 struct signals_held {
   sigset_t previous;
   struct sigaction previous_xfsz;
@@ -261,61 +222,34 @@ struct signals_held {
   }
 };
 
-// Where a file that changed on disk gets its corrected text: NAME.corrected,
-// or NAME.corrected-2 ... when that is taken. The temporary file is linked
-// there, so nothing that exists is overwritten. Empty when no name could be
-// had.
+// The name for a copy of target's corrected text in directory: NAME.corrected,
+// or NAME.corrected-2 ... when that is taken, NAME cut so that the whole
+// fits a name's 255 bytes. k is the copy's number, from 1.
+std::string corrected_name(const std::string& directory, const std::string& target, int k) {
+  std::string suffix = ".corrected" + (k == 1 ? std::string() : "-" + std::to_string(k));
+  std::string name = host_cut_name(host_base_name(target), max_name_bytes - suffix.size()) + suffix;
+  return (directory == "/" ? directory : directory + "/") + name;
+}
+
+// Where a file that changed on disk gets its corrected text: the first free
+// corrected_name beside it. The temporary file is linked there, so nothing
+// that exists is overwritten. Empty when no name could be had.
 std::string keep_beside(const std::string& temp, const std::string& target) {
+  std::string dir = host_directory_of(target);
   for (int k = 1; k <= max_beside_names; ++k) {
-    std::string name = target + ".corrected" + (k == 1 ? "" : "-" + std::to_string(k));
-    if (link(temp.c_str(), name.c_str()) == 0) return name;
+    std::string name = corrected_name(dir, target, k);
+    if (host_link(temp.c_str(), name.c_str()) == 0) return name;
     if (errno != EEXIST) break;
   }
   return {};
 }
 
-enum class save_result { saved, kept_beside, failed };
-
-// Writes the current file's new text over it, or beside it when the file
-// changed on disk since it was read. *detail gets the fault or the name
-// beside it.
-save_result write_plain_file(const plain_file& f, std::string* detail) {
-  signals_held held;
-  std::string temp = temp_path_for(f.target);
-  std::string dir = host_directory_of(f.target);
-  int fd = create_temp(temp);
-  if (fd < 0) {
-    *detail = host_fault_text(host_fault_of(errno));
-    return save_result::failed;
-  }
-  bool ok = write_all(fd, output, output_length) && host_keep_attributes(fd, f.target.c_str(), f.identity) == 0 &&
-            fsync(fd) == 0;
-  int error_number = errno;
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    error_number = errno;
-  }
-  if (!ok) {
-    unlink(temp.c_str());
-    *detail = host_fault_text(host_fault_of(error_number));
-    return save_result::failed;
-  }
-  host_file_identity now;
-  if (host_identity_of_path(f.target.c_str(), &now) != 0 || !host_same_file(now, f.identity)) {
-    *detail = keep_beside(temp, f.target);
-    unlink(temp.c_str());
-    host_sync_directory(dir.c_str());
-    if (!detail->empty()) return save_result::kept_beside;
-    *detail = "it changed on disk and no name beside it was free for the corrected text";
-    return save_result::failed;
-  }
-  if (rename(temp.c_str(), f.target.c_str()) != 0) {
-    *detail = host_fault_text(host_fault_of(errno));
-    unlink(temp.c_str());
-    return save_result::failed;
-  }
-  host_sync_directory(dir.c_str());
-  return save_result::saved;
+// Why a step of a save failed, for the user: the fault, and for a name in
+// the way which name it is.
+std::string fault_detail(int error_number, const std::string& name) {
+  host_fault fault = host_fault_of(error_number);
+  if (fault == host_fault_in_the_way) return "something else has the name " + shown_file_name(name);
+  return host_fault_text(fault);
 }
 
 // A notice line that fits the screen's 80 columns: a longer one keeps its
@@ -326,17 +260,276 @@ std::string fit_notice_line(const std::string& line) {
   return "..." + line.substr(line.size() - (width - 3));
 }
 
+// The directory that a copy of the corrected text goes to by default: the
+// file's own when it takes a new file of the file's size (where the file
+// system cannot reserve space, a new file at all), otherwise the home
+// directory.
+std::string default_copy_directory(const plain_file& f) {
+  std::string dir = host_directory_of(f.target);
+  std::string probe;
+  bool fits = false;
+  {
+    signals_held held;  // a file-size limit fails the reservation instead of ending the program
+    int fd = host_create_unique(dir, temp_prefix_for(f.target), 0600, &probe);
+    if (fd >= 0) {
+      fits = host_reserve(fd, f.size) == 0 || errno == EOPNOTSUPP;
+      host_unlink(probe.c_str());
+      close(fd);
+    }
+  }
+  if (fits) return dir;
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return home;
+  const struct passwd* user = getpwuid(geteuid());
+  return user != nullptr && user->pw_dir != nullptr ? user->pw_dir : dir;
+}
+
+// The name first offered for the copy: the first free corrected_name there.
+std::string default_copy_name(const plain_file& f) {
+  std::string dir = default_copy_directory(f);
+  for (int k = 1; k < max_beside_names; ++k) {
+    std::string name = corrected_name(dir, f.target, k);
+    struct stat st;
+    if (lstat(name.c_str(), &st) != 0 && errno == ENOENT) return name;
+  }
+  return corrected_name(dir, f.target, max_beside_names);
+}
+
+// Removes the stream's temporary file, if it has one.
+void discard_stream() {
+  host_forget_discard();
+  if (stream.fd >= 0) {
+    if (!stream.temp.empty()) host_unlink(stream.temp.c_str());
+    close(stream.fd);
+  }
+  stream.fd = -1;
+  stream.temp.clear();
+}
+
+// The file the stream's temporary file sits beside: the file itself, or the
+// copy's name.
+const std::string& stream_home(const plain_file& f) { return stream.copy_name.empty() ? f.target : stream.copy_name; }
+
+// One attempt at appending bytes to the stream (after the unchanged bytes
+// before the current segment, the first time): the temporary file is made
+// when there is none, and anything a failed attempt left after the known
+// length is cut off first. 0, or -1 with *detail set.
+int append_once(const plain_file& f, const char* bytes, size_t length, std::string* detail) {
+  signals_held held;
+  if (stream.fd < 0) {
+    stream.fd = create_temp(stream_home(f), &stream.temp);
+    if (stream.fd < 0) {
+      *detail = fault_detail(errno, host_directory_of(stream_home(f)));
+      return -1;
+    }
+    host_prepare_discard(stream.temp);
+    stream.length = 0;
+    stream.prefix_done = false;
+  }
+  if (host_truncate(stream.fd, stream.length) != 0) {
+    *detail = fault_detail(errno, stream.temp);
+    return -1;
+  }
+  if (!stream.prefix_done) {
+    if (host_write_all(stream.fd, f.bytes, segment_start) != 0) {
+      *detail = fault_detail(errno, stream.temp);
+      return -1;
+    }
+    stream.length += segment_start;
+    stream.prefix_done = true;
+  }
+  if (host_write_all(stream.fd, bytes, length) != 0) {
+    *detail = fault_detail(errno, stream.temp);
+    return -1;
+  }
+  stream.length += length;
+  return 0;
+}
+
+// Moves the stream to a new temporary file beside name (the user's choice
+// for the copy), reading back what the old one holds. 0, or -1 with
+// *detail set and the stream as it was.
+int move_stream(const std::string& name, std::string* detail) {
+  signals_held held;
+  if (stream.fd < 0) {
+    stream.copy_name = name;
+    return 0;
+  }
+  std::string temp;
+  int fd = create_temp(name, &temp);
+  if (fd < 0) {
+    *detail = fault_detail(errno, host_directory_of(name));
+    return -1;
+  }
+  static char block[copy_block_size];
+  for (uint64_t at = 0; at < stream.length;) {
+    size_t n = static_cast<size_t>(std::min<uint64_t>(sizeof block, stream.length - at));
+    if (host_read_at(stream.fd, block, n, at) != 0 || host_write_all(fd, block, n) != 0) {
+      *detail = fault_detail(errno, temp);
+      host_unlink(temp.c_str());
+      close(fd);
+      return -1;
+    }
+    at += n;
+  }
+  discard_stream();
+  stream.fd = fd;
+  stream.temp = temp;
+  host_prepare_discard(temp);
+  stream.copy_name = name;
+  return 0;
+}
+
+enum class save_result { saved, kept_beside, copied, failed };
+
+// Finishes the stream: the file's attributes, the flush, then the rename over
+// the file (or, when the file changed on disk since it was read, a new name
+// beside it), or for a copy the link to its name; the directory is flushed
+// after. *detail gets the fault or the name the text went to. When the text
+// is in place but its directory could not be flushed (so that a power
+// failure may undo it), *unflushed gets the reason.
+save_result finish_once(const plain_file& f, std::string* detail, std::string* unflushed) {
+  signals_held held;
+  if (host_keep_attributes(stream.fd, f.target.c_str(), f.identity) != 0 || host_fsync(stream.fd) != 0) {
+    *detail = fault_detail(errno, stream.temp);
+    return save_result::failed;
+  }
+  save_result done = save_result::saved;
+  if (!stream.copy_name.empty()) {
+    if (host_link(stream.temp.c_str(), stream.copy_name.c_str()) != 0) {
+      *detail = fault_detail(errno, stream.copy_name);
+      return save_result::failed;
+    }
+    *detail = stream.copy_name;
+    done = save_result::copied;
+  } else {
+    host_file_identity now;
+    bool gone = false;
+    if (host_identity_of_path(f.target.c_str(), &now) != 0) {
+      // A file that cannot be looked at is a failed step, not a changed file.
+      if (errno != ENOENT) {
+        *detail = fault_detail(errno, f.target);
+        return save_result::failed;
+      }
+      gone = true;
+    }
+    if (gone || !host_same_file(now, f.identity)) {
+      *detail = keep_beside(stream.temp, f.target);
+      if (detail->empty()) {
+        *detail = "it changed on disk and no name beside it was free for the corrected text";
+        return save_result::failed;
+      }
+      done = save_result::kept_beside;
+    } else {
+      // Once renamed, the temporary file is the file: nothing may remove it
+      // on the way out.
+      host_forget_discard();
+      if (host_rename(stream.temp.c_str(), f.target.c_str()) != 0) {
+        *detail = fault_detail(errno, f.target);
+        host_prepare_discard(stream.temp);
+        return save_result::failed;
+      }
+      stream.temp.clear();
+    }
+  }
+  std::string dir = host_directory_of(stream_home(f));
+  discard_stream();  // what is left: the temporary name of a copy, or of a text kept beside
+  if (host_sync_directory(dir.c_str()) != 0) *unflushed = fault_detail(errno, dir);
+  return done;
+}
+
+// After a failed step: the choices until the user tries again (true) or
+// gives the save up (false: the temporary file is gone and the corrections
+// with it). F3 moves the stream to a file the user names.
+bool choose_after_failure(const plain_file& f, std::string failure) {
+  for (;;) {
+    plain_failure_choice choice = ask_after_failed_save(fit_notice_line(failure).c_str());
+    if (choice == plain_failure_choice::try_again) return true;
+    if (choice == plain_failure_choice::give_up) {
+      discard_stream();
+      stream.given_up = true;
+      plain_save_failed = true;
+      return false;
+    }
+    std::string name = stream.copy_name.empty() ? default_copy_name(f) : stream.copy_name;
+    std::string shown = shown_file_name(host_base_name(f.path));
+    std::string label = fit_notice_line("Write the corrected text of " + shown + " to:");
+    if (!ask_file_name(label.c_str(), &name)) continue;
+    std::string why;
+    if (move_stream(name, &why) == 0) return true;
+    failure = "Could not write " + shown_file_name(name) + ": " + why + ".";
+  }
+}
+
+// The failure of a step, as the user is told it.
+std::string save_failure(const plain_file& f, const std::string& detail) {
+  if (!stream.copy_name.empty()) return "Could not write " + shown_file_name(stream.copy_name) + ": " + detail + ".";
+  return "Could not save " + shown_file_name(host_base_name(f.path)) + ": " + detail + ".";
+}
+
+// Appends bytes to the current file's corrected text, with the choices
+// after a failure. False when the user gave the save up.
+bool append_to_stream(const plain_file& f, const char* bytes, size_t length) {
+  for (;;) {
+    std::string detail;
+    if (append_once(f, bytes, length, &detail) == 0) return true;
+    if (!choose_after_failure(f, save_failure(f, detail))) return false;
+  }
+}
+
+// Finishes the current file's save once its corrected text is whole in the
+// stream, until it is done or the user gives it up: after a failure ENTER
+// tries again (once the user has made room, say), F3 writes the corrected
+// text to a file the user names, and F2 or Esc give the corrections up.
+// Every ending but a lasting save into the file sets plain_save_failed.
+void finish_stream(const plain_file& f) {
+  std::string name = shown_file_name(host_base_name(f.path));
+  std::string detail;
+  std::string unflushed;
+  save_result done;
+  while ((done = finish_once(f, &detail, &unflushed)) == save_result::failed)
+    if (!choose_after_failure(f, save_failure(f, detail))) return;
+  // The text is in place: only the directory's flush is tried again.
+  std::string placed = done == save_result::saved ? f.target : detail;
+  while (!unflushed.empty()) {
+    std::string what = done == save_result::saved ? name + " is saved" : shown_file_name(placed) + " is written";
+    std::string text = fit_notice_line(what + ", but its directory could not be flushed: " + unflushed + ".");
+    if (!ask_after_unflushed_save(text.c_str())) {
+      plain_save_failed = true;
+      break;
+    }
+    std::string dir = host_directory_of(placed);
+    unflushed = host_sync_directory(dir.c_str()) == 0 ? std::string() : fault_detail(errno, dir);
+  }
+  if (done == save_result::copied) {
+    plain_save_failed = true;
+    std::string first = fit_notice_line(name + " is kept as it was.");
+    std::string second = fit_notice_line("The corrected text is in " + shown_file_name(detail) + ".");
+    show_notice(first.c_str(), second.c_str());
+  } else if (done == save_result::kept_beside) {
+    plain_save_failed = true;
+    // Beside the file as named, its name says where it is; a link's copy is
+    // beside the file the link leads to, named in full.
+    std::string copy = shown_file_name(f.target == f.path ? host_base_name(detail) : detail);
+    std::string second = fit_notice_line("It is left as it was; the corrected text is in " + copy + ".");
+    std::string first = fit_notice_line(name + " changed on disk while it was being corrected.");
+    show_notice(first.c_str(), second.c_str());
+  }
+}
+
 void start_file(int index) {
   const plain_file& f = files[index];
   std::memset(doc_name, 0, sizeof doc_name);
-  std::strncat(doc_name, shown_name(base_name(f.path)).c_str(), doc_name_size - 1);
+  std::strncat(doc_name, shown_file_name(host_base_name(f.path)).c_str(), doc_name_size - 1);
   last_load = static_cast<uint16_t>(f.size / static_cast<size_t>(read_size));
   load_index = 0;
   seg_changed = false;
   end_marker_seen = false;
   save_failed = false;
   read_pos = 0;
-  output_length = 0;
+  segment_start = 0;
+  discard_stream();
+  stream = corrected_stream{};
   new_file_pending = false;
 }
 
@@ -391,6 +584,25 @@ void shift_checked_ranges(const char* pos, int distance) {
   for (entity_reading& e : load_ranges.entities) moved(e.start), moved(e.end);
 }
 
+std::string shown_file_name(const std::string& name) {
+  constexpr char placeholder = static_cast<char>(0xFE);
+  std::string shown;
+  const char* p = name.c_str();
+  const char* end = p + name.size();
+  while (p < end) {
+    char32_t cp = 0;
+    int n = utf8_sequence(p, end, &cp);
+    if (n == 1) {
+      shown += *p;
+    } else {
+      int code = n > 0 ? cp437_code(cp) : -1;
+      shown += code < 0 ? placeholder : static_cast<char>(code);
+    }
+    p += n > 0 ? n : 1;
+  }
+  return shown;
+}
+
 bool open_plain_document(const char* const* paths, int count, char* reason, size_t size,
                          const format_choice* forced, format_options options) {
   release_files();
@@ -418,6 +630,7 @@ bool open_plain_document(const char* const* paths, int count, char* reason, size
 }
 
 void close_plain_document() {
+  discard_stream();
   release_files();
   load_ranges = format_ranges{};
   doc_text_plain = false;
@@ -438,6 +651,7 @@ void plain_load_segment() {
   const plain_file& f = files[seg_file_index];
   const size_t load_start = read_pos;
   std::memset(text_buf, 0, text_buf_size);
+  segment_start = read_pos;
   size_t left = f.size - read_pos;
   long n = static_cast<long>(left < static_cast<size_t>(read_size) ? left : static_cast<size_t>(read_size));
   std::memcpy(text_start, f.bytes + read_pos, static_cast<size_t>(n));
@@ -457,39 +671,23 @@ void plain_load_segment() {
 
 void plain_save_segment() {
   const plain_file& f = files[seg_file_index];
+  bool last = load_index >= last_load;
   long length = text_end - text_start + 1;
-  if (!save_failed && length > 0 && !append_output(text_start, static_cast<size_t>(length))) save_failed = true;
-  if (load_index < last_load) return;
-
-  std::string shown = shown_name(base_name(f.path));
-  const char* name = shown.c_str();
-  if (seg_changed && save_failed) {
-    plain_save_failed = true;
-    std::string first = fit_notice_line("Could not save " + std::string(name) + ": not enough memory.");
-    show_notice(first.c_str(), "The file is kept as it was.");
-  } else if (seg_changed && (!menu_request || ask_save_changes())) {
-    std::string detail;
-    switch (write_plain_file(f, &detail)) {
-      case save_result::saved: break;
-      case save_result::kept_beside: {
-        plain_save_failed = true;
-        // Beside the file as named, its name says where it is; a link's
-        // copy is beside the file the link leads to, named in full.
-        std::string copy = shown_name(f.target == f.path ? base_name(detail) : detail);
-        std::string second = fit_notice_line("It is left as it was; the corrected text is in " + copy + ".");
-        std::string first = fit_notice_line(std::string(name) + " changed on disk while it was being corrected.");
-        show_notice(first.c_str(), second.c_str());
-        break;
-      }
-      case save_result::failed: {
-        plain_save_failed = true;
-        std::string first = fit_notice_line("Could not save " + std::string(name) + ": " + detail + ".");
-        show_notice(first.c_str(), "The file is kept as it was.");
-        break;
-      }
-    }
-  }
+  // From the first change on, each segment goes out as it is done; after F2
+  // in a changed file the question comes at once, and on yes the rest of the
+  // file follows as it was, without another load.
+  bool save = seg_changed && !stream.given_up;
+  if (save) save = append_to_stream(f, text_start, static_cast<size_t>(length > 0 ? length : 0));
+  // A save given up ends the file's check: its later segments could not be
+  // saved either.
+  bool finish_now = last || menu_request || stream.given_up;
+  if (save && finish_now && menu_request) save = ask_save_changes();
+  if (save && finish_now && !last) save = append_to_stream(f, f.bytes + read_pos, f.size - read_pos);
+  if (save && finish_now) finish_stream(f);
+  if (!finish_now) return;
+  discard_stream();
   new_file_pending = true;
   ++seg_file_index;
-  if (seg_file_index >= seg_file_count) doc_done = true;
+  // After F2 nothing of the document changes any more: nothing more is read.
+  if (seg_file_index >= seg_file_count || menu_request) doc_done = true;
 }

@@ -74,21 +74,9 @@ void ask_for_data_disk() {
   select_drive(data_drive);
 }
 
-// A notice on rows 21 to 23: the text on row 22, what the keys do on row
-// 23. Waits for ENTER, F2 or Esc and returns the key.
-int16_t show_row_notice(const char* text, const char* keys_line) {
-  static constexpr int16_t keys[] = {key_enter, key_f2, key_esc, 0};
-  set_window(0, full_right, 21, 23);
-  text_attr = attr_cyan;
-  clear_window();
-  print_text("\n", -1);
-  print_text(text, -1);
-  goto_xy(0, 2);
-  print_text(keys_line, -1);
-  return key_wait(keys);
-}
+constexpr int16_t notice_keys[] = {key_enter, key_f2, key_esc, 0};
 
-void show_line_notice(const char* text) { show_row_notice(text, "Press ENTER to continue."); }
+void show_line_notice(const char* text) { show_row_notice(text, "Press ENTER to continue.", notice_keys); }
 
 // Tells the user on rows 21 to 23 that the current file could not be saved
 // and why, and waits for ENTER (true: try again), F2 or Esc (false: the file
@@ -96,7 +84,8 @@ void show_line_notice(const char* text) { show_row_notice(text, "Press ENTER to 
 bool show_save_failure(const char* reason) {
   char text[video_cols + 1];
   std::snprintf(text, sizeof text, "Could not save %s: %s.", current_file_name, reason);
-  int16_t key = show_row_notice(text, "ENTER: try again.  F2 or Esc: give up; the file is kept as it was.");
+  int16_t key =
+      show_row_notice(text, "ENTER: try again.  F2 or Esc: give up; the file is kept as it was.", notice_keys);
   select_drive(data_drive);
   return key == key_enter;
 }
@@ -381,7 +370,10 @@ void replace_segment_file() {
 
 }  // namespace
 
-void discard_unsaved_file() { dos_discard_prepared(); }
+void discard_unsaved_file() {
+  dos_discard_prepared();
+  host_discard_prepared();
+}
 
 bool document_has_segments() { return last_load > 0 || seg_file_count > 1; }
 

@@ -62,6 +62,17 @@ std::string trace;
 // A read or write that the injector lets do this many bytes before it fails
 // (-1: none pending).
 long partial_budget = -1;
+// The hold: the first host file call of this name writes the process's id
+// to hold_notify_fd, then waits for a byte on hold_release_fd.
+std::string hold_call;
+int hold_notify_fd = -1;
+int hold_release_fd = -1;
+// The first host file call of this name fails with named_fail_error.
+std::string named_fail_call;
+int named_fail_error = 0;
+// Above 0 while a DOS call runs: the host calls it makes on its way are part
+// of it, not file calls of their own.
+int dos_call_depth = 0;
 
 // The path of the file to remove if the program ends before it is saved:
 // written only outside signal handlers, read by dos_discard_prepared.
@@ -84,12 +95,36 @@ int error_from_errno(int error_number, int otherwise) {
     case host_fault_no_permission: return dos_error_access_denied;
     case host_fault_in_the_way: return dos_error_file_exists;
     case host_fault_missing: return dos_error_file_not_found;
+    case host_fault_name_too_long:
     case host_fault_failed: return otherwise;
   }
   return otherwise;
 }
 
 int fail_errno(int otherwise = dos_error_general_failure) { return fail(error_from_errno(errno, otherwise)); }
+
+// The host's errno for a DOS error the injector was given, for host calls.
+int errno_of_dos_error(int dos_error) {
+  switch (dos_error) {
+    case dos_error_write_protect: return EROFS;
+    case dos_error_disk_full: return ENOSPC;
+    case dos_error_access_denied: return EACCES;
+    case dos_error_file_exists: return EEXIST;
+    case dos_error_file_not_found:
+    case dos_error_path_not_found:
+    case dos_error_drive_not_ready: return ENOENT;
+    case dos_error_lock_violation: return EAGAIN;
+    default: return EIO;
+  }
+}
+
+// Host calls made inside a DOS call are not counted again.
+struct inside_dos_call {
+  inside_dos_call() { ++dos_call_depth; }
+  ~inside_dos_call() { --dos_call_depth; }
+  inside_dos_call(const inside_dos_call&) = delete;
+  inside_dos_call& operator=(const inside_dos_call&) = delete;
+};
 
 [[gnu::noinline]] void add_to_trace(const char* call, const char* name, const char* other) {
   trace += call;
@@ -321,6 +356,11 @@ void dos_reset_state() {
   tracing = false;
   trace.clear();
   discard_set = 0;
+  hold_call.clear();
+  named_fail_call.clear();
+  named_fail_error = 0;
+  hold_notify_fd = hold_release_fd = -1;
+  dos_call_depth = 0;
 }
 
 void platform_map_drive(int drive, const char* directory) {
@@ -348,6 +388,41 @@ void platform_kill_at_file_call(long nth) { kill_at = nth > 0 ? file_call_count 
 void platform_stop_at_file_call(long nth) { stop_at = nth > 0 ? file_call_count + nth : 0; }
 
 void platform_stop_at_busy_lock(bool on) { stop_at_busy_lock = on; }
+
+void platform_hold_at_file_call(const char* call, int notify_fd, int release_fd) {
+  hold_call = call != nullptr ? call : "";
+  hold_notify_fd = notify_fd;
+  hold_release_fd = release_fd;
+}
+
+void platform_inject_named_file_fault(const char* call, int dos_error) {
+  named_fail_call = call != nullptr ? call : "";
+  named_fail_error = dos_error;
+}
+
+int host_file_call(const char* call, const char* path) {
+  if (dos_call_depth > 0) return 0;
+  if (injected_failure()) {
+    errno = errno_of_dos_error(last_error);
+    return -1;
+  }
+  trace_call(call, path);
+  if (!hold_call.empty() && hold_call == call) {
+    hold_call.clear();
+    pid_t self = getpid();
+    while (write(hold_notify_fd, &self, sizeof self) < 0 && errno == EINTR) {
+    }
+    char byte;
+    while (read(hold_release_fd, &byte, 1) < 0 && errno == EINTR) {
+    }
+  }
+  if (!named_fail_call.empty() && named_fail_call == call) {
+    named_fail_call.clear();
+    errno = errno_of_dos_error(named_fail_error);
+    return -1;
+  }
+  return 0;
+}
 
 long platform_file_calls() { return file_call_count; }
 
@@ -387,6 +462,7 @@ const char* dos_error_text(int code) {
 }
 
 int dos_open(const char* name, int access) {
+  inside_dos_call inside;
   if (injected_failure()) return -1;
   trace_call("open", name);
   int flags;
@@ -405,6 +481,7 @@ int dos_open(const char* name, int access) {
 }
 
 int dos_create(const char* name) {
+  inside_dos_call inside;
   if (injected_failure()) return -1;
   trace_call("create", name);
   std::string path;
@@ -418,6 +495,7 @@ int dos_create(const char* name) {
 }
 
 int dos_create_new(const char* name) {
+  inside_dos_call inside;
   if (injected_failure()) return -1;
   trace_call("create-new", name);
   std::string path;
@@ -429,6 +507,7 @@ int dos_create_new(const char* name) {
 }
 
 int dos_create_temporary(const char* name) {
+  inside_dos_call inside;
   if (injected_failure()) return -1;
   trace_call("create-temporary", name);
   std::string path;
@@ -621,6 +700,7 @@ int dos_rename(const char* old_name, const char* new_name) {
 }
 
 int dos_replace(const char* old_name, const char* new_name) {
+  inside_dos_call inside;
   if (injected_failure()) return -1;
   trace_call("replace", old_name, new_name);
   std::string from, to;
@@ -676,6 +756,7 @@ int dos_replace(const char* old_name, const char* new_name) {
 }
 
 int dos_identify(const char* name, dos_file_identity* identity) {
+  inside_dos_call inside;
   if (injected_failure()) return -1;
   trace_call("identify", name);
   std::string path;
@@ -687,6 +768,7 @@ int dos_identify(const char* name, dos_file_identity* identity) {
 }
 
 int dos_identify_handle(int handle, dos_file_identity* identity) {
+  inside_dos_call inside;
   if (injected_failure()) return -1;
   open_file* f = file_of(handle);
   if (f == nullptr) return fail(dos_error_invalid_handle);

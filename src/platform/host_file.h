@@ -17,10 +17,18 @@
 //   modification time): a file changed on disk between a load and its save
 //   is seen as changed.
 // - After a rename the directory is flushed, so the new name is durable.
+// - A temporary file of a run has a name no other run can hold (made
+//   exclusively with a random part) and is locked by its run for as long as
+//   it exists; the system drops the lock when the run ends however it ends.
+//   A leftover is therefore provably a dead run's when it can be locked, and
+//   only then (and only when it is a regular file of this user with no
+//   other name) is it removed.
 //
 // Every call returns 0 (or a descriptor) on success and -1 on failure with
 // errno set; host_fault_of turns that errno into the reason a user is shown.
-// Nothing here asks the user anything or keeps state between calls.
+// Nothing here asks the user anything or keeps state between calls. Each
+// call is a counted file call of the platform (fault injection, trace),
+// except when a DOS call makes it on its way.
 #pragma once
 
 #include <cstdint>
@@ -70,8 +78,60 @@ int host_remove_leftover(const char* path);
 // -1 with errno when a link leads nowhere (ENOENT) or loops (ELOOP).
 int host_link_target(const char* path, std::string* target);
 
-// The directory part of path ("." when it has none).
+// The directory part of path ("." when it has none), and the last part.
 std::string host_directory_of(const std::string& path);
+std::string host_base_name(const std::string& path);
+// name cut to at most max_bytes bytes, never inside a UTF-8 sequence.
+std::string host_cut_name(const std::string& name, size_t max_bytes);
+
+// Creates a new file in directory, named prefix followed by six random
+// letters and digits (another name is tried while one is taken), exclusively
+// as host_create_exclusive does, and locks it for as long as the descriptor
+// stays open. The descriptor, with *path set; -1 with errno.
+int host_create_unique(const std::string& directory, const std::string& prefix, unsigned mode, std::string* path);
+// Removes path when it is a dead run's leftover: a regular file, not a link,
+// of this user, with no other name, that no running process holds locked.
+// 0 when removed or absent; -1 with EBUSY when a live run holds it, EEXIST
+// when it is not ours to remove, or what the system said.
+int host_remove_dead_leftover(const char* path);
+// Every dead run's leftover in directory whose name is prefix followed by
+// nothing or by six letters and digits (the names host_create_unique makes).
+void host_remove_dead_leftovers(const std::string& directory, const std::string& prefix);
+
+// Takes an exclusive lock on the open file without waiting, held until the
+// descriptor is closed or the process ends. 0, or -1 with EWOULDBLOCK when
+// another process holds one.
+int host_lock(int fd);
+
+// Reserves length bytes of disk for the open file, so that a write of that
+// much will not find the disk full. 0; -1 with EOPNOTSUPP where the file
+// system cannot reserve, ENOSPC, EFBIG or what the system said otherwise.
+int host_reserve(int fd, size_t length);
+
+// Cuts the open file to length bytes and puts its offset there.
+int host_truncate(int fd, uint64_t length);
+// Reads exactly length bytes at offset (EINTR retried; ENODATA when the file
+// ends first).
+int host_read_at(int fd, void* bytes, size_t length, uint64_t offset);
+
+// Prepared discard, for an ending that cannot wait (a signal): remembers
+// path and the identity of the file it names now, so that
+// host_discard_prepared can remove it later with lstat and unlink only,
+// and only while it is still that file. host_forget_discard drops it. Not
+// counted file calls.
+void host_prepare_discard(const std::string& path);
+void host_forget_discard();
+void host_discard_prepared();  // async-signal-safe
+
+// The plain calls, counted: all of length written or read (EINTR retried),
+// a flush of the file's data, a close, a rename, a removal, a second name.
+int host_write_all(int fd, const void* bytes, size_t length);
+int host_read_all(int fd, void* bytes, size_t length);  // ENODATA when the file ends first
+int host_fsync(int fd);
+int host_close(int fd);
+int host_rename(const char* from, const char* to);
+int host_unlink(const char* path);
+int host_link(const char* existing, const char* new_name);
 
 // Gives the descriptor's file the original's permission bits and access ACL,
 // and its owner and group where the process may (a refusal to change the
@@ -90,6 +150,7 @@ enum host_fault : int {
   host_fault_no_permission,  // the user may not write there
   host_fault_in_the_way,     // a link, directory or other non-file has the name
   host_fault_missing,        // the file or its directory is not there
+  host_fault_name_too_long,  // a name longer than the file system takes
   host_fault_failed,         // anything else: an I/O error, say
 };
 host_fault host_fault_of(int error_number);

@@ -249,7 +249,8 @@ void platform_set_monochrome(bool mono);
 
 // Fault injection for tests: the nth DOS file call from now (1 is the next;
 // opens, creates, closes, reads, writes, seeks, truncates, commits, deletes,
-// renames, replaces and find-firsts all count) fails as if the disk had gone. 0 turns
+// renames, replaces and find-firsts all count, and so do the host file calls
+// of host_file.h that no DOS call makes) fails as if the disk had gone. 0 turns
 // it off. platform_file_calls counts the file calls made since start.
 void platform_fail_file_call(long nth);
 long platform_file_calls();
@@ -268,6 +269,17 @@ void platform_stop_at_file_call(long nth);
 // another program stops the process (SIGSTOP) before it waits, and the hook
 // is off again: a test sees the moment a lock is waited for. Off by default.
 void platform_stop_at_busy_lock(bool on);
+// The hold, for racing processes in tests: the first host file call (those
+// of host_file.h, the plain document's) named call from now ("rename",
+// "create", "open" ...: the names of the trace) writes the process's id (a
+// pid_t) to notify_fd and then waits, before it does anything, until one
+// byte can be read from release_fd. Null turns it off.
+void platform_hold_at_file_call(const char* call, int notify_fd, int release_fd);
+// The first host file call named call from now fails with the errno that
+// stands for the DOS error (write protect EROFS, disk full ENOSPC, access
+// denied EACCES, file exists EEXIST, a missing file or disk ENOENT, other
+// faults EIO). Null turns it off.
+void platform_inject_named_file_fault(const char* call, int dos_error);
 // The trace of file calls: one line per counted call made while tracing is
 // on, "call name" ("replace old new"; a replace adds "sync-directory" once
 // its rename is done). Turning tracing on or off clears the trace.

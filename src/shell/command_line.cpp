@@ -72,7 +72,8 @@ const char help_tail[] =
     "     place the cursor (TERM unset, dumb or unknown); the screen never opened\n"
     "  3  the power switch\n"
     "  4  a FILE's corrections could not be written into it (the reason was\n"
-    "     shown; a file changed meanwhile keeps its corrections beside it)\n";
+    "     shown; a file changed meanwhile keeps its corrections beside it, and\n"
+    "     after a failed save F3 writes them to a file you name)\n";
 
 parse_outcome usage_error(std::FILE* err, const char* message, std::string_view arg) {
   std::fprintf(err, "orthova: %s%s%.*s\n", message, arg.empty() ? "" : " ", static_cast<int>(arg.size()),

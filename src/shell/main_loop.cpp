@@ -141,8 +141,7 @@ void show_progress_screen() {
 
 void program_entry() {
   dos_set_vector(0x24, critical_error_handler);
-  // A plain document has no temporary file while the user is asked anything.
-  platform_set_power_off_hook(doc_text_plain ? nullptr : discard_unsaved_file);
+  platform_set_power_off_hook(discard_unsaved_file);
   start_drive = current_drive();
   screen_init();
   set_window(0, full_right, 0, 23);

@@ -3,6 +3,7 @@
 // over, and the file's bytes afterwards.
 #include "checker_session.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -182,6 +183,33 @@ TEST_F(PlainFileSession, OutOfMemoryGivesTheTerminalBackAndSaysSo) {
   EXPECT_EQ(trimmed(tmux.capture_rows()[0]), "orthova: out of memory") << screen();
   EXPECT_EQ(tmux.display("#{alternate_on}"), "0");
   EXPECT_EQ(read_file(home.file("letter.txt")), "Teh garden.\n");
+}
+
+// Two real checkers on one file: while the first shows the file (its lock
+// held), a second started on it, under another name too, is refused at
+// once, before any screen, with the reason and status 2.
+TEST_F(PlainFileSession, ASecondCheckerOnTheSameFileIsRefused) {
+  temp_dir home;
+  write_file(home.file("letter.txt"), "Teh garden.\n");
+  fs::create_symlink(home.file("letter.txt"), home.file("link.txt"));
+  std::string command = std::string("cd '") + home.path + "' && '" + orthova_binary +
+                        "' letter.txt; echo \"exit=$?\"; exec sleep 600";
+  ASSERT_TRUE(tmux.start(command, {{"ORTHOVA_DRIVE_A", program_disk.path}})) << tmux.last_error();
+  ASSERT_TRUE(row_is(22, "Teh")) << screen();
+  for (const char* name : {"letter.txt", "link.txt"}) {
+    std::string second = std::string("cd '") + home.path + "' && '" + orthova_binary + "' " + name +
+                         " >out 2>err </dev/null; echo $? >status";
+    ASSERT_EQ(std::system(second.c_str()), 0);
+    EXPECT_EQ(read_file(home.file("status")), "2\n") << name;
+    EXPECT_EQ(read_file(home.file("err")),
+              "orthova: " + std::string(name) + " is being corrected by another checker\n");
+    EXPECT_EQ(read_file(home.file("out")), "") << "no screen";
+  }
+  ASSERT_TRUE(tmux.send_keys({"Delete", "Delete", "Delete"}));
+  ASSERT_TRUE(tmux.send_text("The"));
+  ASSERT_TRUE(tmux.send_keys({"F4"}));
+  ASSERT_TRUE(tmux.wait_for_text("exit=0")) << screen();
+  EXPECT_EQ(read_file(home.file("letter.txt")), "The garden.\n");
 }
 
 }  // namespace

@@ -1,15 +1,20 @@
 // The host-level save rules: regular files only, exclusive creation,
 // leftovers, links resolved to their target, attributes kept, identities.
 #include "host_file.h"
+#include "platform.h"
 #include "program_run.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -220,9 +225,120 @@ TEST(HostFile, FaultsReadAsTheUserIsTold) {
   const row rows[] = {{EROFS, host_fault_read_only},     {ENOSPC, host_fault_no_space},
                       {EDQUOT, host_fault_no_space},     {EACCES, host_fault_no_permission},
                       {EPERM, host_fault_no_permission}, {EEXIST, host_fault_in_the_way},
-                      {EIO, host_fault_failed},          {0, host_fault_none}};
+                      {EIO, host_fault_failed},          {0, host_fault_none},
+                      {ENAMETOOLONG, host_fault_name_too_long}};
   for (const row& r : rows) EXPECT_EQ(host_fault_of(r.error), r.fault) << r.error;
   EXPECT_STREQ(host_fault_text(host_fault_no_space), "the disk is full");
+  EXPECT_STREQ(host_fault_text(host_fault_name_too_long), "the name is too long for the disk");
+}
+
+// Waits up to a minute for the bytes of a value on fd.
+template <typename T>
+bool read_value(int fd, T* value) {
+  pollfd p{fd, POLLIN, 0};
+  return poll(&p, 1, 60000) == 1 && read(fd, value, sizeof *value) == static_cast<ssize_t>(sizeof *value);
+}
+
+// Unique temporary names: each new one another name, all of the prefix's
+// form. A live run's (its process holds it locked) is never taken for a
+// leftover; once that process is dead, however it died, it is. Names of
+// another form, and the prefix alone (an older run's name), are judged the
+// same way or left alone.
+TEST(HostFile, OnlyADeadRunsTemporaryFileIsALeftover) {
+  temp_dir disk;
+  std::string first, second;
+  int a = host_create_unique(disk.path, ".doc.orthova~", 0600, &first);
+  int b = host_create_unique(disk.path, ".doc.orthova~", 0600, &second);
+  ASSERT_GE(a, 0);
+  ASSERT_GE(b, 0);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first.size(), disk.file(".doc.orthova~").size() + 6);
+  close(a);
+  close(b);
+  unlink(first.c_str());
+  unlink(second.c_str());
+
+  int ready[2], done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  pid_t live = fork();
+  if (live == 0) {
+    std::string made;
+    int fd = host_create_unique(disk.path, ".doc.orthova~", 0600, &made);
+    char byte = fd >= 0 ? 'y' : 'n';
+    (void)!write(ready[1], &byte, 1);
+    (void)!read(done[0], &byte, 1);
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_TRUE(read_value(ready[0], &byte));
+  ASSERT_EQ(byte, 'y');
+  write_file(disk.file(".doc.orthova~"), "an older run's");
+  write_file(disk.file(".doc.orthova~notours"), "someone's");
+  write_file(disk.file(".other.orthova~abcdef"), "another file's");
+  host_remove_dead_leftovers(disk.path, ".doc.orthova~");
+  std::vector<std::string> left;
+  for (const char* name : {".doc.orthova~", ".doc.orthova~notours", ".other.orthova~abcdef"})
+    if (file_exists(disk.file(name))) left.push_back(name);
+  EXPECT_EQ(left, (std::vector<std::string>{".doc.orthova~notours", ".other.orthova~abcdef"}))
+      << "the unlocked file of the prefix alone goes; other forms stay";
+  int live_ones = 0;
+  for (const auto& e : std::filesystem::directory_iterator(disk.path))
+    if (e.path().filename().string().size() == std::string(".doc.orthova~").size() + 6) ++live_ones;
+  EXPECT_EQ(live_ones, 1) << "the live run's file stays";
+
+  kill(live, SIGKILL);
+  int status = 0;
+  waitpid(live, &status, 0);
+  host_remove_dead_leftovers(disk.path, ".doc.orthova~");
+  live_ones = 0;
+  for (const auto& e : std::filesystem::directory_iterator(disk.path))
+    if (e.path().filename().string().size() == std::string(".doc.orthova~").size() + 6) ++live_ones;
+  EXPECT_EQ(live_ones, 0) << "the dead run's file goes";
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+}
+
+// An entry swapped for another regular file between the look and the open
+// (the process held at its open meanwhile): the open fails, so what is
+// opened is always what was looked at.
+TEST(HostFile, OpenRegularRefusesAFileSwappedBeforeItsOpen) {
+  temp_dir disk;
+  std::string path = disk.file("doc");
+  write_file(path, "looked at");
+  write_file(disk.file("swap"), "swapped in");
+  int held[2], release[2], result[2];
+  ASSERT_EQ(pipe(held), 0);
+  ASSERT_EQ(pipe(release), 0);
+  ASSERT_EQ(pipe(result), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    platform_hold_at_file_call("open", held[1], release[0]);
+    int fd = host_open_regular(path.c_str(), O_RDONLY);
+    int outcome[2] = {fd, errno};
+    (void)!write(result[1], outcome, sizeof outcome);
+    _exit(0);
+  }
+  pid_t pid = 0;
+  ASSERT_TRUE(read_value(held[0], &pid));
+  ASSERT_EQ(rename(disk.file("swap").c_str(), path.c_str()), 0);
+  ASSERT_EQ(write(release[1], "r", 1), 1);
+  int outcome[2] = {0, 0};
+  ASSERT_TRUE(read_value(result[0], &outcome));
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(outcome[0], -1);
+  EXPECT_EQ(outcome[1], EAGAIN);
+  for (int fd : {held[0], held[1], release[0], release[1], result[0], result[1]}) close(fd);
+}
+
+// Names are cut to fit without splitting a UTF-8 sequence.
+TEST(HostFile, CutNamesKeepWholeCharacters) {
+  EXPECT_EQ(host_cut_name("short", 10), "short");
+  EXPECT_EQ(host_cut_name("abcdef", 3), "abc");
+  EXPECT_EQ(host_cut_name("ab\xC3\xA9", 3), "ab") << "not the first byte of the two of e-acute";
+  EXPECT_EQ(host_cut_name("a\xE2\x80\x93z", 3), "a");
+  EXPECT_EQ(host_base_name("/a/b/c.txt"), "c.txt");
+  EXPECT_EQ(host_base_name("c.txt"), "c.txt");
 }
 
 }  // namespace

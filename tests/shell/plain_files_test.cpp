@@ -12,11 +12,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <csignal>
 #include <filesystem>
+#include <poll.h>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -35,6 +40,11 @@ std::string hook_dir;
 // as root, whom no permission stops.
 bool as_nobody = false;
 constexpr uid_t nobody = 65534;
+// A hold for the next run: its first host file call of this name waits
+// (platform_hold_at_file_call). Null for none.
+const char* hold_at = nullptr;
+int hold_notify = -1;
+int hold_release = -1;
 
 void run_next_hook() {
   if (next_hook < hooks.size()) hooks[next_hook++]();
@@ -44,6 +54,7 @@ void plain_entry() {
   if (as_nobody && (setgid(nobody) != 0 || setuid(nobody) != 0)) dos_terminate(99);
   std::vector<const char*> paths;
   for (const std::string& p : plain_paths) paths.push_back(p.c_str());
+  if (hold_at != nullptr) platform_hold_at_file_call(hold_at, hold_notify, hold_release);
   char reason[512];
   if (!open_plain_document(paths.data(), static_cast<int>(paths.size()), reason, sizeof reason)) {
     write_file(hook_dir + "/refused", reason);
@@ -103,6 +114,7 @@ class plain_files_test : public ::testing::Test {
     hook_dir = scratch.path;
     plain_paths.clear();
     as_nobody = false;
+    hold_at = nullptr;
   }
 
   std::string put(const std::string& name, const std::string& bytes) {
@@ -111,12 +123,87 @@ class plain_files_test : public ::testing::Test {
     return path;
   }
 
+
+ public:
   run_result run(std::vector<std::string> paths, std::vector<int> keys) {
     plain_paths = std::move(paths);
     setup.keys = std::move(keys);
     return run_program(plain_entry, setup);
   }
 };
+
+// A whole-program run in a process of its own that stops at its first host
+// file call named call, so that another run can meet it there: start()
+// returns once it is held (with the held process's id), release() lets it
+// go on, finish() waits for it and gives its exit status (100 when it did
+// not end by terminating: killed, say).
+class held_run {
+ public:
+  held_run(plain_files_test* test, std::vector<std::string> paths, std::vector<int> keys, const char* call)
+      : test_(test), paths_(std::move(paths)), keys_(std::move(keys)), call_(call) {}
+  ~held_run() {
+    for (int fd : {notify_[0], notify_[1], release_[0], release_[1]})
+      if (fd >= 0) close(fd);
+    if (helper_ > 0) finish();
+  }
+  held_run(const held_run&) = delete;
+  held_run& operator=(const held_run&) = delete;
+
+  bool start() {
+    if (pipe(notify_) != 0 || pipe(release_) != 0) return false;
+    hold_at = call_;
+    hold_notify = notify_[1];
+    hold_release = release_[0];
+    helper_ = fork();
+    if (helper_ == 0) {
+      run_result r = test_->run(paths_, keys_);
+      _exit(r.terminated && !r.crashed ? r.status : 100);
+    }
+    hold_at = nullptr;
+    pollfd p{notify_[0], POLLIN, 0};
+    if (poll(&p, 1, 60000) != 1) return false;
+    return read(notify_[0], &held_, sizeof held_) == static_cast<ssize_t>(sizeof held_);
+  }
+  void release() { (void)!write(release_[1], "r", 1); }
+  pid_t held_process() const { return held_; }
+  int finish() {
+    int status = 0;
+    while (waitpid(helper_, &status, 0) < 0 && errno == EINTR) {
+    }
+    helper_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+  }
+
+ private:
+  plain_files_test* test_;
+  std::vector<std::string> paths_;
+  std::vector<int> keys_;
+  const char* call_;
+  int notify_[2] = {-1, -1};
+  int release_[2] = {-1, -1};
+  pid_t helper_ = -1;
+  pid_t held_ = 0;
+};
+
+// The keys that put "the" for the first misspelling, "teh", with OK.
+std::vector<int> fix_teh(std::vector<int> after = {}) {
+  std::vector<int> keys = {key_del, key_del, key_del, 't', 'h', 'e', key_f4};
+  keys.insert(keys.end(), after.begin(), after.end());
+  return keys;
+}
+
+std::vector<int> snapshot_then(std::vector<int> keys) {
+  keys.insert(keys.begin(), headless_snapshot);
+  return keys;
+}
+
+// The temporary files of a run in dir: the names that start with a dot.
+std::vector<std::string> temporary_files(const std::string& dir) {
+  std::vector<std::string> out;
+  for (const std::string& name : names_in(dir))
+    if (name[0] == '.') out.push_back(name);
+  return out;
+}
 
 std::string row(const screen_image& s, int r) {
   std::string text = s.row(r);
@@ -490,8 +577,6 @@ TEST_F(plain_files_test, refusals_name_the_file_and_the_reason) {
   std::string binary = put("binary.dat", std::string("the\0garden", 10));
   std::string marker = put("marker.txt", "the\x1A garden");
   fs::create_directory(work.file("folder"));
-  std::string blocked = put("blocked.txt", "the garden");
-  fs::create_directory(work.file(".blocked.txt.orthova~"));
   fs::create_symlink(good, work.file("link.txt"));
   mkfifo(work.file("fifo").c_str(), 0600);
   std::string large = put("large.txt", "");
@@ -504,13 +589,12 @@ TEST_F(plain_files_test, refusals_name_the_file_and_the_reason) {
       {{work.file("folder")}, work.file("folder") + ": is a directory, not a file"},
       {{work.file("fifo")}, work.file("fifo") + ": is not a regular file (a device, FIFO or socket)"},
       {{good, large}, large + ": the document is too large to check (64 MiB or more in all)"},
+      {{large}, large + ": the document is too large to check (64 MiB or more in all)"},
       {{good, work.file("link.txt")}, work.file("link.txt") + ": is named twice (it is the same file as " + good + ")"},
       {{binary}, binary + ": holds a zero byte at offset 3: it is not a text file"},
       {{marker},
        marker + ": holds the end-of-file byte 0x1A at offset 3, before its end: the text after it would be "
                 "neither checked nor kept"},
-      {{blocked}, blocked + ": its directory cannot take a new file (something else has its name): corrections "
-                            "could not be written back"},
   };
   for (const row& r : rows) {
     fs::remove(scratch.file("refused"));
@@ -559,31 +643,271 @@ TEST_F(plain_files_test, refusals_by_permission) {
   chmod(work.file("shut").c_str(), 0755);
 }
 
-// The save itself fails (here something takes the temporary file's name
-// after the start): the user is told, the file stays as it was, and the
-// program ends with status 4.
+// The save itself fails at one of its steps: the reason at once, with the
+// choices; F2 gives the save up (saying that the corrections are lost), the
+// file stays as it was, no temporary file is left and the program ends with
+// status 4.
 TEST_F(plain_files_test, failed_save_keeps_the_file_and_says_so) {
-  static std::string in_the_way;
-  std::string path = put("letter.txt", "teh garden");
-  in_the_way = work.file(".letter.txt.orthova~");
-  hooks = {[] { fs::create_directory(in_the_way); }, dump_screen};
-  run_result r = run({path}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f4,
-                              headless_snapshot, key_enter});
-  ASSERT_FALSE(r.crashed) << r.error;
-  EXPECT_EQ(r.status, exit_status_not_saved);
-  EXPECT_EQ(read_file(path), "teh garden");
-  std::string screen = read_file(hook_dir + "/screen0");
-  EXPECT_NE(screen.find("Could not save letter.txt: something else has its name."), std::string::npos) << screen;
-  EXPECT_NE(screen.find("The file is kept as it was."), std::string::npos) << screen;
+  struct fault {
+    const char* call;
+    int error;
+    const char* reason;
+  } faults[] = {
+      {"create", dos_error_disk_full, "the disk is full"},
+      {"write", dos_error_write_protect, "the disk is write-protected"},
+      {"fsync", dos_error_write_fault, "the disk failed"},
+      {"keep-attributes", dos_error_access_denied, "permission denied"},
+      {"rename", dos_error_write_fault, "the disk failed"},
+  };
+  static const fault* current;
+  for (const fault& f : faults) {
+    SCOPED_TRACE(f.call);
+    current = &f;
+    std::string path = put("letter.txt", "teh garden");
+    hooks = {[] { platform_inject_named_file_fault(current->call, current->error); }, dump_screen};
+    run_result r = run({path}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f4,
+                                headless_snapshot, key_f2});
+    ASSERT_FALSE(r.crashed) << r.error;
+    EXPECT_EQ(r.status, exit_status_not_saved);
+    EXPECT_EQ(read_file(path), "teh garden");
+    std::string screen = read_file(hook_dir + "/screen0");
+    EXPECT_NE(screen.find("Could not save letter.txt: " + std::string(f.reason) + "."), std::string::npos) << screen;
+    EXPECT_NE(screen.find("ENTER: try again.  F3: save it elsewhere.  F2, Esc: give up (corrections lost)."),
+              std::string::npos)
+        << screen;
+    EXPECT_EQ(names_in(work.path), std::vector<std::string>{"letter.txt"});
+  }
 }
 
 // A file-size limit stops the save part-way (here the corrected text is one
-// byte longer than the limit): a failed save like any other, told, the file
-// as it was, no temporary file left and the program still in charge.
-TEST_F(plain_files_test, a_file_size_limit_fails_the_save_and_keeps_the_file) {
+// byte longer than the limit): a failed save like any other, told, with no
+// temporary file left and the program still in charge. Once the limit is
+// gone (the user made room), ENTER saves; F2 keeps the file as it was.
+TEST_F(plain_files_test, a_file_size_limit_fails_the_save_and_enter_tries_again) {
+  for (int key : {key_enter, key_f2}) {
+    SCOPED_TRACE(key == key_enter ? "ENTER" : "F2");
+    std::string path = put("letter.txt", "teh garden");
+    hooks = {[] {
+               struct rlimit limit {10, RLIM_INFINITY};
+               setrlimit(RLIMIT_FSIZE, &limit);
+             },
+             [] {
+               struct rlimit none {RLIM_INFINITY, RLIM_INFINITY};
+               setrlimit(RLIMIT_FSIZE, &none);
+               dump_screen();
+             }};
+    run_result r = run({path}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', 'e', key_f4,
+                                headless_snapshot, key});
+    ASSERT_FALSE(r.crashed) << r.error;
+    EXPECT_FALSE(r.ran_out);
+    EXPECT_EQ(r.status, key == key_enter ? exit_status_ok : exit_status_not_saved);
+    EXPECT_EQ(read_file(path), key == key_enter ? "thee garden" : "teh garden");
+    std::string screen = read_file(hook_dir + "/screen0");
+    EXPECT_NE(screen.find("Could not save letter.txt: the disk is full."), std::string::npos) << screen;
+    EXPECT_EQ(names_in(work.path), (std::vector<std::string>{"letter.txt"}));
+  }
+}
+
+// Two checkers on one file, with the first held at the rename of its save
+// (its corrected text complete in its temporary file): a second checker
+// started on the file, under any of its names, is refused at once with
+// status 2 and never touches the first one's temporary file; the first then
+// saves every correction.
+TEST_F(plain_files_test, a_second_checker_on_a_file_being_corrected_is_refused) {
   std::string path = put("letter.txt", "teh garden");
+  ASSERT_EQ(link(path.c_str(), work.file("second-name.txt").c_str()), 0);
+  fs::create_symlink(path, work.file("link.txt"));
+  held_run first(this, {path}, fix_teh(), "rename");
+  ASSERT_TRUE(first.start());
+  std::vector<std::string> temps = temporary_files(work.path);
+  ASSERT_EQ(temps.size(), 1u);
+  std::string live = read_file(work.file(temps[0]));
+  EXPECT_EQ(live, "the garden");
+  for (const std::string& name : {path, work.file("second-name.txt"), work.file("link.txt")}) {
+    SCOPED_TRACE(name);
+    fs::remove(scratch.file("refused"));
+    run_result second = run({name}, {});
+    ASSERT_FALSE(second.crashed) << second.error;
+    EXPECT_EQ(second.status, exit_status_refused);
+    EXPECT_EQ(read_file(scratch.file("refused")), name + " is being corrected by another checker");
+    EXPECT_EQ(second.final_screen.text(), std::string(24, '\n')) << "the screen never opened";
+  }
+  EXPECT_EQ(temporary_files(work.path), temps);
+  EXPECT_EQ(read_file(work.file(temps[0])), live);
+  first.release();
+  EXPECT_EQ(first.finish(), exit_status_ok);
+  EXPECT_EQ(read_file(path), "the garden");
+  EXPECT_TRUE(temporary_files(work.path).empty());
+}
+
+// A leftover is removed only when it is a dead run's. Two files whose long
+// names share the part the temporary names keep: the second checker, saving
+// its own file, meets the first one's live temporary file and leaves it; a
+// run killed at its rename leaves a temporary file that the next run on the
+// file removes (nobody holds it locked any more).
+TEST_F(plain_files_test, only_a_dead_runs_leftover_is_removed) {
+  std::string shared(240, 'g');
+  std::string a = put(shared + "-a.txt", "teh garden");
+  std::string b = put(shared + "-b.txt", "teh sky");
+  held_run first(this, {a}, fix_teh(), "rename");
+  ASSERT_TRUE(first.start());
+  std::vector<std::string> temps = temporary_files(work.path);
+  ASSERT_EQ(temps.size(), 1u);
+  run_result second = run({b}, fix_teh());
+  ASSERT_FALSE(second.crashed) << second.error;
+  EXPECT_EQ(second.status, exit_status_ok);
+  EXPECT_EQ(read_file(b), "the sky");
+  EXPECT_EQ(temporary_files(work.path), temps) << "the live run's file is kept";
+  first.release();
+  EXPECT_EQ(first.finish(), exit_status_ok);
+  EXPECT_EQ(read_file(a), "the garden");
+
+  write_file(a, "teh garden");
+  held_run killed(this, {a}, fix_teh(), "rename");
+  ASSERT_TRUE(killed.start());
+  ASSERT_EQ(kill(killed.held_process(), SIGKILL), 0);
+  EXPECT_EQ(killed.finish(), 100);
+  EXPECT_EQ(read_file(a), "teh garden");
+  ASSERT_EQ(temporary_files(work.path).size(), 1u);
+  run_result next = run({a}, fix_teh());
+  ASSERT_FALSE(next.crashed) << next.error;
+  EXPECT_EQ(next.status, exit_status_ok);
+  EXPECT_EQ(read_file(a), "the garden");
+  EXPECT_TRUE(temporary_files(work.path).empty()) << "the dead run's leftover is gone";
+}
+
+// The steps of a plain file's save in their order: the text written, given
+// the file's attributes and flushed before the rename, nothing written after
+// the flush, and the directory flushed after the rename.
+TEST_F(plain_files_test, a_save_writes_flushes_renames_and_flushes_the_directory_in_that_order) {
+  std::string a = put("a.txt", "teh garden");
+  std::string b = put("b.txt", "zorp");
+  hooks = {[] { platform_trace_file_calls(true); },
+           [] { write_file(hook_dir + "/trace", platform_file_call_trace()); }};
+  run_result r = run({a, b}, snapshot_then(fix_teh({headless_snapshot, key_f4})));
+  ASSERT_FALSE(r.crashed) << r.error;
+  EXPECT_EQ(r.status, exit_status_ok);
+  std::string trace = "\n" + read_file(scratch.file("trace"));
+  size_t at = 0;
+  for (const std::string& step : {"\ncreate " + work.file(".a.txt.orthova~"), std::string("\nwrite\n"),
+                                  "\nkeep-attributes " + a + "\n", std::string("\nfsync\n"), "\nrename " + a + "\n",
+                                  "\nsync-directory " + work.path + "\n"}) {
+    size_t found = trace.find(step, at);
+    ASSERT_NE(found, std::string::npos) << step << " in order in:" << trace;
+    at = found + step.size() - 1;
+  }
+  size_t flush = trace.find("\nfsync\n");
+  EXPECT_EQ(trace.find("\nwrite\n", flush), std::string::npos) << "nothing is written after the flush:" << trace;
+}
+
+// Each failure is told as it is: a file that cannot be looked at just
+// before the rename is a failed step (ENTER then saves), not a changed file;
+// a directory that cannot be flushed after the rename is told too (the file
+// holds its corrections, but they may not last a power failure): ENTER tries
+// the flush again, F2 goes on with status 4.
+TEST_F(plain_files_test, each_failure_is_told_as_it_is) {
+  struct row {
+    const char* call;
+    int key;
+    std::string told;
+    std::string file_after;
+    int status;
+  } rows[] = {
+      {"stat", key_enter, "Could not save letter.txt: the disk failed.", "the garden", exit_status_ok},
+      {"stat", key_f2, "Could not save letter.txt: the disk failed.", "teh garden", exit_status_not_saved},
+      {"sync-directory", key_enter, "letter.txt is saved, but its directory could not be flushed: the disk failed.",
+       "the garden", exit_status_ok},
+      {"sync-directory", key_f2, "letter.txt is saved, but its directory could not be flushed: the disk failed.",
+       "the garden", exit_status_not_saved},
+  };
+  static const row* current;
+  for (const row& c : rows) {
+    SCOPED_TRACE(std::string(c.call) + (c.key == key_f2 ? ", F2" : ", ENTER"));
+    current = &c;
+    std::string path = put("letter.txt", "teh garden");
+    hooks = {[] { platform_inject_named_file_fault(current->call, dos_error_read_fault); }, dump_screen};
+    run_result r = run({path}, snapshot_then(fix_teh({headless_snapshot, c.key})));
+    ASSERT_FALSE(r.crashed) << r.error;
+    EXPECT_FALSE(r.ran_out);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(read_file(path), c.file_after);
+    std::string screen = read_file(hook_dir + "/screen0");
+    EXPECT_NE(screen.find(c.told), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("changed on disk"), std::string::npos) << screen;
+    EXPECT_EQ(names_in(work.path), std::vector<std::string>{"letter.txt"}) << "no copy beside it, nothing left";
+  }
+}
+
+// A failed save's second choice: F3 offers NAME.corrected beside the file
+// (its directory takes a new file); ENTER writes exactly the corrected text
+// there with the file's mode, the file stays as it was, both are named, and
+// the program ends with status 4.
+TEST_F(plain_files_test, f3_writes_the_corrected_text_beside_the_file) {
+  std::string path = put("letter.txt", "teh garden\nand teh sky\n");
+  chmod(path.c_str(), 0640);
+  hooks = {[] { platform_inject_named_file_fault("rename", dos_error_write_fault); }, dump_screen, dump_screen};
+  run_result r = run({path}, snapshot_then(fix_teh({key_f4, key_f3, headless_snapshot, key_enter, headless_snapshot,
+                                                    key_enter})));
+  ASSERT_FALSE(r.crashed) << r.error;
+  EXPECT_FALSE(r.ran_out);
+  EXPECT_EQ(r.status, exit_status_not_saved);
+  EXPECT_EQ(read_file(path), "teh garden\nand teh sky\n");
+  std::string copy = path + ".corrected";
+  EXPECT_EQ(read_file(copy), "the garden\nand teh sky\n");
+  EXPECT_EQ(times_of(copy).mode, 0640u);
+  std::string entry = read_file(hook_dir + "/screen0");
+  EXPECT_NE(entry.find("Write the corrected text of letter.txt to:"), std::string::npos) << entry;
+  EXPECT_NE(entry.find(copy), std::string::npos) << entry;
+  std::string notice = read_file(hook_dir + "/screen1");
+  EXPECT_NE(notice.find("letter.txt is kept as it was."), std::string::npos) << notice;
+  EXPECT_NE(notice.find("The corrected text is in " + copy + "."), std::string::npos) << notice;
+  EXPECT_EQ(names_in(work.path), (std::vector<std::string>{"letter.txt", "letter.txt.corrected"}));
+}
+
+// When the file's directory takes no new file (here it became read-only
+// after the start), F3 offers NAME.corrected in the home directory.
+TEST_F(plain_files_test, f3_offers_the_home_directory_when_the_files_own_cannot_take_it) {
+  temp_dir home;
+  if (geteuid() == 0) {
+    as_nobody = true;
+    chmod(scratch.path.c_str(), 0777);
+    // The program disk gets the user's word list: nobody's to write.
+    for (const auto& e : fs::recursive_directory_iterator(program_disk.path))
+      (void)!chown(e.path().c_str(), nobody, nobody);
+    ASSERT_EQ(chown(program_disk.path.c_str(), nobody, nobody), 0);
+    ASSERT_EQ(chown(work.path.c_str(), nobody, nobody), 0);
+    ASSERT_EQ(chown(home.path.c_str(), nobody, nobody), 0);
+  }
+  std::string path = put("letter.txt", "teh garden");
+  chmod(path.c_str(), 0666);
+  static std::string dir;
+  dir = work.path;
+  std::string old_home = getenv("HOME") != nullptr ? getenv("HOME") : "";
+  setenv("HOME", home.path.c_str(), 1);
+  hooks = {[] { chmod(dir.c_str(), 0555); }, dump_screen};
+  run_result r = run({path}, snapshot_then(fix_teh({headless_snapshot, key_f3, key_enter, key_enter})));
+  setenv("HOME", old_home.c_str(), 1);
+  chmod(work.path.c_str(), 0755);
+  ASSERT_FALSE(r.crashed) << r.error;
+  EXPECT_FALSE(r.ran_out) << read_file(scratch.file("refused")) << r.final_screen.text();
+  EXPECT_EQ(r.status, exit_status_not_saved);
+  std::string screen = read_file(hook_dir + "/screen0");
+  EXPECT_NE(screen.find("Could not save letter.txt: permission denied."), std::string::npos) << screen;
+  EXPECT_EQ(read_file(path), "teh garden");
+  EXPECT_EQ(read_file(home.file("letter.txt.corrected")), "the garden");
+  EXPECT_EQ(times_of(home.file("letter.txt.corrected")).mode, 0666u) << "the file's own mode";
+}
+
+// A full disk (here a file-size limit, which no file of the corrected
+// text's size passes): F3 offers the home directory, and once the limit is
+// gone the copy is written there.
+TEST_F(plain_files_test, f3_offers_the_home_directory_when_the_disk_is_full) {
+  temp_dir home;
+  std::string path = put("letter.txt", "teh garden");
+  std::string old_home = getenv("HOME") != nullptr ? getenv("HOME") : "";
+  setenv("HOME", home.path.c_str(), 1);
   hooks = {[] {
-             struct rlimit limit {10, RLIM_INFINITY};
+             struct rlimit limit {5, RLIM_INFINITY};
              setrlimit(RLIMIT_FSIZE, &limit);
            },
            [] {
@@ -591,14 +915,177 @@ TEST_F(plain_files_test, a_file_size_limit_fails_the_save_and_keeps_the_file) {
              setrlimit(RLIMIT_FSIZE, &none);
              dump_screen();
            }};
-  run_result r = run({path}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', 'e', key_f4,
-                              headless_snapshot, key_enter});
+  run_result r = run({path}, snapshot_then(fix_teh({key_f3, headless_snapshot, key_enter, key_enter})));
+  setenv("HOME", old_home.c_str(), 1);
   ASSERT_FALSE(r.crashed) << r.error;
+  EXPECT_FALSE(r.ran_out);
   EXPECT_EQ(r.status, exit_status_not_saved);
+  std::string screen = read_file(hook_dir + "/screen0");
+  EXPECT_NE(screen.find(home.file("letter.txt.corrected")), std::string::npos) << screen;
+  EXPECT_EQ(read_file(path), "teh garden");
+  EXPECT_EQ(read_file(home.file("letter.txt.corrected")), "the garden");
+  EXPECT_EQ(names_in(work.path), std::vector<std::string>{"letter.txt"});
+}
+
+// A name the user types that something already has is never written over:
+// the reason names it, and the choices come back; giving up then loses the
+// corrections, as the choices say.
+TEST_F(plain_files_test, f3_never_writes_over_a_name_that_is_taken) {
+  std::string path = put("letter.txt", "teh garden");
+  std::string taken = put("taken.txt", "keep me");
+  hooks = {[] { platform_inject_named_file_fault("create", dos_error_disk_full); }, dump_screen};
+  std::vector<int> keys = {key_f3};
+  for (size_t i = 0; i < (path + ".corrected").size(); ++i) keys.push_back(key_backspace);
+  for (char c : taken) keys.push_back(c);
+  keys.insert(keys.end(), {key_enter, headless_snapshot, key_f2});
+  run_result r = run({path}, snapshot_then(fix_teh(keys)));
+  ASSERT_FALSE(r.crashed) << r.error;
+  EXPECT_FALSE(r.ran_out);
+  EXPECT_EQ(r.status, exit_status_not_saved);
+  EXPECT_EQ(read_file(taken), "keep me");
   EXPECT_EQ(read_file(path), "teh garden");
   std::string screen = read_file(hook_dir + "/screen0");
-  EXPECT_NE(screen.find("Could not save letter.txt: the disk is full."), std::string::npos) << screen;
-  EXPECT_EQ(names_in(work.path), (std::vector<std::string>{"letter.txt"}));
+  EXPECT_NE(screen.find("something else has the name " + taken + "."), std::string::npos) << screen;
+  EXPECT_NE(screen.find("F2, Esc: give up (corrections lost)."), std::string::npos) << screen;
+  EXPECT_EQ(names_in(work.path), (std::vector<std::string>{"letter.txt", "taken.txt"}));
+}
+
+// Names of 246 to 255 bytes: the file is checked and saved in place (the
+// temporary file's name fits), and a copy beside a file that changed
+// underneath gets a name that fits, holding exactly the corrected text with
+// the file's mode.
+TEST_F(plain_files_test, long_names_are_saved_and_their_copies_fit) {
+  for (size_t length : {246u, 250u, 255u}) {
+    SCOPED_TRACE(length);
+    std::string name = std::string(length - 4, 'n') + ".txt";
+    std::string path = put(name, "teh garden");
+    run_result r = run({path}, fix_teh());
+    ASSERT_FALSE(r.crashed) << r.error;
+    EXPECT_EQ(r.status, exit_status_ok);
+    EXPECT_EQ(read_file(path), "the garden");
+    EXPECT_EQ(names_in(work.path), std::vector<std::string>{name});
+
+    static std::string changed;
+    changed = put(name, "teh garden");
+    chmod(changed.c_str(), 0604);
+    hooks = {[] { write_file(changed, "changed elsewhere"); }};
+    r = run({changed}, snapshot_then(fix_teh({key_enter})));
+    hooks.clear();
+    ASSERT_FALSE(r.crashed) << r.error;
+    EXPECT_EQ(r.status, exit_status_not_saved);
+    std::string copy = (name.size() + 10 <= 255 ? name : name.substr(0, 245)) + ".corrected";
+    EXPECT_EQ(read_file(work.file(copy)), "the garden");
+    EXPECT_EQ(times_of(work.file(copy)).mode, 0604u);
+    std::vector<std::string> both = {name, copy};
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(names_in(work.path), both);
+    fs::remove(work.file(copy));
+    fs::remove(path);
+  }
+}
+
+// A file of several loads, corrected in its first load: after F2 the
+// question comes at once; yes writes the correction with the rest of the
+// file as it was, no keeps the file as it was. A failure of the stream in a
+// later load (the disk full there) offers the choices at once: ENTER saves
+// every correction, F3 writes them all to the copy and keeps the file, F2
+// gives them up and ends the file's check.
+TEST_F(plain_files_test, a_file_of_several_loads_streams_its_corrections) {
+  std::string text = "teh garden\n";
+  while (text.size() < 12000) text += "the garden keeps its rows\n";
+  text += "and teh sky\n";
+  while (text.size() < 30000) text += "under the quiet bean rows\n";
+  std::string first_fixed = text;
+  first_fixed.replace(first_fixed.find("teh"), 3, "the");
+  std::string both_fixed = first_fixed;
+  both_fixed.replace(both_fixed.find("teh"), 3, "the");
+  struct row {
+    const char* what;
+    std::vector<int> keys;
+    std::string file, copy;
+    int status;
+  } rows[] = {
+      {"F2, yes", fix_teh({key_f2, headless_snapshot, 'y'}), first_fixed, "", exit_status_ok},
+      {"F2, no", fix_teh({key_f2, headless_snapshot, 'n'}), text, "", exit_status_ok},
+      // The later loads have no misspellings: ENTER after each.
+      {"a failure, ENTER", fix_teh(snapshot_then(fix_teh({headless_snapshot, key_enter, key_enter, key_enter}))),
+       both_fixed, "", exit_status_ok},
+      {"a failure, F3",
+       fix_teh(snapshot_then(fix_teh({headless_snapshot, key_f3, key_enter, key_enter, key_enter, key_enter}))), text,
+       both_fixed, exit_status_not_saved},
+      // Given up, the file's later loads are not shown: they could not be saved either.
+      {"a failure, F2", fix_teh(snapshot_then(fix_teh({headless_snapshot, key_f2}))), text, "",
+       exit_status_not_saved},
+  };
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.what);
+    std::string path = put("long.txt", text);
+    bool failing = std::string(c.what).starts_with("a failure");
+    if (failing) hooks = {[] { platform_inject_named_file_fault("write", dos_error_disk_full); }, dump_screen};
+    else hooks = {dump_screen};
+    run_result r = run({path}, c.keys);
+    ASSERT_FALSE(r.crashed) << r.error;
+    EXPECT_FALSE(r.ran_out) << r.final_screen.text();
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_TRUE(read_file(path) == c.file);
+    if (!c.copy.empty()) {
+      EXPECT_TRUE(read_file(path + ".corrected") == c.copy);
+    }
+    std::string screen = read_file(hook_dir + "/screen0");
+    std::string told = failing ? "Could not save long.txt: the disk is full." : "Save changes? (Y or N)";
+    EXPECT_NE(screen.find(told), std::string::npos) << screen;
+    fs::remove(path + ".corrected");
+    EXPECT_EQ(names_in(work.path), std::vector<std::string>{"long.txt"});
+  }
+}
+
+// The save's memory: a 60 MiB file corrected in its first load and saved
+// after F2 takes no more than the file and 16 MB (the corrected text is
+// streamed to the disk, never built in memory, and the question comes
+// before anything more is read). The file is written and compared in
+// blocks, so that the test's own process stays small.
+TEST_F(plain_files_test, a_60_mib_save_takes_the_file_and_16_mb_at_most) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' own memory would be measured";
+#endif
+  constexpr size_t size = 60u * 1024 * 1024;
+  std::string path = work.file("big.txt");
+  std::string block;
+  while (block.size() < 65536) block += "the garden keeps its rows\n";
+  block.resize(65536);
+  block.back() = '\n';
+  {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fputs("teh zorp ", out);
+    for (size_t written = 9; written < size; written += block.size())
+      std::fwrite(block.data(), 1, std::min(block.size(), size - written), out);
+    std::fclose(out);
+  }
+  ASSERT_EQ(fs::file_size(path), size);
+  // F2 at zorp, the second misspelling of the first load.
+  run_result r = run({path}, fix_teh({key_f2, 'y'}));
+  ASSERT_FALSE(r.crashed) << r.error;
+  EXPECT_FALSE(r.ran_out);
+  EXPECT_EQ(r.status, exit_status_ok);
+  struct rusage usage {};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  long peak_kib = usage.ru_maxrss;
+  EXPECT_LE(peak_kib * 1024, static_cast<long>(size) + 16'000'000L) << "peak " << peak_kib << " KiB";
+
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(in, nullptr);
+  std::string got(65536, '\0');
+  ASSERT_EQ(std::fread(got.data(), 1, 9, in), 9u);
+  EXPECT_EQ(got.substr(0, 9), "the zorp ");
+  size_t total = 9;
+  bool same = true;
+  for (size_t n; (n = std::fread(got.data(), 1, got.size(), in)) > 0; total += n)
+    same = same && std::memcmp(got.data(), block.data(), n) == 0;
+  std::fclose(in);
+  EXPECT_TRUE(same);
+  EXPECT_EQ(total, size);
+  EXPECT_EQ(names_in(work.path), std::vector<std::string>{"big.txt"});
 }
 
 }  // namespace

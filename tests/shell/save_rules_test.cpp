@@ -426,4 +426,61 @@ TEST_F(save_rules_test, a_kill_at_any_file_call_leaves_every_file_old_or_correct
   }
 }
 
+// The same for a plain document of three files, two of several loads, its
+// corrected text streamed to the temporary files load by load: killed at
+// each file call in turn (its checks before the screen opens included),
+// every file is its old or its corrected form; the next run makes each
+// corrected and leaves no temporary file (a killed run's goes as soon as
+// another run looks at the file).
+TEST_F(save_rules_test, a_kill_at_any_file_call_of_a_plain_document_leaves_every_file_old_or_corrected) {
+  const std::string old_files[3] = {teh_prose(20000, 31), teh_prose(3000, 32), teh_prose(17000, 33)};
+  std::vector<std::string> paths;
+  for (const char* name : {"one.txt", "two.txt", "three.txt"}) paths.push_back(data_dir.file(name));
+  std::vector<const char*> argv;
+  for (const std::string& p : paths) argv.push_back(p.c_str());
+  auto write_all = [&] {
+    for (int k = 0; k < 3; ++k) write_file(paths[k], old_files[k]);
+  };
+  auto run_document = [&] {
+    char reason[512];
+    if (!open_plain_document(argv.data(), 3, reason, sizeof reason)) return false;
+    start_document("plain", 3);
+    correct_document();
+    close_plain_document();
+    return true;
+  };
+  write_all();
+  long start = platform_file_calls();
+  ASSERT_TRUE(run_document());
+  long calls = platform_file_calls() - start;
+  for (int k = 0; k < 3; ++k) ASSERT_EQ(read_file(paths[k]), corrected(old_files[k]));
+  ASSERT_GT(calls, 30);
+
+  for (long n = 1; n <= calls; ++n) {
+    SCOPED_TRACE("killed at file call " + std::to_string(n) + " of " + std::to_string(calls));
+    write_all();
+    pid_t child = fork();
+    if (child == 0) {
+      platform_kill_at_file_call(n);
+      run_document();
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    for (int k = 0; k < 3; ++k) {
+      std::string now = read_file(paths[k]);
+      EXPECT_TRUE(now == old_files[k] || now == corrected(old_files[k])) << paths[k];
+    }
+    ASSERT_TRUE(run_document());
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(read_file(paths[k]), corrected(old_files[k])) << paths[k];
+    size_t entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(data_dir.path)) {
+      EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+      ++entries;
+    }
+    EXPECT_EQ(entries, 3u);
+  }
+}
+
 }  // namespace
