@@ -5,6 +5,7 @@
 #include "extended_cmd.h"
 
 #include "dictionary.h"
+#include "exact_forms.h"
 #include "platform.h"
 #include "suggest.h"
 #include "suggest_extended.h"
@@ -34,6 +35,11 @@ void collect_fast(void* context, const walk_word& w) {
   if (w.decides)
     add_index_word_if_missing(*static_cast<extended_index*>(context),
                               std::string_view(w.text, static_cast<size_t>(w.length)), level_unknown);
+}
+
+// The exact-form table's words (McCarthy, café) are offered like any other.
+void add_exact_forms(extended_index& index) {
+  for (std::string_view w : exact_form_words()) add_index_word_if_missing(index, w, level_unknown);
 }
 
 // The whole of a small file of the current drive, or empty.
@@ -88,6 +94,7 @@ void build_from_walks(extended_index& index) {
   // The fast dictionary's words are main words on a disk the compiler made;
   // any that are not are added.
   spell_walk(walk_fast, collect_fast, &index);
+  add_exact_forms(index);
   finish_extended_index(index, false);
   // The walks' outcomes are not the command's: a dictionary that could not
   // be walked offers fewer words.
@@ -149,6 +156,7 @@ void spell_extended_taken() {
     clear_extended_index(ext_index);  // nothing walked: the first request builds it
     return;
   }
+  add_exact_forms(ext_index);
   finish_extended_index(ext_index, false);
   complete_index();
   spell_error = error;

@@ -3,6 +3,7 @@
 #include "decode_table.h"
 #include "extended_cmd.h"
 #include "dictionary.h"
+#include "exact_forms.h"
 #include "suggest.h"
 
 #include "platform.h"
@@ -26,6 +27,7 @@ char item_main[] = "MAINDICT.HUF";
 char item_user[] = "USERDICT.TXT";
 char item_tree[] = "HUFFTREE.BIN";
 char item_missp[] = "comm_missp[]";
+char item_exact[] = "EXACTFRM.BIN";
 
 bool list_holds(const list_node* list, const char* item) {
   for (; list; list = list->link)
@@ -45,6 +47,7 @@ list_node* spell_term() {
   free_decode_table(huff_table);
   huff_table = nullptr;
   release_extended_index();
+  release_exact_forms();
   pool_release();
   huff_tree = nullptr;
   comm_missp = nullptr;
@@ -76,6 +79,9 @@ list_node* spell_init() {
   huff_table = build_decode_table(huff_tree);
   comm_missp = build_comm_missp();
   if (!comm_missp) failed = note_failure(item_missp, failed);
+  // A damaged table, or another disk's, is named like a damaged dictionary:
+  // the disk is not the one it claims to be.
+  if (!load_exact_forms()) failed = note_failure(item_exact, failed);
   prepare_extended_index();
   return failed;
 }
@@ -88,7 +94,8 @@ list_node* spell_check(char* first, char* last, bool with_main) {
 
 list_node* spell_suggest(char* first, char* last, int16_t count) {
   if (!engine_live || !valid_range(first, last) || first > last) return nullptr;
-  return make_suggestions(main_index, "MAINDICT.HUF", huff_tree, comm_missp, first, last, count);
+  list_node* list = make_suggestions(main_index, "MAINDICT.HUF", huff_tree, comm_missp, first, last, count);
+  return with_exact_case_matches(list, first, last, count);
 }
 
 list_node* spell_suggest_extended(char* first, char* last, int16_t count) {
