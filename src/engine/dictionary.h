@@ -170,6 +170,10 @@ bool lookup_word(const tree_node* tree, letter_slot* slot, const char* word);
 bool read_exact(int file, void* buffer, size_t n);
 // Closes the file; a failed close sets spell_error to 5. Returns false then.
 bool engine_close(int file);
+// Whether a file of the current drive is known to be absent (find-first says
+// no such file): creating it loses nothing, and an optional file that is
+// not there is no failure. A failed search is not absence.
+bool surely_absent(const char* name);
 
 // Loads a dictionary into index (all null on entry). True on success. On
 // failure the index is left all null, both files are closed, and spell_error

@@ -150,7 +150,7 @@ void build_forms() {
 
 // The whole of a file of the current drive into data. False when it cannot
 // be opened; a file over limit or one that cannot be read in full leaves
-// data empty.
+// data empty (which no table's check matches).
 bool read_whole_file(const char* name, size_t limit, std::vector<uint8_t>& data) {
   data.clear();
   int file = dos_open(name, dos_access_read);
@@ -262,8 +262,9 @@ exact_file_fault decode_exact_forms(const uint8_t* data, size_t size, uint32_t d
 
 bool load_exact_forms() {
   release_exact_forms();
+  if (surely_absent(exact_form_file)) return true;  // an older disk: none
   std::vector<uint8_t> file;
-  if (!read_whole_file(exact_form_file, exact_max_file, file)) return true;  // an older disk: none
+  if (!read_whole_file(exact_form_file, exact_max_file, file)) return false;
   std::vector<uint8_t> main_index, tree;
   read_whole_file("MAINDICT.IDX", exact_max_file, main_index);
   read_whole_file("HUFFTREE.BIN", exact_max_file, tree);

@@ -70,8 +70,8 @@ list_node* spell_init() {
   if (!pool_start()) failed = note_failure(item_pool, failed);
   if (!load_dictionary(kind_memory, fast_index, "FASTDICT.HUF", "FASTDICT.IDX"))
     failed = note_failure(item_fast, failed);
-  if (!load_dictionary(kind_disk, main_index, "MAINDICT.HUF", "MAINDICT.IDX"))
-    failed = note_failure(item_main, failed);
+  bool main_loaded = load_dictionary(kind_disk, main_index, "MAINDICT.HUF", "MAINDICT.IDX");
+  if (!main_loaded) failed = note_failure(item_main, failed);
   if (!load_user_dict("USERDICT.TXT")) failed = note_failure(item_user, failed);
   huff_tree = load_huff_tree("HUFFTREE.BIN");
   if (!huff_tree) failed = note_failure(item_tree, failed);
@@ -80,8 +80,10 @@ list_node* spell_init() {
   comm_missp = build_comm_missp();
   if (!comm_missp) failed = note_failure(item_missp, failed);
   // A damaged table, or another disk's, is named like a damaged dictionary:
-  // the disk is not the one it claims to be.
-  if (!load_exact_forms()) failed = note_failure(item_exact, failed);
+  // the disk is not the one it claims to be. It is judged against the main
+  // dictionary and the tree, so only once they have loaded: a damaged index
+  // is not blamed on the table as well.
+  if (main_loaded && huff_tree && !load_exact_forms()) failed = note_failure(item_exact, failed);
   prepare_extended_index();
   return failed;
 }

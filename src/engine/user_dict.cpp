@@ -18,6 +18,16 @@ constexpr int dos_no_such_file = 18;  // find-first: no more files
 // new word; a file with more is not written to.
 constexpr long max_kept_after_end = 4096;
 
+}  // namespace
+
+bool surely_absent(const char* name) {
+  static uint8_t search_area[43];
+  dos_set_dta(search_area);
+  return dos_find_first(name, 0) == dos_no_such_file;
+}
+
+namespace {
+
 int home_slot(uint32_t h) { return static_cast<int>(h % user_slots); }
 int probe_step(uint32_t h) { return static_cast<int>(h % (user_slots - 2)) + 1; }
 
@@ -30,13 +40,6 @@ bool read_byte(int file, uint8_t* c) {
   return n == 1;
 }
 
-// Whether the file is known to be absent (find-first says no such file), so
-// that creating it loses nothing.
-bool surely_absent(const char* name) {
-  static uint8_t search_area[43];
-  dos_set_dta(search_area);
-  return dos_find_first(name, 0) == dos_no_such_file;
-}
 
 // Writes the bytes; false (spell_error 4) when fewer were written.
 bool write_all(int file, const void* bytes, size_t n) {

@@ -187,6 +187,7 @@ TEST_F(program_test, failed_start_names_each_file_and_why) {
       {"MAINDICT.IDX", true, "MAINDICT.HUF or MAINDICT.IDX is damaged.\n"},
       {"FASTDICT.IDX", true, "FASTDICT.HUF or FASTDICT.IDX is damaged.\n"},
       {"HUFFTREE.BIN", true, "HUFFTREE.BIN is damaged.\n"},
+      {"EXACTFRM.BIN", true, "EXACTFRM.BIN is damaged.\n"},
   };
   for (const fixture& c : cases) {
     SCOPED_TRACE(c.file);
@@ -207,6 +208,11 @@ TEST_F(program_test, failed_start_names_each_file_and_why) {
       screen += ch;
     }
     EXPECT_NE(screen.find(std::string("Speller initialization failed!\n") + c.lines), std::string::npos) << screen;
+    // The exact-form table is judged against the dictionaries it was made
+    // for: a damaged dictionary is not blamed on it too.
+    if (std::string(c.file) != "EXACTFRM.BIN") {
+      EXPECT_EQ(screen.find("EXACTFRM"), std::string::npos) << screen;
+    }
     write_file(path, whole);
   }
 }
