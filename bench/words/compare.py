@@ -156,6 +156,10 @@ def main():
     ap.add_argument("--text", action="append", default=[], help="LABEL=FILE (default: plain, docs)")
     ap.add_argument("--examples", type=int, default=0)
     ap.add_argument("--work", help="keep the texts and disks here")
+    ap.add_argument("--exact-filter", metavar="EXACT_BENCH",
+                    help="bench/exact_bench of a bench build: adds, for each disk, the words its "
+                         "exact-form table accepts taken off Orthova's list (what the front ends "
+                         "gain once they ask the table)")
     a = ap.parse_args()
     work = a.work or tempfile.mkdtemp(prefix="orthova-words-")
     os.makedirs(work, exist_ok=True)
@@ -208,6 +212,12 @@ def main():
         aspell = run_words(["aspell", "--lang=en_US", "--encoding=utf-8", "list"], seeded_path)
         hunspell = run_words(["hunspell", "-d", "en_US", "-i", "utf-8", "-l"], seeded_path)
         ours = {label: run_words([lister, "-d", d, seeded_path], seeded_path) for label, d in disks}
+        if a.exact_filter:
+            for label, d in disks:
+                flagged = ours[label]
+                kept = subprocess.run([a.exact_filter, "--filter", d], input="\n".join(flagged) + "\n",
+                                      stdout=subprocess.PIPE, text=True, check=True).stdout.split("\n")
+                ours[label + " + exact-form table"] = collections.Counter({w: flagged[w] for w in kept if w})
         words_in_text = set(WORD.findall(open(seeded_path, encoding="utf-8", errors="replace").read()))
         real = {w for w in words_in_text if w.lower() in misspelling}
         found_by_others = real & (flagged_letters(aspell) | flagged_letters(hunspell))
