@@ -159,4 +159,40 @@ TEST_F(ExactForms, BothSuggestersOfferTheTablesWords) {
   EXPECT_EQ(ask(SPELL_SUGGEST, "crat"), plain);
 }
 
+#ifdef ORTHOVA_DISK_DIR
+// The shipped disk: its table loads, and the extended suggester's levels
+// (WORDLVL.BIN, written with the table's words in the index) still match
+// the index the engine builds, by its own walk and by a program's.
+TEST(ShippedDisk, ItsExactFormsLoadAndItsLevelsStillMatch) {
+  temp_dir disk;
+  ASSERT_TRUE(make_program_disk(disk.path, ORTHOVA_DISK_DIR));
+  for (bool deferred : {false, true}) {
+    SCOPED_TRACE(deferred ? "the program's walk" : "the engine's walk");
+    headless_start();
+    platform_map_drive(0, disk.path.c_str());
+    dos_select_disk(0);
+    spell_choose_suggester(suggester::extended);
+    spell_defer_extended_index(deferred);
+    EXPECT_EQ(names_of(spell_cmd(SPELL_INIT, nullptr, nullptr, 0)), words{});
+    if (deferred) {
+      spell_walk(walk_main, [](void*, const walk_word& w) { spell_extended_take(walk_main, w); }, nullptr);
+      spell_walk(walk_fast, [](void*, const walk_word& w) { spell_extended_take(walk_fast, w); }, nullptr);
+      spell_extended_taken();
+    }
+    EXPECT_TRUE(spell_exact_available());
+    for (const char* w : {"McCarthy", "MCCARTHY", "McDonald's", "iPhone", "caf\xc3\xa9", "CAF\xc3\x89", "TeX"})
+      EXPECT_TRUE(accepts(w)) << w;
+    EXPECT_FALSE(accepts("mccarthy"));
+    const extended_index& index = engine_extended_index();
+    size_t known = 0;
+    for (uint8_t level : index.level) known += level != level_unknown;
+    EXPECT_GT(known, index.count * 9 / 10);  // levels applied: the file matches the index
+    EXPECT_EQ(ask(SPELL_SUGGEST_EXTENDED, "mccarthy", 1), words{"McCarthy"});
+    spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
+    spell_choose_suggester(suggester::classic);
+    spell_defer_extended_index(false);
+  }
+}
+#endif
+
 }  // namespace
