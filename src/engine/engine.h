@@ -87,7 +87,8 @@ struct pair_record {
 //                     the items that failed (constant texts: free_list).
 //                     Success is a null result with spell_error 0. A disk
 //                     without EXACTFRM.BIN loads without it; one whose
-//                     EXACTFRM.BIN is refused names "EXACTFRM.BIN".
+//                     EXACTFRM.BIN is refused names "EXACTFRM.BIN" (unless
+//                     spell_use_exact_forms(false) leaves it unread).
 //   SPELL_TERM        releases everything; null
 //   SPELL_SUGGEST_EXTENDED  as SPELL_SUGGEST, from the extended suggester:
 //                     any word of the fast, main and user dictionaries,
@@ -208,12 +209,18 @@ void spell_extended_taken();
 // never consults it: the data-disk document keeps its own rules; text from
 // every other way in asks it after the regular lookups.
 //
-// Both suggesters can offer the table's words: the extended one holds them
-// in its index like the dictionaries' words; the classic one puts in front
+// Both suggesters can offer the table's words while it is loaded: the
+// extended one compares them with the request beside its index (as it does
+// user words, so that WORDLVL.BIN stays the index's); the classic one puts in front
 // of its list the table's words equal to the misspelling ignoring case
 // (mccarthy: McCarthy), and nothing for a word that differs by its accents
 // only, since the accent-free spelling is a word of the dictionaries (cafe).
 bool spell_exact_accepts(const char* word, size_t length);
+// Whether SPELL_INIT loads the table (on until a program says otherwise).
+// The data-disk document's checker turns it off before SPELL_INIT: it never
+// asks the table, so its start, its check and both suggesters' lists are
+// exactly as they were without one, on any disk.
+void spell_use_exact_forms(bool use);
 // True from a SPELL_INIT that loaded the disk's exact-form table to
 // SPELL_TERM. Without a table (an older disk) a word holding a letter from
 // 0x80 up cannot be judged and is passed over whole, as it always was.

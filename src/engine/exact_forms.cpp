@@ -105,6 +105,7 @@ struct exact_table {
   bool loaded = false;
 };
 exact_table table;
+bool wanted = true;  // spell_use_exact_forms
 
 uint32_t form_hash(const char* w, size_t n) { return fnv1a(w, n); }
 
@@ -322,6 +323,9 @@ bool spell_exact_accepts(const char* word, size_t length) {
 }
 
 bool spell_exact_available() { return table.loaded; }
+
+void spell_use_exact_forms(bool use) { wanted = use; }
+bool exact_forms_wanted() { return wanted; }
 
 list_node* with_exact_case_matches(list_node* list, char* first, char* last, int16_t count) {
   if (table.words.empty() || count <= 0) return list;

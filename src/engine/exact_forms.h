@@ -47,6 +47,8 @@ exact_file_fault decode_exact_forms(const uint8_t* data, size_t size, uint32_t d
 bool load_exact_forms();
 // SPELL_TERM.
 void release_exact_forms();
+// spell_use_exact_forms's choice: whether SPELL_INIT loads the table.
+bool exact_forms_wanted();
 // The stored words, in byte order, from a successful load to SPELL_TERM
 // (empty otherwise). Valid until SPELL_TERM.
 const std::vector<std::string_view>& exact_form_words();

@@ -83,7 +83,8 @@ list_node* spell_init() {
   // the disk is not the one it claims to be. It is judged against the main
   // dictionary and the tree, so only once they have loaded: a damaged index
   // is not blamed on the table as well.
-  if (main_loaded && huff_tree && !load_exact_forms()) failed = note_failure(item_exact, failed);
+  if (exact_forms_wanted() && main_loaded && huff_tree && !load_exact_forms())
+    failed = note_failure(item_exact, failed);
   prepare_extended_index();
   return failed;
 }

@@ -117,6 +117,9 @@ void load_dictionaries() {
   print_text("Loading Dictionaries ...", -1);
   text_attr = attr_cyan;
   select_drive(start_drive);
+  // The data-disk document is checked by its own word and case rules alone:
+  // the exact-form table is for plain files.
+  spell_use_exact_forms(doc_text_plain);
   list_node* failures = spell_cmd(SPELL_INIT, nullptr, nullptr, 0);
   if (failures != nullptr || spell_error != spell_ok) initialization_failed(failures);
   dicts_loaded = true;

@@ -25,6 +25,7 @@ class ExactForms : public EngineTest {
   void TearDown() override {
     EngineTest::TearDown();
     spell_choose_suggester(suggester::classic);
+    spell_use_exact_forms(true);
   }
   uint32_t this_disk() { return exact_disk_check(get("MAINDICT.IDX"), get("HUFFTREE.BIN")); }
   void put_table(const std::vector<uint8_t>& bytes) { put(exact_form_file, std::string(bytes.begin(), bytes.end())); }
@@ -131,6 +132,25 @@ TEST_F(ExactForms, ADamagedOrForeignTableIsRefusedWhole) {
   put_table(sound);
   EXPECT_EQ(init(), words{});
   EXPECT_TRUE(accepts("McCarthy"));
+}
+
+// The data-disk document's checker leaves the table unread: a damaged one
+// fails nothing, and neither suggester offers its words.
+TEST_F(ExactForms, AProgramThatDoesNotUseTheTableNeverReadsIt) {
+  put_table(table_words);
+  spell_use_exact_forms(false);
+  spell_choose_suggester(suggester::extended);
+  ASSERT_EQ(init(), words{});
+  EXPECT_FALSE(spell_exact_available());
+  EXPECT_FALSE(accepts("McCarthy"));
+  for (int16_t code : {SPELL_SUGGEST, SPELL_SUGGEST_EXTENDED})
+    for (const std::string& s : ask(code, "mccarthy")) EXPECT_NE(s, "McCarthy") << code;
+  spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
+  put_table(std::vector<uint8_t>{'O', 'X', 'F', '1'});
+  EXPECT_EQ(init(), words{});
+  spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
+  spell_use_exact_forms(true);
+  EXPECT_EQ(init(), words{"EXACTFRM.BIN"});
 }
 
 TEST_F(ExactForms, BothSuggestersOfferTheTablesWords) {

@@ -494,6 +494,42 @@ TEST_F(plain_files_test, refusals_by_permission) {
 // The save itself fails (here something takes the temporary file's name
 // after the start): the user is told, the file stays as it was, and the
 // program ends with status 4.
+// Plain files are checked with the exact-form table: a damaged one (or one
+// made for another disk) stops the start like a damaged dictionary, named,
+// and a damaged dictionary is not blamed on the table too.
+TEST_F(plain_files_test, a_damaged_exact_form_table_stops_the_start_by_name) {
+  std::string path = put("letter.txt", "the garden");
+  const std::string table = program_disk.file("EXACTFRM.BIN");
+  const std::string whole = read_file(table);
+  ASSERT_FALSE(whole.empty());
+  struct fixture {
+    const char* file;
+    const char* line;
+  };
+  const fixture cases[] = {
+      {"EXACTFRM.BIN", "EXACTFRM.BIN is damaged."},
+      {"MAINDICT.IDX", "MAINDICT.HUF or MAINDICT.IDX is damaged."},
+  };
+  for (const fixture& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string damaged = program_disk.file(c.file);
+    std::string kept = read_file(damaged);
+    write_file(damaged, kept.substr(0, kept.size() / 2));
+    hooks = {dump_screen};
+    run_result r = run({path}, {headless_snapshot, 'x'});
+    ASSERT_FALSE(r.crashed) << r.error;
+    EXPECT_EQ(r.status, exit_status_failed);
+    std::string screen = read_file(hook_dir + "/screen0");  // each run is a child of its own
+    EXPECT_NE(screen.find("Speller initialization failed!"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(c.line), std::string::npos) << screen;
+    if (std::string(c.file) != "EXACTFRM.BIN") {
+      EXPECT_EQ(screen.find("EXACTFRM"), std::string::npos) << screen;
+    }
+    write_file(damaged, kept);
+  }
+  EXPECT_EQ(read_file(path), "the garden");
+}
+
 TEST_F(plain_files_test, failed_save_keeps_the_file_and_says_so) {
   static std::string in_the_way;
   std::string path = put("letter.txt", "teh garden");

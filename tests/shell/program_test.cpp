@@ -138,6 +138,16 @@ TEST_F(program_test, quit_esc_and_f2_end_the_program) {
   }
 }
 
+// The data-disk document never asks the exact-form table: the program
+// starts on a disk whose table is damaged exactly as on one without it.
+TEST_F(program_test, a_damaged_exact_form_table_is_not_read_for_the_data_disk) {
+  write_file(program_disk.file("EXACTFRM.BIN"), "OXF1 damaged");
+  run_result r = run({'q'});
+  ASSERT_FALSE(r.crashed) << r.error;
+  EXPECT_TRUE(r.terminated);
+  EXPECT_EQ(r.status, exit_status_ok);
+}
+
 // Without the program disk the checker asks for it, whatever key is pressed,
 // until the disk is there; then the dictionaries load.
 TEST_F(program_test, program_disk_missing_at_start) {
@@ -187,7 +197,6 @@ TEST_F(program_test, failed_start_names_each_file_and_why) {
       {"MAINDICT.IDX", true, "MAINDICT.HUF or MAINDICT.IDX is damaged.\n"},
       {"FASTDICT.IDX", true, "FASTDICT.HUF or FASTDICT.IDX is damaged.\n"},
       {"HUFFTREE.BIN", true, "HUFFTREE.BIN is damaged.\n"},
-      {"EXACTFRM.BIN", true, "EXACTFRM.BIN is damaged.\n"},
   };
   for (const fixture& c : cases) {
     SCOPED_TRACE(c.file);
@@ -208,11 +217,6 @@ TEST_F(program_test, failed_start_names_each_file_and_why) {
       screen += ch;
     }
     EXPECT_NE(screen.find(std::string("Speller initialization failed!\n") + c.lines), std::string::npos) << screen;
-    // The exact-form table is judged against the dictionaries it was made
-    // for: a damaged dictionary is not blamed on it too.
-    if (std::string(c.file) != "EXACTFRM.BIN") {
-      EXPECT_EQ(screen.find("EXACTFRM"), std::string::npos) << screen;
-    }
     write_file(path, whole);
   }
 }

@@ -4,7 +4,6 @@
 // program reads it); a word's level is the lowest level of the lists that
 // hold it, ignoring case, a list's level being the number that ends its name
 // (scowl's english-words.35 is level 35). Words no list holds get none.
-#include "exact_forms.h"
 #include "extended_cmd.h"
 #include "headless.h"
 #include "platform.h"
@@ -76,7 +75,7 @@ int main(int argc, char** argv) {
   std::error_code ec;
   fs::path scratch = fs::temp_directory_path(ec) / ("orthova-levels-" + std::to_string(::getpid()));
   fs::create_directories(scratch, ec);
-  for (const char* name : {"FASTDICT.IDX", "FASTDICT.HUF", "MAINDICT.IDX", "MAINDICT.HUF", "HUFFTREE.BIN", exact_form_file})
+  for (const char* name : {"FASTDICT.IDX", "FASTDICT.HUF", "MAINDICT.IDX", "MAINDICT.HUF", "HUFFTREE.BIN"})
     fs::copy_file(fs::path(dir) / name, scratch / name, fs::copy_options::overwrite_existing, ec);
   headless_start();
   platform_map_drive(0, scratch.c_str());
