@@ -181,8 +181,8 @@ TEST_F(ExactForms, BothSuggestersOfferTheTablesWords) {
 
 #ifdef ORTHOVA_DISK_DIR
 // The shipped disk: its table loads, and the extended suggester's levels
-// (WORDLVL.BIN, written with the table's words in the index) still match
-// the index the engine builds, by its own walk and by a program's.
+// (WORDLVL.BIN) still match the index the engine builds, by its own walk and
+// by a program's: the table's words stand in an index of their own.
 TEST(ShippedDisk, ItsExactFormsLoadAndItsLevelsStillMatch) {
   temp_dir disk;
   ASSERT_TRUE(make_program_disk(disk.path, ORTHOVA_DISK_DIR));
