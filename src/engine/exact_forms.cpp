@@ -62,7 +62,11 @@ void capitals(const char* w, size_t n, char* out, bool first_only) {
   while (w < limit) {
     char32_t cp = 0;
     int len = utf8_sequence(w, limit, &cp);
-    if (len <= 0) len = 1, cp = static_cast<uint8_t>(*w);  // not reached for a table word
+    if (len <= 0) {  // a byte of no sequence is left as it is
+      out[at++] = *w++;
+      first = false;
+      continue;
+    }
     char32_t up = first || !first_only ? upper_letter(cp) : cp;
     char encoded[4];
     size_t m = up == cp ? static_cast<size_t>(len) : put_utf8(up, encoded);
@@ -320,6 +324,12 @@ bool spell_exact_accepts(const char* word, size_t length) {
   std::string_view stem(w, n - 2);
   if (stem.size() > exact_max_bytes || !holds_form(stem.data(), stem.size())) return false;
   return w[n - 1] == 's' || !has_lower(stem);
+}
+
+std::string exact_capitals(std::string_view w, bool first_only) {
+  std::string out(w.size(), '\0');
+  capitals(w.data(), w.size(), out.data(), first_only);
+  return out;
 }
 
 bool spell_exact_available() { return table.loaded; }

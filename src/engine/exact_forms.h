@@ -40,6 +40,10 @@ const char* exact_fault_text(exact_file_fault fault);
 exact_file_fault decode_exact_forms(const uint8_t* data, size_t size, uint32_t disk_check,
                                     std::vector<std::string_view>& words);
 
+// w in capitals (first_only: its first letter only): ASCII's and Latin-1's
+// letters (café: CAFÉ, Café), every other byte as it is.
+std::string exact_capitals(std::string_view w, bool first_only);
+
 // SPELL_INIT: loads the table from the current drive. True when it loaded
 // or the disk has none (an older disk); false when the file is there but
 // unreadable, damaged or made for another disk's dictionaries: nothing of it

@@ -3,6 +3,8 @@
 // ranking and the size-level file's format.
 #include "suggest_extended.h"
 
+#include "exact_forms.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -174,16 +176,12 @@ bool all_caps(std::string_view w) {
   return letter;
 }
 
-// The form given the typed word's case, as the classic suggestions do.
+// The form given the typed word's case, as the classic suggestions do; the
+// Latin-1 letters of the exact-form table's words (café: CAFÉ) too.
 std::string with_case(std::string_view form, std::string_view typed) {
-  std::string s(form);
-  if (all_caps(typed) && typed.size() >= 2) {
-    for (char& c : s)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-  } else if (!typed.empty() && typed[0] >= 'A' && typed[0] <= 'Z') {
-    if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 0x20);
-  }
-  return s;
+  if (all_caps(typed) && typed.size() >= 2) return exact_capitals(form, false);
+  if (!typed.empty() && typed[0] >= 'A' && typed[0] <= 'Z') return exact_capitals(form, true);
+  return std::string(form);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -160,6 +161,10 @@ TEST_F(ExactForms, BothSuggestersOfferTheTablesWords) {
   EXPECT_EQ(ask(SPELL_SUGGEST_EXTENDED, "mccarthy", 1), words{"McCarthy"});
   EXPECT_EQ(ask(SPELL_SUGGEST_EXTENDED, "iphnoe", 1), words{"iPhone"});
   EXPECT_EQ(ask(SPELL_SUGGEST_EXTENDED, "Mccarthy", 1), words{"McCarthy"});
+  // In the misspelling's capitals, Latin-1's letters too: CAFÉ, not CAFé.
+  words caps = ask(SPELL_SUGGEST_EXTENDED, "CAF\xc3\x88", 5);
+  EXPECT_NE(std::find(caps.begin(), caps.end(), "CAF\xc3\x89"), caps.end());
+  for (const std::string& s : caps) EXPECT_EQ(s.find("\xc3\xa9"), std::string::npos) << s;
   // The classic one: the table's words equal to the misspelling ignoring
   // case go first, then its own list, cut to the count.
   words classic = ask(SPELL_SUGGEST, "mccarthy", 3);
