@@ -77,7 +77,9 @@ void capitals(const char* w, size_t n, char* out, bool first_only) {
   }
 }
 
-bool upper_letter_char(char32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) || c == 0x178; }
+bool upper_letter_char(char32_t c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) || c == 0x178;
+}
 
 // Whether some character of w passes test.
 template <typename Test>

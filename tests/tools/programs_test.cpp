@@ -200,7 +200,8 @@ TEST(variants, ADamagedExactFormTableIsRefusedByName) {
   EXPECT_EQ(r.out, "teh\n");
   std::string table = read_file(disk + "/EXACTFRM.BIN");
   ASSERT_GT(table.size(), 40u);
-  for (const std::string& bytes : {table.substr(0, table.size() - 1), read_file(std::string(ORTHOVA_DISK_DIR) + "-british/EXACTFRM.BIN")}) {
+  const std::string british = read_file(std::string(ORTHOVA_DISK_DIR) + "-british/EXACTFRM.BIN");
+  for (const std::string& bytes : {table.substr(0, table.size() - 1), british}) {
     ASSERT_TRUE(write_file(disk + "/EXACTFRM.BIN", bytes));
     r = list_as_user(home, {"-d", disk}, "the teh\n");
     EXPECT_EQ(r.status, 1);
