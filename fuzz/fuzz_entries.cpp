@@ -1,6 +1,8 @@
 #include "fuzz_entries.h"
 
 #include "dictionary.h"
+#include "exact_forms.h"
+#include "extended_cmd.h"
 #include "hand_dict.h"
 #include "headless.h"
 #include "platform.h"
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -161,5 +164,72 @@ int fuzz_check(const uint8_t* data, size_t size) {
     run_over(fuzz_text, SPELL_ADD_USER);
     check_text(fuzz_text, SPELL_CHECK_FAST);
   });
+  return 0;
+}
+
+namespace {
+
+std::string read_disk_file(const char* name) {
+  std::string bytes;
+  FILE* f = std::fopen((disk_dir() + "/" + name).c_str(), "rb");
+  if (!f) std::abort();
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+  std::fclose(f);
+  return bytes;
+}
+
+// Looks up every table word in the forms the table judges, and asks both
+// suggesters about the first few.
+void ask_exact_forms() {
+  std::vector<std::string> asked = {"McCarthy", "MCCARTHY's", "caf\xc3\xa9", "CAF\xc3\x89'S", "x's", "'s", ""};
+  for (std::string_view w : exact_form_words()) {
+    std::string s(w);
+    asked.push_back(s);
+    asked.push_back(s + "'s");
+    asked.push_back(s + "\xe2\x80\x99S");
+    std::string lower = s;
+    for (char& c : lower) c = static_cast<char>(c | 0x20);
+    asked.push_back(lower);
+  }
+  for (const std::string& w : asked) spell_exact_accepts(w.data(), w.size());
+  size_t n = 0;
+  for (std::string_view w : exact_form_words()) {
+    if (++n > 8) break;
+    std::string lower(w);
+    for (char& c : lower)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c | 0x20);
+    run_over(lower, SPELL_SUGGEST);
+    run_over(lower, SPELL_SUGGEST_EXTENDED);
+  }
+}
+
+}  // namespace
+
+int fuzz_exact_forms(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  start_machine();
+  put_good_dictionaries();
+  put("HUFFTREE.BIN", hand_tree_file());
+  put("USERDICT.TXT", "  colour  \x1A");
+  std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+  if (data[0] & 1) {
+    put(exact_form_file, rest);  // the file as it is
+  } else {
+    // The words, zero-separated, in a table made for these dictionaries.
+    std::vector<std::string> words;
+    size_t at = 0;
+    while (at < rest.size()) {
+      size_t end = rest.find('\0', at);
+      if (end == std::string::npos) end = rest.size();
+      words.push_back(rest.substr(at, end - at));
+      at = end + 1;
+    }
+    std::vector<uint8_t> file =
+        encode_exact_forms(words, exact_disk_check(read_disk_file("MAINDICT.IDX"), read_disk_file("HUFFTREE.BIN")));
+    put(exact_form_file, std::string(file.begin(), file.end()));
+  }
+  run_cycle(ask_exact_forms);
   return 0;
 }

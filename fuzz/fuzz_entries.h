@@ -19,3 +19,8 @@ int fuzz_user_dict(const uint8_t* data, size_t size);
 // The bytes are a text, checked with good dictionaries (both commands), and
 // its first word added to the user dictionary.
 int fuzz_check(const uint8_t* data, size_t size);
+// The first byte chooses: odd, the rest is EXACTFRM.BIN as it is; even, the
+// rest is its words (separated by zero bytes) in a table made for the good
+// dictionaries, so that the words' checks and the lookups are reached. The
+// table's words are looked up in several forms and suggested for.
+int fuzz_exact_forms(const uint8_t* data, size_t size);

@@ -171,6 +171,10 @@ bool lookup_word(const tree_node* tree, letter_slot* slot, const char* word);
 bool read_exact(int file, void* buffer, size_t n);
 // Closes the file; a failed close sets spell_error to 5. Returns false then.
 bool engine_close(int file);
+// Whether a file of the current drive is known to be absent (find-first says
+// no such file): creating it loses nothing, and an optional file that is
+// not there is no failure. A failed search is not absence.
+bool surely_absent(const char* name);
 
 // Loads a dictionary into index (all null on entry). True on success. On
 // failure the index is left all null, both files are closed, and spell_error
@@ -242,9 +246,6 @@ struct file_record {
 // user dictionary enters them: the word; lower case adds Capitalised and
 // CAPS, Capitalised adds CAPS. The count of forms (1 to 3).
 int case_forms(const std::string& word, std::string forms[3]);
-// Whether find-first says no file has the name, so that creating it loses
-// nothing.
-bool file_surely_absent(const char* name);
 // The whole open file into content. False when it could not be read.
 bool read_whole_file(int file, std::string& content);
 // Opens the file for reading and writing, creating it (exclusively) when

@@ -3,8 +3,9 @@
 // the user dictionary, the common-misspelling tree and the engine's pool.
 //
 // Files are opened by bare name on the current drive through the platform's
-// DOS file services: FASTDICT.IDX/.HUF, MAINDICT.IDX/.HUF, HUFFTREE.BIN and
-// USERDICT.TXT. No file stays open between two commands.
+// DOS file services: FASTDICT.IDX/.HUF, MAINDICT.IDX/.HUF, HUFFTREE.BIN,
+// USERDICT.TXT and, when the disk has it, EXACTFRM.BIN. No file stays open
+// between two commands.
 //
 // Byte layout (numbers big-endian, bits most significant first):
 // - *.IDX: 26 letter groups, a to z. A group: count1 (u16); 0 means no entries
@@ -23,6 +24,14 @@
 //   any other bytes; 0x1A where a word could begin ends the content. A new
 //   file is 20 20 1A; a word added is written over the last byte, followed by
 //   20 20 1A.
+// - EXACTFRM.BIN (the exact-form table; optional): "OXF1", the count of words
+//   (u32), the size of the text that follows (u32), the disk's check (u32:
+//   FNV-1a over the bytes of MAINDICT.IDX, then of HUFFTREE.BIN, of the disk
+//   it was made for), the text's checksum (u32: FNV-1a), then the text: the
+//   words in UTF-8, in byte order, no repeats, each closed by a zero byte.
+//   A word is 2 to 29 characters, letters and apostrophes, a letter first,
+//   of irregular case or holding a letter from 0x80 up. A file that breaks
+//   any of this, or names another disk's check, is refused whole.
 //
 // Commands given before SPELL_INIT or after SPELL_TERM do nothing and return
 // null. After a SPELL_INIT that failed, the commands work with whatever did
@@ -76,7 +85,10 @@ struct pair_record {
 //                     null, or a one-node list when the range holds no word
 //   SPELL_INIT        loads everything; null, or the list of the names of
 //                     the items that failed (constant texts: free_list).
-//                     Success is a null result with spell_error 0.
+//                     Success is a null result with spell_error 0. A disk
+//                     without EXACTFRM.BIN loads without it; one whose
+//                     EXACTFRM.BIN is refused names "EXACTFRM.BIN" (unless
+//                     spell_use_exact_forms(false) leaves it unread).
 //   SPELL_TERM        releases everything; null
 //   SPELL_SUGGEST_EXTENDED  as SPELL_SUGGEST, from the extended suggester:
 //                     any word of the fast, main and user dictionaries,
@@ -187,11 +199,28 @@ void spell_extended_taken();
 // Zürich, in UTF-8), which the fast and main dictionaries cannot store.
 // spell_exact_accepts is true when the table holds word (length bytes of
 // UTF-8, not zero-terminated) as stored, in capitals, or with 's after a
-// stored form. False before SPELL_INIT, after SPELL_TERM and when the disk
-// has no table. SPELL_CHECK never consults it: the data-disk document keeps
-// its own rules; text from every other way in asks it after the regular
-// lookups.
+// stored form. "As stored" takes a stored word without a capital in its
+// capitalised form too (café: Café), as the dictionaries take "paris" words;
+// "in capitals" is every letter, Latin-1's included (CAFÉ, MCCARTHY); 's
+// may follow any accepted form ('S only a form in capitals), with the
+// apostrophe ' or ’ (U+2019, which counts as ' anywhere in the word). The
+// lookup is one hash probe or two and allocates nothing. False before
+// SPELL_INIT, after SPELL_TERM and when the disk has no table. SPELL_CHECK
+// never consults it: the data-disk document keeps its own rules; text from
+// every other way in asks it after the regular lookups.
+//
+// Both suggesters can offer the table's words while it is loaded: the
+// extended one compares them with the request beside its index (as it does
+// user words, so that WORDLVL.BIN stays the index's); the classic one puts in front
+// of its list the table's words equal to the misspelling ignoring case
+// (mccarthy: McCarthy), and nothing for a word that differs by its accents
+// only, since the accent-free spelling is a word of the dictionaries (cafe).
 bool spell_exact_accepts(const char* word, size_t length);
+// Whether SPELL_INIT loads the table (on until a program says otherwise).
+// The data-disk document's checker turns it off before SPELL_INIT: it never
+// asks the table, so its start, its check and both suggesters' lists are
+// exactly as they were without one, on any disk.
+void spell_use_exact_forms(bool use);
 // True from a SPELL_INIT that loaded the disk's exact-form table to
 // SPELL_TERM. Without a table (an older disk) a word holding a letter from
 // 0x80 up cannot be judged and is passed over whole, as it always was.

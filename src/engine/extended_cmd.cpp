@@ -5,6 +5,7 @@
 #include "extended_cmd.h"
 
 #include "dictionary.h"
+#include "exact_forms.h"
 #include "platform.h"
 #include "suggest.h"
 #include "suggest_extended.h"
@@ -16,8 +17,13 @@
 
 namespace {
 
+// The size level the exact-form table's words are ranked at (scowl's
+// rarest): WORDLVL.BIN has none for them.
+constexpr uint8_t level_exact_form = 95;
+
 suggester chosen = suggester::classic;
 extended_index ext_index;
+extended_index exact_index;  // the exact-form table's words
 bool defer_requested = false;  // spell_defer_extended_index
 bool taking = false;           // SPELL_INIT left the index to a walk of the program's
 
@@ -35,6 +41,7 @@ void collect_fast(void* context, const walk_word& w) {
     add_index_word_if_missing(*static_cast<extended_index*>(context),
                               std::string_view(w.text, static_cast<size_t>(w.length)), level_unknown);
 }
+
 
 // The whole of a small file of the current drive, or empty.
 std::vector<uint8_t> read_small_file(const char* name, size_t limit) {
@@ -94,11 +101,23 @@ void build_from_walks(extended_index& index) {
   spell_error = error;
 }
 
-// The levels from WORDLVL.BIN and the user's words, once the dictionaries'
-// words are in.
+// The exact-form table's words (McCarthy, café) in an index of their own,
+// walked beside the dictionaries' one, so that that one and its levels file
+// are the same with or without a table. Ranked as the rarest words: a
+// dictionary word as near goes first.
+void build_exact_index() {
+  clear_extended_index(exact_index);
+  std::vector<dictionary_word> words;
+  for (std::string_view w : exact_form_words()) words.push_back({std::string(w), level_exact_form});
+  if (!words.empty()) build_extended_index(exact_index, words);
+}
+
+// The levels from WORDLVL.BIN, the exact-form table's words and the user's
+// words, once the dictionaries' words are in.
 void complete_index() {
   std::vector<uint8_t> levels = read_small_file(word_level_file, 12 + ext_index.count);
   if (!levels.empty()) apply_word_levels(ext_index, levels.data(), levels.size());
+  build_exact_index();
   // The user words: the table keeps only tags, so the file is read again and
   // a word is taken when the table holds it.
   if (user_dict != nullptr) {
@@ -158,6 +177,7 @@ const extended_index& engine_extended_index() { return ext_index; }
 
 void release_extended_index() {
   clear_extended_index(ext_index);
+  clear_extended_index(exact_index);
   taking = false;
 }
 
@@ -173,7 +193,8 @@ list_node* suggest_extended(char* first, char* last, int16_t count) {
   if (std::strlen(word) < 2 || count <= 0) return nullptr;
   if (!ext_index.built) build_engine_extended_index();
   add_sound_buckets(ext_index);
-  std::vector<std::string> found = extended_suggestions(ext_index, word, count, missp_lookup(comm_missp, word));
+  std::vector<std::string> found =
+      extended_suggestions(ext_index, word, count, missp_lookup(comm_missp, word), &exact_index);
   list_node* list = nullptr;
   list_node* tail = nullptr;
   for (const std::string& s : found) {

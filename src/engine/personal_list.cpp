@@ -45,13 +45,6 @@ int case_forms(const std::string& word, std::string forms[3]) {
   return 3;
 }
 
-bool file_surely_absent(const char* name) {
-  static uint8_t search_area[43];
-  constexpr int dos_no_such_file = 18;  // find-first: no more files
-  dos_set_dta(search_area);
-  return dos_find_first(name, 0) == dos_no_such_file;
-}
-
 bool read_whole_file(int file, std::string& content) {
   const long size = dos_seek(file, 0, dos_origin_end);
   if (size < 0 || dos_seek(file, 0, dos_origin_start) != 0) return false;
@@ -70,7 +63,7 @@ int open_for_adding(const char* name) {
     int file = dos_open(name, dos_access_read_write);
     if (file >= 0) return file;
     const bool was_absent = dos_extended_error() == dos_error_file_not_found;
-    if (!file_surely_absent(name)) {
+    if (!surely_absent(name)) {
       if (was_absent) continue;
       return -1;
     }
@@ -118,7 +111,7 @@ int16_t append_word_line(const char* name, const std::string& word, file_record*
 
 int16_t read_word_lines(const char* name, void (*take)(void* context, const std::string& word), void* context) {
   int file = dos_open(name, dos_access_read);
-  if (file < 0) return file_surely_absent(name) ? spell_ok : spell_open_failed;
+  if (file < 0) return surely_absent(name) ? spell_ok : spell_open_failed;
   dos_lock_file_wait(file, true);  // never half an add
   std::string content;
   const bool read = read_whole_file(file, content);

@@ -3,6 +3,7 @@
 #include "decode_table.h"
 #include "extended_cmd.h"
 #include "dictionary.h"
+#include "exact_forms.h"
 #include "suggest.h"
 
 #include "platform.h"
@@ -27,6 +28,7 @@ char item_user[] = "USERDICT.TXT";
 char item_personal[] = "PERSONAL.TXT";
 char item_tree[] = "HUFFTREE.BIN";
 char item_missp[] = "comm_missp[]";
+char item_exact[] = "EXACTFRM.BIN";
 
 bool list_holds(const list_node* list, const char* item) {
   for (; list; list = list->link)
@@ -48,6 +50,7 @@ list_node* spell_term() {
   free_decode_table(huff_table);
   huff_table = nullptr;
   release_extended_index();
+  release_exact_forms();
   pool_release();
   huff_tree = nullptr;
   comm_missp = nullptr;
@@ -70,8 +73,8 @@ list_node* spell_init() {
   if (!pool_start()) failed = note_failure(item_pool, failed);
   if (!load_dictionary(kind_memory, fast_index, "FASTDICT.HUF", "FASTDICT.IDX"))
     failed = note_failure(item_fast, failed);
-  if (!load_dictionary(kind_disk, main_index, "MAINDICT.HUF", "MAINDICT.IDX"))
-    failed = note_failure(item_main, failed);
+  bool main_loaded = load_dictionary(kind_disk, main_index, "MAINDICT.HUF", "MAINDICT.IDX");
+  if (!main_loaded) failed = note_failure(item_main, failed);
   if (!load_user_dict("USERDICT.TXT")) failed = note_failure(item_user, failed);
   if (!load_personal_list()) failed = note_failure(item_personal, failed);
   huff_tree = load_huff_tree("HUFFTREE.BIN");
@@ -80,6 +83,12 @@ list_node* spell_init() {
   huff_table = build_decode_table(huff_tree);
   comm_missp = build_comm_missp();
   if (!comm_missp) failed = note_failure(item_missp, failed);
+  // A damaged table, or another disk's, is named like a damaged dictionary:
+  // the disk is not the one it claims to be. It is judged against the main
+  // dictionary and the tree, so only once they have loaded: a damaged index
+  // is not blamed on the table as well.
+  if (exact_forms_wanted() && main_loaded && huff_tree && !load_exact_forms())
+    failed = note_failure(item_exact, failed);
   prepare_extended_index();
   return failed;
 }
@@ -92,7 +101,8 @@ list_node* spell_check(char* first, char* last, bool with_main) {
 
 list_node* spell_suggest(char* first, char* last, int16_t count) {
   if (!engine_live || !valid_range(first, last) || first > last) return nullptr;
-  return make_suggestions(main_index, "MAINDICT.HUF", huff_tree, comm_missp, first, last, count);
+  list_node* list = make_suggestions(main_index, "MAINDICT.HUF", huff_tree, comm_missp, first, last, count);
+  return with_exact_case_matches(list, first, last, count);
 }
 
 list_node* spell_suggest_extended(char* first, char* last, int16_t count) {

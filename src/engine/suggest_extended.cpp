@@ -3,6 +3,8 @@
 // ranking and the size-level file's format.
 #include "suggest_extended.h"
 
+#include "exact_forms.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -174,16 +176,12 @@ bool all_caps(std::string_view w) {
   return letter;
 }
 
-// The form given the typed word's case, as the classic suggestions do.
+// The form given the typed word's case, as the classic suggestions do; the
+// Latin-1 letters of the exact-form table's words (café: CAFÉ) too.
 std::string with_case(std::string_view form, std::string_view typed) {
-  std::string s(form);
-  if (all_caps(typed) && typed.size() >= 2) {
-    for (char& c : s)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-  } else if (!typed.empty() && typed[0] >= 'A' && typed[0] <= 'Z') {
-    if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 0x20);
-  }
-  return s;
+  if (all_caps(typed) && typed.size() >= 2) return exact_capitals(form, false);
+  if (!typed.empty() && typed[0] >= 'A' && typed[0] <= 'Z') return exact_capitals(form, true);
+  return std::string(form);
 }
 
 }  // namespace
@@ -367,42 +365,47 @@ void add_extended_word(extended_index& index, std::string_view word, uint8_t lev
   index.extra.push_back({std::string(word), level});
 }
 
-std::vector<std::string> extended_suggestions(const extended_index& index, std::string_view word,
-                                              int count, const char* correction) {
-  std::vector<std::string> out;
-  if (word.size() < 2 || word.size() > max_word || count <= 0) return out;
-  std::string q = folded(word);
-  int bound = edit_bound(q.size());
-  std::string q_sound;
-  sound_key(q, q_sound);
-  uint32_t q_hash = fnv1a(q_sound);
-
+// The candidates of one index for q: the edit-distance walk and the
+// sound-alike bucket, each ranked, appended to list.
+void rank_index_candidates(const extended_index& index, const std::string& q, int bound,
+                           const std::string& q_sound, std::vector<ranked>& list) {
+  if (!index.built) return;
   std::vector<uint32_t> found;
   std::string sound;
-  if (index.built) {
-    walk_trie(index, q, bound, found);
-    if (!q_sound.empty() && !index.sound_head.empty()) {
-      for (uint32_t e = index.sound_head[q_hash & (index.sound_head.size() - 1)]; e != 0;
-           e = index.sound_next[e - 1]) {
-        uint32_t i = e - 1;
-        std::string_view key = key_of_entry(index, i);
-        if (key.size() + 3 < q.size() || key.size() > q.size() + 3) continue;
-        sound_key(key, sound);
-        if (sound == q_sound) found.push_back(i);
-      }
+  walk_trie(index, q, bound, found);
+  if (!q_sound.empty() && !index.sound_head.empty()) {
+    for (uint32_t e = index.sound_head[fnv1a(q_sound) & (index.sound_head.size() - 1)]; e != 0;
+         e = index.sound_next[e - 1]) {
+      uint32_t i = e - 1;
+      std::string_view key = key_of_entry(index, i);
+      if (key.size() + 3 < q.size() || key.size() > q.size() + 3) continue;
+      sound_key(key, sound);
+      if (sound == q_sound) found.push_back(i);
     }
-    std::sort(found.begin(), found.end());
-    found.erase(std::unique(found.begin(), found.end()), found.end());
   }
-
-  std::vector<ranked> list;
-  list.reserve(found.size() + index.extra.size() + 1);
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
   for (uint32_t i : found) {
     std::string_view key = key_of_entry(index, i);
     sound_key(key, sound);
     int score = edit_cost(q, key) + level_cost(index.level[i]) + (sound == q_sound ? 0 : sound_differs);
     list.push_back({score, index.level[i], key, form_of_entry(index, i, key)});
   }
+}
+
+std::vector<std::string> extended_suggestions(const extended_index& index, std::string_view word,
+                                              int count, const char* correction, const extended_index* beside) {
+  std::vector<std::string> out;
+  if (word.size() < 2 || word.size() > max_word || count <= 0) return out;
+  std::string q = folded(word);
+  int bound = edit_bound(q.size());
+  std::string q_sound;
+  sound_key(q, q_sound);
+
+  std::string sound;
+  std::vector<ranked> list;
+  rank_index_candidates(index, q, bound, q_sound, list);
+  if (beside != nullptr) rank_index_candidates(*beside, q, bound, q_sound, list);
   std::vector<std::string> extra_keys;
   extra_keys.reserve(index.extra.size());
   for (const auto& w : index.extra) extra_keys.push_back(folded(w.text));

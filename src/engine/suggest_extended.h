@@ -108,10 +108,14 @@ void clear_extended_index(extended_index& index);
 // At most count suggestions for word, best first, as dictionary forms given
 // the word's letter case (all capitals: all capitals; capitalised: the first
 // letter a capital). correction, when not null, is the common-misspelling
-// table's entry for the word: it goes first. Empty for a word of fewer than
-// two or more than 29 characters.
+// table's entry for the word: it goes first. beside, when not null, is a
+// second index whose words are candidates too, ranked with the first's (the
+// exact-form table's words, kept apart so that the first stays the one its
+// levels file was written for). Empty for a word of fewer than two or more
+// than 29 characters.
 std::vector<std::string> extended_suggestions(const extended_index& index, std::string_view word,
-                                              int count, const char* correction);
+                                              int count, const char* correction,
+                                              const extended_index* beside = nullptr);
 
 // The sound-alike key of word (lower or upper case letters; other bytes are
 // passed over) in out: consonant sounds by rules of English spelling

@@ -12,11 +12,22 @@ int16_t user_count = 0;
 
 namespace {
 
+constexpr int dos_no_such_file = 18;  // find-first: no more files
 constexpr uint8_t end_of_text = 0x1A;
 constexpr uint8_t file_tail[] = {0x20, 0x20, end_of_text};
 // The most bytes after the words' ending 1A that an add moves on behind the
 // new word; a file with more is not written to.
 constexpr long max_kept_after_end = 4096;
+
+}  // namespace
+
+bool surely_absent(const char* name) {
+  static uint8_t search_area[43];
+  dos_set_dta(search_area);
+  return dos_find_first(name, 0) == dos_no_such_file;
+}
+
+namespace {
 
 int home_slot(uint32_t h) { return static_cast<int>(h % user_slots); }
 int probe_step(uint32_t h) { return static_cast<int>(h % (user_slots - 2)) + 1; }
@@ -259,7 +270,7 @@ bool load_user_dict(const char* name) {
       return true;
     }
     const bool was_absent = dos_extended_error() == dos_error_file_not_found;
-    if (!file_surely_absent(name)) {
+    if (!surely_absent(name)) {
       if (was_absent) continue;
       break;
     }

@@ -118,8 +118,10 @@ void load_dictionaries() {
   text_attr = attr_cyan;
   select_drive(start_drive);
   // Plain files keep the user's words beyond USERDICT.TXT's 500 in
-  // PERSONAL.TXT; the data-disk document keeps to its 500.
+  // PERSONAL.TXT and look words up in the exact-form table too; the
+  // data-disk document keeps to its own word and case rules and its 500.
   spell_use_personal_list(doc_text_plain);
+  spell_use_exact_forms(doc_text_plain);
   list_node* failures = spell_cmd(SPELL_INIT, nullptr, nullptr, 0);
   if (failures != nullptr || spell_error != spell_ok) initialization_failed(failures);
   dicts_loaded = true;

@@ -35,7 +35,7 @@ TEST_F(PlainFileSession, LetterCorrectedWithLookUpAndOk) {
   const std::string text =
       "Dear friend,\n"
       "Thank you for the caf\xC3\xA9 visit.\n"
-      "Teh garden was na\xC3\xAFve and lovely.\n"
+      "Teh garden was fianc\xC3\xA9" "e and lovely.\n"
       "I wrote you a lettr.\n";
   write_file(letter, text);
   chmod(letter.c_str(), 0640);
@@ -44,12 +44,13 @@ TEST_F(PlainFileSession, LetterCorrectedWithLookUpAndOk) {
   ASSERT_TRUE(tmux.start(command, {{"ORTHOVA_DRIVE_A", program_disk.path}})) << tmux.last_error();
 
   // Straight into the letter: no menu, each line on its own row, the
-  // accented letters as themselves, and café and naïve never offered.
+  // accented letters as themselves, and café and fiancée, words of the
+  // disk's exact-form table, accepted.
   ASSERT_TRUE(tmux.wait_for_row_text(0, "F1: HELP  F2: MENU   F3: LOOK-UP")) << screen();
   ASSERT_TRUE(row_is(22, "Teh")) << screen();
   EXPECT_TRUE(row_is(2, "Dear friend,")) << screen();
   EXPECT_TRUE(row_is(3, "Thank you for the caf\xC3\xA9 visit.")) << screen();
-  EXPECT_TRUE(row_is(4, "Teh garden was na\xC3\xAFve and lovely.")) << screen();
+  EXPECT_TRUE(row_is(4, "Teh garden was fianc\xC3\xA9" "e and lovely.")) << screen();
   EXPECT_TRUE(row_is(5, "I wrote you a lettr.")) << screen();
 
   // LOOK-UP: ENTER takes the marked suggestion, F4 puts it in the text.
@@ -104,7 +105,7 @@ TEST_F(PlainFileSession, LetterOfEveryKindStopsOnlyAtItsMisspellings) {
       "It isn\xE2\x80\x99t the wrold\xE2\x80\x99s end, 'tis true, at five o'clock.\n"
       "See https://www.example.org/teh or mail jane.doe@example.edu today.\n"
       "Files in /usr/share/teh and ~/teh/notes, x86_64 and mp3 builds.\n"
-      "On the 42nd day of the 1990s, the 3rd caf\xC3\xA9 in Z\xC3\xBCrich was na\xC3\xAFve.\n"
+      "On the 42nd day of the 1990s, the 3rd caf\xC3\xA9 in Z\xC3\xBCrich was a fianc\xC3\xA9" "e\xE2\x80\x99s.\n"
       "It costs \xC3\x82\xC2\xA3" "5 and \xE2\x80\x9Cteh\xE2\x80\x9D is all.\n"
       "I hope to recieve your reply.\n";
   write_file(letter, text);

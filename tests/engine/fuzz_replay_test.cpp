@@ -14,5 +14,6 @@ TEST(FuzzCorpus, Dictionary) { EXPECT_GT(replay("dictionary", fuzz_dictionary), 
 TEST(FuzzCorpus, Tree) { EXPECT_GT(replay("tree", fuzz_tree), 0); }
 TEST(FuzzCorpus, UserDict) { EXPECT_GT(replay("user_dict", fuzz_user_dict), 0); }
 TEST(FuzzCorpus, Check) { EXPECT_GT(replay("check", fuzz_check), 0); }
+TEST(FuzzCorpus, ExactForms) { EXPECT_GT(replay("exact_forms", fuzz_exact_forms), 0); }
 
 }  // namespace

@@ -237,9 +237,9 @@ TEST_F(plain_files_test, line_ends_and_tabs_are_shown_as_text) {
   EXPECT_EQ(names_in(work.path), std::vector<std::string>{"letter.txt"});
 }
 
-// Words holding letters from 0x80 up are passed over whole on a disk without
-// the exact-form table; UTF-8 shows as one cell a character, its code page
-// glyph or a placeholder.
+// Words holding letters from 0x80 up are looked up whole in the exact-form
+// table (the fixture's holds café, naïve and łódź), never in pieces; UTF-8
+// shows as one cell a character, its code page glyph or a placeholder.
 TEST_F(plain_files_test, utf8_words_are_passed_over_whole_and_shown_as_one_cell) {
   std::string text =
       "caf\xC3\xA9 and na\xC3\xAFve \xE2\x80\x9Cteh\xE2\x80\x9D \xC5\x82\xC3\xB3" "d\xC5\xBA "
@@ -641,6 +641,42 @@ TEST_F(plain_files_test, refusals_by_permission) {
     EXPECT_EQ(read_file(scratch.file("refused")), r.reason);
   }
   chmod(work.file("shut").c_str(), 0755);
+}
+
+// Plain files are checked with the exact-form table: a damaged one (or one
+// made for another disk) stops the start like a damaged dictionary, named,
+// and a damaged dictionary is not blamed on the table too.
+TEST_F(plain_files_test, a_damaged_exact_form_table_stops_the_start_by_name) {
+  std::string path = put("letter.txt", "the garden");
+  const std::string table = program_disk.file("EXACTFRM.BIN");
+  const std::string whole = read_file(table);
+  ASSERT_FALSE(whole.empty());
+  struct fixture {
+    const char* file;
+    const char* line;
+  };
+  const fixture cases[] = {
+      {"EXACTFRM.BIN", "EXACTFRM.BIN is damaged."},
+      {"MAINDICT.IDX", "MAINDICT.HUF or MAINDICT.IDX is damaged."},
+  };
+  for (const fixture& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string damaged = program_disk.file(c.file);
+    std::string kept = read_file(damaged);
+    write_file(damaged, kept.substr(0, kept.size() / 2));
+    hooks = {dump_screen};
+    run_result r = run({path}, {headless_snapshot, 'x'});
+    ASSERT_FALSE(r.crashed) << r.error;
+    EXPECT_EQ(r.status, exit_status_failed);
+    std::string screen = read_file(hook_dir + "/screen0");  // each run is a child of its own
+    EXPECT_NE(screen.find("Speller initialization failed!"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(c.line), std::string::npos) << screen;
+    if (std::string(c.file) != "EXACTFRM.BIN") {
+      EXPECT_EQ(screen.find("EXACTFRM"), std::string::npos) << screen;
+    }
+    write_file(damaged, kept);
+  }
+  EXPECT_EQ(read_file(path), "the garden");
 }
 
 // The save itself fails at one of its steps: the reason at once, with the

@@ -138,6 +138,16 @@ TEST_F(program_test, quit_esc_and_f2_end_the_program) {
   }
 }
 
+// The data-disk document never asks the exact-form table: the program
+// starts on a disk whose table is damaged exactly as on one without it.
+TEST_F(program_test, a_damaged_exact_form_table_is_not_read_for_the_data_disk) {
+  write_file(program_disk.file("EXACTFRM.BIN"), "OXF1 damaged");
+  run_result r = run({'q'});
+  ASSERT_FALSE(r.crashed) << r.error;
+  EXPECT_TRUE(r.terminated);
+  EXPECT_EQ(r.status, exit_status_ok);
+}
+
 // Without the program disk the checker asks for it, whatever key is pressed,
 // until the disk is there; then the dictionaries load.
 TEST_F(program_test, program_disk_missing_at_start) {

@@ -4,6 +4,7 @@
 // expectation, the misspelled words in order, and every mode must give it.
 #include "dict_writer.h"
 #include "document.h"
+#include "exact_forms.h"
 #include "headless.h"
 #include "program_run.h"
 #include "screen.h"
@@ -113,31 +114,52 @@ struct modes_fixture : ::testing::Test {
         flagged.push_back(with_ascii_apostrophes(line.substr(2, line.find(' ', 2) - 2)));
     return flagged;
   }
+
+  void expect_every_mode(const std::vector<word_case>& table) {
+    for (const word_case& c : table) {
+      SCOPED_TRACE(c.what);
+      const std::string path = work.file("letter.txt");
+      ASSERT_TRUE(write_file(path, c.text + "\n"));
+      std::vector<std::string> pipe_args = {"-a"}, lines_args = {"-l"};
+      if (c.utf8) {
+        for (auto* args : {&pipe_args, &lines_args}) args->insert(args->end(), {"-i", "utf-8"});
+      }
+      EXPECT_EQ(checker_stops(path), c.misspelled) << "orthova FILE";
+
+      std::vector<std::string> listed;
+      for (const std::string& l : lines_of(list({path}).out)) listed.push_back(with_ascii_apostrophes(l));
+      EXPECT_EQ(listed, c.misspelled) << "orthova-list FILE";
+
+      tool_result r = list(pipe_args, c.text + "\n");
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(pipe_flags(r.out), c.misspelled) << "orthova-list -a";
+
+      listed.clear();
+      for (const std::string& l : lines_of(list(lines_args, c.text + "\n").out)) listed.push_back(with_ascii_apostrophes(l));
+      EXPECT_EQ(listed, c.misspelled) << "orthova-list -l";
+    }
+  }
 };
 
-TEST_F(modes_fixture, EveryModeFlagsTheSameWords) {
-  for (const word_case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::string path = work.file("letter.txt");
-    ASSERT_TRUE(write_file(path, c.text + "\n"));
-    std::vector<std::string> pipe_args = {"-a"}, lines_args = {"-l"};
-    if (c.utf8) {
-      for (auto* args : {&pipe_args, &lines_args}) args->insert(args->end(), {"-i", "utf-8"});
-    }
-    EXPECT_EQ(checker_stops(path), c.misspelled) << "orthova FILE";
+TEST_F(modes_fixture, EveryModeFlagsTheSameWords) { expect_every_mode(cases); }
 
-    std::vector<std::string> listed;
-    for (const std::string& l : lines_of(list({path}).out)) listed.push_back(with_ascii_apostrophes(l));
-    EXPECT_EQ(listed, c.misspelled) << "orthova-list FILE";
-
-    tool_result r = list(pipe_args, c.text + "\n");
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(pipe_flags(r.out), c.misspelled) << "orthova-list -a";
-
-    listed.clear();
-    for (const std::string& l : lines_of(list(lines_args, c.text + "\n").out)) listed.push_back(with_ascii_apostrophes(l));
-    EXPECT_EQ(listed, c.misspelled) << "orthova-list -l";
-  }
+// With the disk's exact-form table: its words of irregular case and of
+// letters from 0x80 up are accepted as stored, in capitals and with 's, in
+// every mode; other forms of them are not.
+TEST_F(modes_fixture, EveryModeTakesTheExactFormTable) {
+  const std::vector<std::string> table = {"JavaScript", "MHz", "McDonald's", "PhD", "Z\xC3\xBCrich",
+                                          "caf\xC3\xA9", "iPhone", "na\xC3\xAFve", "r\xC3\xA9sum\xC3\xA9"};
+  const std::vector<uint8_t> bytes = encode_exact_forms(
+      table, exact_disk_check(read_file(disk.file("MAINDICT.IDX")), read_file(disk.file("HUFFTREE.BIN"))));
+  ASSERT_TRUE(write_file(disk.file(exact_form_file), std::string(bytes.begin(), bytes.end())));
+  const std::vector<word_case> exact_cases = {
+      {"irregular case in the table", "iPhone PhD PHD McDonald's JavaScript MHz", true, {}},
+      {"other forms of them", "Iphone PHd", true, {"Iphone", "PHd"}},
+      {"accented words in the table", "caf\xC3\xA9 na\xC3\xAFve Z\xC3\xBCrich r\xC3\xA9sum\xC3\xA9", true, {}},
+      {"accented words misspelled", "caf\xC3\xA8 Z\xC3\xBCrch", true, {"caf\xC3\xA8", "Z\xC3\xBCrch"}},
+      {"Latin-1", "caf\xE9 na\xEFve", false, {}},
+  };
+  expect_every_mode(exact_cases);
 }
 
 }  // namespace

@@ -68,6 +68,34 @@ TEST(MkdictWords, KeepsTheMostPermissiveCaseForm) {
   EXPECT_EQ(accepted_forms("o'clock"), (std::vector<std::string>{"o'clock", "O'clock", "O'CLOCK"}));
 }
 
+TEST(MkdictWords, KeepsForTheExactFormTableWhatTheClassicFormatCannotHold) {
+  // Irregular case and letters from 0x80 up, in UTF-8; not Latin-1 bytes,
+  // not a word the dictionaries hold, not a leading apostrophe or a digit.
+  EXPECT_EQ(select_exact_words({"McDonald", "cat", "caf\xc3\xa9", "caf\xe9", "iPod", "McDonald", "'Tis", "3Com",
+                                "AAA's", "Z\xc3\xbcrich", "PAris", "x\xc3\xa9", "\xc3\xa9"}),
+            (std::vector<std::string>{"AAA's", "McDonald", "PAris", "Z\xc3\xbcrich", "caf\xc3\xa9", "iPod",
+                                      "x\xc3\xa9"}));
+  word_counts counts;
+  select_words({"McDonald", "caf\xc3\xa9", "caf\xe9", "cat", "McDonald"}, counts);
+  EXPECT_EQ(counts.exact_forms, 2u);
+  EXPECT_EQ(counts.dropped[drop_case], 2u);  // the classic counts are as they were
+
+  struct fixture {
+    const char* word;
+    const char* plain;  // "": no accent-free spelling
+  };
+  const fixture cases[] = {
+      {"caf\xc3\xa9", "cafe"},           {"na\xc3\xafve", "naive"},     {"Z\xc3\xbcrich", "Zurich"},
+      {"encyclop\xc3\xa6" "dia", "encyclopaedia"}, {"\xc3\x89tude", "Etude"}, {"Stra\xc3\x9f" "e", "Strasse"},
+      {"cafe", ""},                      {"caf\xe9", ""},               // plain already; Latin-1, not UTF-8
+      {"\xc3\xb0" "a", ""},              {"\xc5\x81\xc3\xb3" "d\xc5\xba", ""},  // eth; letters beyond Latin-1
+  };
+  for (const fixture& c : cases) EXPECT_EQ(accent_free(c.word), c.plain) << c.word;
+  std::vector<std::string> lines = {"caf\xc3\xa9", "cat", "clich\xc3\xa9"};
+  add_accent_free_spellings(lines);
+  EXPECT_EQ(lines, (std::vector<std::string>{"caf\xc3\xa9", "cat", "clich\xc3\xa9", "cafe", "cliche"}));
+}
+
 TEST(MkdictPieces, ChoosesFrequentPiecesDeterministically) {
   const std::vector<std::string> words = {"bang", "bring", "going", "hung", "king", "long",
                                           "ring", "sing", "singer", "song", "sting", "thing"};
@@ -110,6 +138,51 @@ TEST_F(mkdict_fixture, BuildsVerifiesAndDumps) {
   EXPECT_NE(r.out.find("main-dictionary forms not found: wombat Wombat WOMBAT"), std::string::npos) << r.out;
   // The program disk's user dictionary is not touched: verify works on a copy.
   EXPECT_FALSE(file_exists(out + "/USERDICT.TXT"));
+}
+
+TEST_F(mkdict_fixture, WritesVerifiesAndDumpsTheExactFormTable) {
+  std::string main = list("main.txt", "the\ncat\nMcCarthy\niPhone\ncaf\xc3\xa9\nMcCarthy\n");
+  std::string out = dir.file("disk"), again = dir.file("again");
+  tool_result r = run_tool(ORTHOVA_MKDICT, {"--accent-free", "-o", out, main});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("3 exact forms"), std::string::npos) << r.out;
+  ASSERT_EQ(run_tool(ORTHOVA_MKDICT, {"-q", "--accent-free", "-o", again, main}).status, 0);
+  EXPECT_EQ(read_file(out + "/EXACTFRM.BIN"), read_file(again + "/EXACTFRM.BIN"));
+
+  r = run_tool(ORTHOVA_MKDICT, {"--dump-exact", out});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "McCarthy\ncaf\xc3\xa9\niPhone\n");
+  r = run_tool(ORTHOVA_MKDICT, {"--dump", out});
+  EXPECT_EQ(r.out, "cafe\ncat\nthe\n");  // the accent-free spelling is a dictionary word
+  r = run_tool(ORTHOVA_MKDICT, {"-q", "--accent-free", "--verify", out, main});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("8 exact forms found, 4 wrong-case forms refused"), std::string::npos) << r.out;
+
+  // Against more exact words than the table holds, verify names them.
+  std::string more = list("more.txt", "the\ncat\nMcCarthy\niPhone\ncaf\xc3\xa9\nPhD\n");
+  r = run_tool(ORTHOVA_MKDICT, {"-q", "--accent-free", "--verify", out, more});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("exact forms not found: PhD PhD's PHD"), std::string::npos) << r.out;
+
+  // Another disk's table, and a damaged one: refused by verify (the engine
+  // names it) and by the dump.
+  std::string table = read_file(out + "/EXACTFRM.BIN");
+  for (const std::string& bytes : {table.substr(0, table.size() - 1), std::string()}) {
+    write_file(out + "/EXACTFRM.BIN", bytes);
+    r = run_tool(ORTHOVA_MKDICT, {"-q", "--accent-free", "--verify", out, main});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("could not load"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("EXACTFRM.BIN"), std::string::npos) << r.out;
+    r = run_tool(ORTHOVA_MKDICT, {"--dump-exact", out});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("EXACTFRM.BIN: "), std::string::npos) << r.err;
+  }
+  std::string other = list("other.txt", "the\ndog\nMcCarthy\n");
+  ASSERT_EQ(run_tool(ORTHOVA_MKDICT, {"-q", "-o", dir.file("foreign"), other}).status, 0);
+  write_file(out + "/EXACTFRM.BIN", read_file(dir.file("foreign/EXACTFRM.BIN")));
+  r = run_tool(ORTHOVA_MKDICT, {"--dump-exact", out});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("made for another disk's dictionaries"), std::string::npos) << r.err;
 }
 
 TEST_F(mkdict_fixture, SameListsGiveSameFiles) {

@@ -188,6 +188,33 @@ TEST(variants, DashDStillTakesADirectoryNamedLikeAVariant) {
   EXPECT_NE(r.err.find("cannot load the dictionaries of " + work.file("british")), std::string::npos) << r.err;
 }
 
+// A damaged exact-form table, or another disk's, is refused like a damaged
+// dictionary file: named, and nothing is checked.
+TEST(variants, ADamagedExactFormTableIsRefusedByName) {
+  temp_dir home;
+  temp_dir work;
+  const std::string disk = work.path;
+  ASSERT_TRUE(make_program_disk(disk, ORTHOVA_DISK_DIR));
+  tool_result r = list_as_user(home, {"-d", disk}, "the teh\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "teh\n");
+  std::string table = read_file(disk + "/EXACTFRM.BIN");
+  ASSERT_GT(table.size(), 40u);
+  const std::string british = read_file(std::string(ORTHOVA_DISK_DIR) + "-british/EXACTFRM.BIN");
+  for (const std::string& bytes : {table.substr(0, table.size() - 1), british}) {
+    ASSERT_TRUE(write_file(disk + "/EXACTFRM.BIN", bytes));
+    r = list_as_user(home, {"-d", disk}, "the teh\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(disk + "/EXACTFRM.BIN: unreadable or not a dictionary file"), std::string::npos) << r.err;
+  }
+  // A disk without a table (an older disk) is loaded as it always was.
+  std::remove((disk + "/EXACTFRM.BIN").c_str());
+  r = list_as_user(home, {"-d", disk}, "the teh\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "teh\n");
+}
+
 TEST(variants, ACopiedProgramWithoutItsDisksSaysWhereItLooked) {
   temp_dir home;
   temp_dir elsewhere;

@@ -11,6 +11,7 @@
 #include "dict_reader.h"
 #include "dict_writer.h"
 #include "engine.h"
+#include "exact_forms.h"
 #include "headless.h"
 #include "platform.h"
 #include "word_lists.h"
@@ -102,6 +103,13 @@ bool fits(const std::string& dict_word, const std::string& text_word) {
 std::string folded(std::string w) {
   for (char& c : w)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c | 0x20);
+  return w;
+}
+
+bool ascii(const std::string& w) { return std::none_of(w.begin(), w.end(), [](char c) { return c & 0x80; }); }
+std::string upcase_ascii(std::string w) {
+  for (char& c : w)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c & ~0x20);
   return w;
 }
 
@@ -230,11 +238,13 @@ struct temp_copy {
     path = pattern;
     for (const char* f : dict_files)
       if (!copy_file(from + "/" + f, path + "/" + f)) return false;
+    copy_file(from + "/" + exact_form_file, path + "/" + exact_form_file);  // when the disk has one
     return true;
   }
   ~temp_copy() {
     if (path.empty()) return;
     for (const char* f : dict_files) std::remove((path + "/" + f).c_str());
+    std::remove((path + "/" + exact_form_file).c_str());
     std::remove((path + "/USERDICT.TXT").c_str());
     rmdir(path.c_str());
   }
@@ -284,8 +294,57 @@ int verify_main_session(const std::string& dir, const std::vector<std::string>& 
   return missed.empty() ? 0 : 1;
 }
 
+std::vector<std::string> verify_exact_forms(const std::vector<std::string>& exact) {
+  std::vector<std::string> forms;
+  for (const std::string& w : exact) {
+    forms.push_back(w);
+    forms.push_back(w + "'s");
+    if (ascii(w)) forms.push_back(upcase_ascii(w));  // the capitals of é are the engine's tests' business
+  }
+  return forms;
+}
+
+std::vector<std::string> verify_exact_non_words(const std::vector<std::string>& exact) {
+  std::set<std::string> accepted;
+  for (const std::string& f : verify_exact_forms(exact)) accepted.insert(f);
+  for (const std::string& w : exact)
+    if (all_lower(w)) accepted.insert(std::string(1, static_cast<char>(w[0] & ~0x20)) + w.substr(1));  // café: Café
+  std::vector<std::string> result;
+  for (const std::string& w : exact) {
+    // Of McCarthy: mccarthy and Mccarthy; of iPhone: iphone and Iphone.
+    std::string lower = folded(w);
+    std::string cap = lower;
+    cap[0] = static_cast<char>(cap[0] & ~0x20);
+    for (const std::string& f : {lower, cap})
+      if (!accepted.count(f)) result.push_back(f);
+  }
+  std::sort(result.begin(), result.end());
+  result.erase(std::unique(result.begin(), result.end()), result.end());
+  return result;
+}
+
+int verify_exact_session(const std::string& dir, const std::vector<std::string>& exact_forms,
+                         const std::vector<std::string>& non_words, std::FILE* out, int max_report) {
+  if (!start_engine(dir, out)) return 1;
+  if (!exact_forms.empty() && !spell_exact_available()) {
+    std::fprintf(out, "orthova-mkdict: %s/%s: missing\n", dir.c_str(), exact_form_file);
+    spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
+    return 1;
+  }
+  std::vector<std::string> missed, passed;
+  for (const std::string& f : exact_forms)
+    if (!spell_exact_accepts(f.data(), f.size())) missed.push_back(f);
+  for (const std::string& f : non_words)
+    if (spell_exact_accepts(f.data(), f.size())) passed.push_back(f);
+  spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
+  report(out, "exact forms not found", missed, max_report);
+  report(out, "wrong-case forms of exact forms accepted", passed, max_report);
+  return missed.empty() && passed.empty() ? 0 : 1;
+}
+
 int verify_dictionaries(const std::string& dir, const std::vector<std::string>& fast,
-                        const std::vector<std::string>& main, std::FILE* out, int max_report) {
+                        const std::vector<std::string>& main, std::FILE* out, int max_report,
+                        const std::vector<std::string>& exact) {
   // The files as a reader independent of the engine sees them.
   dict_contents contents[2];
   const char* names[2] = {"FASTDICT", "MAINDICT"};
@@ -312,9 +371,14 @@ int verify_dictionaries(const std::string& dir, const std::vector<std::string>& 
 
   int status = in_child([&] { return verify_fast_session(first.path, fast_forms, wrong, out, max_report); });
   status |= in_child([&] { return verify_main_session(second.path, main_forms, out, max_report); });
+  const std::vector<std::string> exact_forms = verify_exact_forms(exact);
+  const std::vector<std::string> exact_wrong = verify_exact_non_words(exact);
+  status |= in_child([&] { return verify_exact_session(first.path, exact_forms, exact_wrong, out, max_report); });
   if (status == 0)
     std::fprintf(out,
-                 "orthova-mkdict: %s verified: %zu fast and %zu main word forms found, %zu non-words listed\n",
-                 dir.c_str(), fast_forms.size(), main_forms.size(), wrong.size());
+                 "orthova-mkdict: %s verified: %zu fast and %zu main word forms found, %zu non-words listed; "
+                 "%zu exact forms found, %zu wrong-case forms refused\n",
+                 dir.c_str(), fast_forms.size(), main_forms.size(), wrong.size(), exact_forms.size(),
+                 exact_wrong.size());
   return status == 0 ? 0 : 1;
 }

@@ -8,13 +8,15 @@
 #include <string>
 #include <vector>
 
-// fast and main are the kept words (select_words). Checks run on copies of
-// the five files in a temporary directory (so the engine's new user
-// dictionary is made there, empty), each session in a child process.
-// Writes a summary and up to max_report failures of each kind to out.
-// Returns 0 when everything holds, 1 otherwise.
+// fast and main are the kept words (select_words), exact the exact-form
+// table's (select_exact_words). Checks run on copies of the five files and
+// the table in a temporary directory (so the engine's new user dictionary
+// is made there, empty), each session in a child process. Writes a summary
+// and up to max_report failures of each kind to out. Returns 0 when
+// everything holds, 1 otherwise.
 int verify_dictionaries(const std::string& dir, const std::vector<std::string>& fast,
-                        const std::vector<std::string>& main, std::FILE* out, int max_report = 20);
+                        const std::vector<std::string>& main, std::FILE* out, int max_report = 20,
+                        const std::vector<std::string>& exact = {});
 
 // The pieces of a verify run, for callers that run the sessions in their
 // own process (the fuzz targets). Each session starts the headless machine
@@ -35,5 +37,14 @@ bool verify_write_empty_fast(const std::string& dir, const std::string& end_code
 // holds, 1 otherwise, reporting what failed to out.
 int verify_fast_session(const std::string& dir, const std::vector<std::string>& fast_forms,
                         const std::vector<std::string>& non_words, std::FILE* out, int max_report = 20);
+// Session 3: the exact-form table loaded, every exact form accepted by
+// spell_exact_accepts and every wrong-case form refused.
+int verify_exact_session(const std::string& dir, const std::vector<std::string>& exact_forms,
+                         const std::vector<std::string>& non_words, std::FILE* out, int max_report = 20);
+// The forms of the exact words that session 3 asks: each word, with 's, and
+// its ASCII capitals; and the wrong-case forms (all lower case, or only the
+// first letter a capital) that no exact word accepts.
+std::vector<std::string> verify_exact_forms(const std::vector<std::string>& exact);
+std::vector<std::string> verify_exact_non_words(const std::vector<std::string>& exact);
 int verify_main_session(const std::string& dir, const std::vector<std::string>& main_forms, std::FILE* out,
                         int max_report = 20);

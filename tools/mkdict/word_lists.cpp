@@ -2,6 +2,9 @@
 #include "word_lists.h"
 
 #include "dict_writer.h"
+#include "exact_forms.h"
+#include "text.h"
+#include "words.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -107,6 +110,7 @@ std::vector<std::string> select_words(const std::vector<std::string>& lines, wor
     i = j;
   }
   counts.kept = static_cast<uint32_t>(kept.size());
+  counts.exact_forms = static_cast<uint32_t>(select_exact_words(lines).size());
   return kept;
 }
 
@@ -121,4 +125,54 @@ std::vector<std::string> accepted_forms(const std::string& w) {
   if (c != case_caps) forms.push_back(upcase(w));
   forms.erase(std::unique(forms.begin(), forms.end()), forms.end());
   return forms;
+}
+
+std::vector<std::string> select_exact_words(const std::vector<std::string>& lines) {
+  std::vector<std::string> words;
+  for (const std::string& w : lines)
+    if (exact_form_word(w)) words.push_back(w);
+  std::sort(words.begin(), words.end());
+  words.erase(std::unique(words.begin(), words.end()), words.end());
+  return words;
+}
+
+namespace {
+
+// Latin-1's letters U+00C0 to U+00FF without their accents; empty: none.
+constexpr const char* latin1_plain[64] = {
+    "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I", "I",   // U+00C0
+    "",  "N", "O", "O", "O", "O", "O",  "",  "O", "U", "U", "U", "U", "Y", "",  "ss",  // U+00D0
+    "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i",   // U+00E0
+    "",  "n", "o", "o", "o", "o", "o",  "",  "o", "u", "u", "u", "u", "y", "",  "y",   // U+00F0
+};
+
+}  // namespace
+
+std::string accent_free(const std::string& w) {
+  std::string out;
+  bool high = false;
+  const char* p = w.data();
+  const char* limit = p + w.size();
+  while (p < limit) {
+    char32_t cp = 0;
+    int len = utf8_sequence(p, limit, &cp);
+    if (len <= 0) return {};
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else {
+      if (cp < 0xC0 || cp > 0xFF || latin1_plain[cp - 0xC0][0] == 0) return {};
+      out += latin1_plain[cp - 0xC0];
+      high = true;
+    }
+    p += len;
+  }
+  return high ? out : std::string();
+}
+
+void add_accent_free_spellings(std::vector<std::string>& lines) {
+  size_t n = lines.size();
+  for (size_t i = 0; i < n; ++i) {
+    std::string plain = accent_free(lines[i]);
+    if (!plain.empty()) lines.push_back(std::move(plain));
+  }
 }
