@@ -6,6 +6,7 @@
 
 #include "cp437.h"
 #include "host_file.h"
+#include "project_words.h"
 #include "words.h"
 
 #include <cerrno>
@@ -31,6 +32,7 @@ struct plain_file {
   host_file_identity identity;
   char* bytes = nullptr;  // the file as it was read, size bytes
   size_t size = 0;
+  accepted_words project_words;  // its .orthova-words lists
 };
 
 plain_file files[max_plain_files];
@@ -353,6 +355,8 @@ bool open_plain_document(const char* const* paths, int count, char* reason, size
       release_files();
       return false;
     }
+    std::string unread;
+    accept_project_words(f.path, f.project_words, unread);
     ++file_count;
   }
   seg_file_count = static_cast<int16_t>(file_count);
@@ -394,6 +398,16 @@ void plain_load_segment() {
     last_load = static_cast<uint16_t>(load_index + 1);
   text_end = text_start + length - 1;
   std::memset(text_start + length, 0, static_cast<size_t>(text_buf_size - length));
+}
+
+bool is_project_word(const char* word) {
+  const accepted_words& accepted = files[seg_file_index].project_words;
+  if (!doc_text_plain || accepted.forms.empty()) return false;
+  size_t length = 0;
+  while (word + length <= text_end && length < static_cast<size_t>(max_word_len) &&
+         (is_letter(static_cast<uint8_t>(word[length])) || word[length] == '\''))
+    ++length;
+  return is_accepted(accepted, std::string_view(word, length));
 }
 
 void plain_save_segment() {

@@ -46,12 +46,13 @@ list_node* check_segment() {
 }
 
 // In plain text a word that touches a letter from 0x80 up is passed over
-// whole: the entries of its pieces leave the segment's list.
+// whole: the entries of its pieces leave the segment's list, as do the words
+// of the file's project word lists.
 list_node* drop_passed_over_words(list_node* head) {
   list_node** link = &head;
   while (*link != nullptr) {
     list_node* e = *link;
-    if (is_passed_over_whole(text_start, e->value, text_end + 1)) {
+    if (is_passed_over_whole(text_start, e->value, text_end + 1) || is_project_word(e->value)) {
       *link = e->link;
       e->link = nullptr;
       free_list(e);

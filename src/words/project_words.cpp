@@ -1,6 +1,8 @@
 // Finding and reading a project's word lists.
 #include "project_words.h"
 
+#include "words.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -48,4 +50,35 @@ std::vector<std::string> project_word_lists(std::string_view file) {
     at = at.parent_path();
   }
   return lists;
+}
+
+void accept_word(accepted_words& words, std::string_view word) {
+  const std::string w(word);
+  words.forms.insert(w);
+  std::string caps = w;
+  upcase_word(caps.data());
+  if (is_capitalised(w.c_str())) {
+    words.forms.insert(caps);
+  } else if (!w.empty() && is_all_lower(w.c_str()) && is_letter(static_cast<uint8_t>(w[0]))) {
+    std::string cap = w;
+    cap[0] = static_cast<char>(cap[0] & ~0x20);
+    words.forms.insert(cap);
+    words.forms.insert(caps);
+  }
+}
+
+bool is_accepted(const accepted_words& words, std::string_view word) {
+  return words.forms.find(std::string(word)) != words.forms.end();
+}
+
+bool accept_project_words(std::string_view file, accepted_words& words, std::string& failed) {
+  bool ok = true;
+  std::vector<std::string> found;
+  for (const std::string& list : project_word_lists(file))
+    if (!read_project_words(list, found)) {
+      failed = list;
+      ok = false;
+    }
+  for (const std::string& w : found) accept_word(words, w);
+  return ok;
 }

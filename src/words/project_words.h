@@ -12,6 +12,7 @@
 // and its parent's, as in a repository of several projects).
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,3 +27,18 @@ bool read_project_words(const std::string& path, std::vector<std::string>& words
 // absolute): each .orthova-words from the file's folder up to the root that
 // exists, nearest first.
 std::vector<std::string> project_word_lists(std::string_view file);
+
+// Words accepted beyond the dictionaries (a project's word list, a
+// session's ignored words), with the forms the user dictionary gives a
+// word: a lower-case word is also accepted Capitalised and in CAPS, a
+// Capitalised one in CAPS; any other is accepted exactly as it stands.
+struct accepted_words {
+  std::set<std::string> forms;
+};
+void accept_word(accepted_words& words, std::string_view word);
+bool is_accepted(const accepted_words& words, std::string_view word);
+
+// Accepts the words of every list that holds for file (project_word_lists).
+// False when a list could not be read: its path in failed (the others are
+// taken all the same).
+bool accept_project_words(std::string_view file, accepted_words& words, std::string& failed);

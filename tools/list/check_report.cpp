@@ -30,15 +30,9 @@ bool check_report(const std::string& name, const std::string& lists, std::FILE* 
   std::string text;
   if (!read_all(in, text)) return false;
   accepted_words accepted;
-  if (!lists.empty()) {
-    std::vector<std::string> words;
-    for (const std::string& list : project_word_lists(lists))
-      if (!read_project_words(list, words)) {
-        std::fprintf(stderr, "orthova-list: %s: %s\n", list.c_str(), std::strerror(errno));
-        errno = 0;
-      }
-    for (const std::string& w : words) accept_word(accepted, w);
-  }
+  std::string failed;
+  if (!lists.empty() && !accept_project_words(lists, accepted, failed))
+    std::fprintf(stderr, "orthova-list: %s: %s\n", failed.c_str(), std::strerror(errno));
   std::vector<misspelling> misses;
   if (!find_misspellings(text, text_mode_for_file(name), line_encoding::automatic, accepted, misses)) return false;
   for (const misspelling& m : misses) {

@@ -114,25 +114,6 @@ text_mode text_mode_for_file(std::string_view path) {
   return text_mode::plain;
 }
 
-void accept_word(accepted_words& words, std::string_view word) {
-  const std::string w(word);
-  words.forms.insert(w);
-  std::string caps = w;
-  upcase_word(caps.data());
-  if (is_capitalised(w.c_str())) {
-    words.forms.insert(caps);
-  } else if (!w.empty() && is_all_lower(w.c_str()) && is_letter(static_cast<uint8_t>(w[0]))) {
-    std::string cap = w;
-    cap[0] = static_cast<char>(cap[0] & ~0x20);
-    words.forms.insert(cap);
-    words.forms.insert(caps);
-  }
-}
-
-bool is_accepted(const accepted_words& words, std::string_view word) {
-  return words.forms.find(std::string(word)) != words.forms.end();
-}
-
 bool find_misspellings(std::string_view text, text_mode, line_encoding encoding, const accepted_words& accepted,
                        std::vector<misspelling>& out) {
   std::vector<misspelling> candidates;

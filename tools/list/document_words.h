@@ -18,10 +18,10 @@
 #pragma once
 
 #include "pipe_words.h"
+#include "project_words.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,16 +38,6 @@ bool text_mode_named(std::string_view name, text_mode& mode);
 // .sty, .cls and .ltx tex, .html, .htm and .xhtml html, .eml and .mbox
 // email, the common source files' endings code; anything else plain.
 text_mode text_mode_for_file(std::string_view path);
-
-// Words accepted beyond the dictionaries (a project's word list, a
-// session's ignored words), with the forms the user dictionary gives a
-// word: a lower-case word is also accepted Capitalised and in CAPS, a
-// Capitalised one in CAPS; any other is accepted exactly as it stands.
-struct accepted_words {
-  std::set<std::string> forms;
-};
-void accept_word(accepted_words& words, std::string_view word);
-bool is_accepted(const accepted_words& words, std::string_view word);
 
 struct misspelling {
   size_t start = 0;       // byte offset of the word in the document

@@ -362,13 +362,13 @@ std::string uri_path(const std::string& uri) {
 // settings' lists and the project's lists for its file.
 accepted_words document_accepts(const open_document& doc) {
   accepted_words accepted = server.ignored;
-  std::vector<std::string> lists = server.settings.word_lists;
-  if (!doc.path.empty())
-    for (const std::string& l : project_word_lists(doc.path)) lists.push_back(l);
   std::vector<std::string> words;
-  for (const std::string& l : lists)
+  for (const std::string& l : server.settings.word_lists)
     if (!read_project_words(l, words)) log_line(l + ": " + std::strerror(errno));
   for (const std::string& w : words) accept_word(accepted, w);
+  std::string failed;
+  if (!doc.path.empty() && !accept_project_words(doc.path, accepted, failed))
+    log_line(failed + ": " + std::strerror(errno));
   return accepted;
 }
 
