@@ -121,6 +121,13 @@ TEST_F(lsp_fixture, AClientThatGoesAwayEndsTheServer) {
   EXPECT_EQ(client.wait_exit(5000), 1);
 }
 
+TEST_F(lsp_fixture, AClientThatGoesAwayInsideAMessageEndsTheServer) {
+  client.initialize();
+  ASSERT_TRUE(client.write_raw("Content-Length: 500\r\n\r\n{\"jsonrpc\": \"2.0\", \"method\":"));
+  client.close_input();
+  EXPECT_EQ(client.wait_exit(5000), 1);
+}
+
 TEST_F(lsp_fixture, AClientThatStopsReadingEndsTheServerThroughItsFailedWrites) {
   client.initialize();
   client.close_output();
