@@ -291,6 +291,11 @@ TEST_F(lsp_fixture, CodeActionsOfferSuggestionsAddAndIgnore) {
   const json none = client.response(client.request(
       "textDocument/codeAction", {{"textDocument", {{"uri", uri("a.txt")}}}, {"range", range_of(0, 1, 2)}}));
   EXPECT_TRUE(none["result"].empty()) << none;
+  // Only other kinds asked for: none of ours.
+  const json refactor = client.response(client.request(
+      "textDocument/codeAction", {{"textDocument", {{"uri", uri("a.txt")}}}, {"range", range_of(0, 8, 8)},
+                                  {"context", {{"diagnostics", json::array()}, {"only", {"refactor"}}}}}));
+  EXPECT_TRUE(refactor["result"].empty()) << refactor;
   shut_down_cleanly();
 }
 

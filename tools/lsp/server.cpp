@@ -526,6 +526,15 @@ json code_actions(const json& params) {
   const json* range = member(params, "range");
   text_position from, to;
   if (it == server.documents.end() || !range || !read_range(*range, from, to)) return actions;
+  // A client that asks only for other kinds of action (refactor, source)
+  // gets none of ours: they are all quick fixes.
+  if (const json* context = member(params, "context"))
+    if (const json* only = member(*context, "only"); only && only->is_array()) {
+      bool wanted = false;
+      for (const json& kind : *only)
+        if (kind.is_string() && (kind == "" || kind == "quickfix")) wanted = true;
+      if (!wanted) return actions;
+    }
   open_document& doc = it->second;
   // Answer over the text as it stands, not as it was at the last check.
   if (doc.pending) check_document(doc);
