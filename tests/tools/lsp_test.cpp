@@ -325,6 +325,10 @@ TEST_F(lsp_fixture, ProjectWordListsAboveTheFileAndFromSettingsAreAccepted) {
   client.initialize({{"initializationOptions", {{"wordLists", home.file("extra.words")}}}});
   open("docs/a.md", "Orthova and zorp and blick and frob", "markdown");
   EXPECT_EQ(flagged(diagnostics("docs/a.md")), std::vector<std::string>{"frob"});
+  // The list saved from the editor: the open documents are checked again.
+  ASSERT_TRUE(write_file(project.file(".orthova-words"), "Orthova\nzorp\nfrob\n"));
+  client.notify("textDocument/didSave", {{"textDocument", {{"uri", uri(".orthova-words")}}}});
+  EXPECT_TRUE(diagnostics("docs/a.md").empty());
   shut_down_cleanly();
 }
 

@@ -492,6 +492,18 @@ void did_close(const json& params) {
   send_notification("textDocument/publishDiagnostics", json{{"uri", *uri}, {"diagnostics", json::array()}});
 }
 
+// A project word list saved from the editor counts at once: every open
+// document is checked again.
+void did_save(const json& params) {
+  const std::string* uri;
+  text_document_of(params, uri);
+  const std::string path = uri ? uri_path(*uri) : std::string();
+  const std::string_view list = project_words_file;
+  if (path.size() > list.size() && path.compare(path.size() - list.size(), list.size(), list) == 0 &&
+      path[path.size() - list.size() - 1] == '/')
+    schedule_all();
+}
+
 void did_change_configuration(const json& params) {
   const json* settings = member(params, "settings");
   if (!settings) return;
@@ -512,7 +524,7 @@ json initialize(const json& params) {
   return json{
       {"capabilities",
        {{"positionEncoding", server.encoding == position_encoding::utf8 ? "utf-8" : "utf-16"},
-        {"textDocumentSync", {{"openClose", true}, {"change", 2}, {"save", false}}},
+        {"textDocumentSync", {{"openClose", true}, {"change", 2}, {"save", {{"includeText", false}}}}},
         {"codeActionProvider", {{"codeActionKinds", json::array({"quickfix"})}}},
         {"executeCommandProvider", {{"commands", json::array({add_word_command, ignore_word_command})}}}}},
       {"serverInfo", {{"name", program}, {"version", ORTHOVA_VERSION}}}};
@@ -631,6 +643,7 @@ void handle_notification(const std::string& method, const json& params) {
   if (method == "textDocument/didOpen") return did_open(params);
   if (method == "textDocument/didChange") return did_change(params);
   if (method == "textDocument/didClose") return did_close(params);
+  if (method == "textDocument/didSave") return did_save(params);
   if (method == "workspace/didChangeConfiguration") return did_change_configuration(params);
 }
 

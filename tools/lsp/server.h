@@ -27,6 +27,9 @@
 //   modes         { language id: mode name } over the built-in table
 //   wordLists     more word-list files (as .orthova-words), a path or a list
 //   debounce      milliseconds a changed document rests before its check (200)
+// A project word list (.orthova-words) saved in the editor has every open
+// document checked again.
+//
 // A setting whose value is not understood is reported (window/showMessage)
 // and the one before it kept.
 #pragma once
