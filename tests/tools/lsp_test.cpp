@@ -6,12 +6,14 @@
 #include "dict_writer.h"
 #include "lsp_client.h"
 #include "program_run.h"
+#include "tool_run.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <chrono>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -356,6 +358,50 @@ TEST_F(lsp_fixture, ATenMegabyteDocumentIsCheckedAndTheServerStaysResponsive) {
   ASSERT_FALSE(d.is_discarded());
   EXPECT_EQ(flagged(d), (std::vector<std::string>{"teh", "end"}));
   shut_down_cleanly();
+}
+
+// A session's bytes with random damage (bytes changed, cut out, doubled),
+// a hundred times: the server always ends by itself, never by a signal.
+TEST_F(lsp_fixture, DamagedSessionsNeverCrashTheServer) {
+  const auto framed = [](const json& m) {
+    const std::string body = m.dump();
+    return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  };
+  const std::string u = uri("a.md");
+  std::string session =
+      framed({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"},
+              {"params", {{"capabilities", {{"general", {{"positionEncodings", {"utf-8"}}}}}}}}}) +
+      framed({{"jsonrpc", "2.0"}, {"method", "initialized"}, {"params", json::object()}}) +
+      framed({{"jsonrpc", "2.0"}, {"method", "textDocument/didOpen"},
+              {"params", {{"textDocument", {{"uri", u}, {"languageId", "markdown"}, {"version", 1},
+                                            {"text", "caf\xc3\xa9 \xf0\x9f\x98\x80 teh\nwrold"}}}}}}) +
+      framed({{"jsonrpc", "2.0"}, {"method", "textDocument/didChange"},
+              {"params", change_params(u, 2, json::array({edit_at(range_of(0, 2, 9), "x\xc3\xa9y")}))}}) +
+      framed({{"jsonrpc", "2.0"}, {"id", 2}, {"method", "textDocument/codeAction"},
+              {"params", {{"textDocument", {{"uri", u}}}, {"range", range_of(1, 0, 5)}}}}) +
+      framed({{"jsonrpc", "2.0"}, {"id", 3}, {"method", "workspace/executeCommand"},
+              {"params", {{"command", "orthova.ignoreWord"}, {"arguments", {"wrold"}}}}}) +
+      framed({{"jsonrpc", "2.0"}, {"id", 4}, {"method", "shutdown"}}) +
+      framed({{"jsonrpc", "2.0"}, {"method", "exit"}});
+  // Whole, the session runs to its end.
+  const tool_result whole = run_tool(ORTHOVA_LSP, {}, session, {"ORTHOVA_DRIVE_A=" + disk.path, "HOME=" + home.path});
+  EXPECT_EQ(whole.status, 0) << whole.err;
+  EXPECT_NE(whole.out.find("Change wrold to world"), std::string::npos) << whole.out;
+  std::mt19937 random(23);
+  for (int run = 0; run < 100; ++run) {
+    std::string damaged = session;
+    const int changes = 1 + static_cast<int>(random() % 8);
+    for (int c = 0; c < changes && !damaged.empty(); ++c) {
+      const size_t at = random() % damaged.size();
+      switch (random() % 3) {
+        case 0: damaged[at] = static_cast<char>(random() % 256); break;
+        case 1: damaged.erase(at, random() % 16); break;
+        default: damaged.insert(at, damaged.substr(at, random() % 64)); break;
+      }
+    }
+    const tool_result r = run_tool(ORTHOVA_LSP, {}, damaged, {"ORTHOVA_DRIVE_A=" + disk.path, "HOME=" + home.path});
+    ASSERT_TRUE(r.status == 0 || r.status == 1) << "run " << run << ": status " << r.status << "\n" << r.err;
+  }
 }
 
 }  // namespace

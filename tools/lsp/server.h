@@ -18,6 +18,9 @@
 // Positions are counted in UTF-16 code units unless the client offers UTF-8
 // (general.positionEncodings), in every range it sends and receives.
 //
+// A project word list (.orthova-words) saved in the editor has every open
+// document checked again.
+//
 // Settings (initializationOptions, and workspace/didChangeConfiguration's
 // settings, either whole or under "orthova"):
 //   variant       an English variant's name (american, en_GB, ...); also
@@ -27,9 +30,6 @@
 //   modes         { language id: mode name } over the built-in table
 //   wordLists     more word-list files (as .orthova-words), a path or a list
 //   debounce      milliseconds a changed document rests before its check (200)
-// A project word list (.orthova-words) saved in the editor has every open
-// document checked again.
-//
 // A setting whose value is not understood is reported (window/showMessage)
 // and the one before it kept.
 #pragma once
