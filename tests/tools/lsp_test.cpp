@@ -36,6 +36,15 @@ struct lsp_fixture : ::testing::Test {
     ASSERT_TRUE(client.start(ORTHOVA_LSP, {"ORTHOVA_DRIVE_A=" + disk.path, "HOME=" + home.path},
                              home.file("server.log")));
   }
+  // A sanitizer's report in the server's log (its exit status alone may not
+  // tell) fails the test.
+  void TearDown() override {
+    client.close_input();
+    client.wait_exit(5000);
+    const std::string log = read_file(client.log_path);
+    EXPECT_EQ(log.find("Sanitizer"), std::string::npos) << log;
+    EXPECT_EQ(log.find("runtime error"), std::string::npos) << log;
+  }
   std::string uri(const std::string& name) { return "file://" + project.file(name); }
   void open(const std::string& name, const std::string& text, const std::string& language = "plaintext") {
     client.notify("textDocument/didOpen",
@@ -401,6 +410,8 @@ TEST_F(lsp_fixture, DamagedSessionsNeverCrashTheServer) {
     }
     const tool_result r = run_tool(ORTHOVA_LSP, {}, damaged, {"ORTHOVA_DRIVE_A=" + disk.path, "HOME=" + home.path});
     ASSERT_TRUE(r.status == 0 || r.status == 1) << "run " << run << ": status " << r.status << "\n" << r.err;
+    ASSERT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+    ASSERT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
   }
 }
 
