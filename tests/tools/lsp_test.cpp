@@ -273,6 +273,19 @@ TEST_F(lsp_fixture, ChangesAreDebouncedWhileRequestsAreAnswered) {
   const json published = client.notification("textDocument/publishDiagnostics");
   EXPECT_EQ(published["params"]["version"], 6);
   EXPECT_TRUE(client.read(800).is_discarded()) << "a second check of the same text";
+  // A stream of other requests does not hold the check back.
+  client.notify("textDocument/didChange", change_params(uri("a.txt"), 7, json::array({whole_text("teh")})));
+  int last = 0;
+  for (int i = 0; i < 40; ++i) {
+    last = client.request("no/such", nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  bool published_first = false;
+  for (json m = client.read(); !m.is_discarded(); m = client.read()) {
+    if (m.is_object() && m.value("method", "") == "textDocument/publishDiagnostics") published_first = true;
+    if (m.contains("id") && m["id"] == last) break;
+  }
+  EXPECT_TRUE(published_first) << "the check waited for the requests to stop";
   shut_down_cleanly();
 }
 

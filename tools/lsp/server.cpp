@@ -688,7 +688,9 @@ int run_server(int in_fd, int out_fd) {
       if (due) queue.ready.wait_until(lock, *due);
       else queue.ready.wait(lock);
     }
-    if (queue.events.empty()) {
+    // A check that is due goes before the messages behind it, so that a
+    // stream of other requests never holds a document's diagnostics back.
+    if (due && clock_type::now() >= *due) {
       lock.unlock();
       run_due_checks();
       continue;
