@@ -186,11 +186,12 @@ TEST_F(lsp_fixture, MalformedInputIsAnsweredAndTheServerGoesOn) {
       {"[1, 2, 3]", -32600},
       {"{\"jsonrpc\": \"2.0\", \"id\": 6}", -32600},
       {"{\"jsonrpc\": \"2.0\", \"id\": {\"x\": 1}, \"method\": \"shutdown\"}", -32600},
+      {std::string(200000, '[') + std::string(200000, ']'), -32600},  // nested deeper than any stack
   };
   for (const bad_case& c : cases) {
     ASSERT_TRUE(client.write_raw("Content-Length: " + std::to_string(c.body.size()) + "\r\n\r\n" + c.body));
     const json r = client.read();
-    EXPECT_EQ(r["error"]["code"], c.code) << c.body;
+    EXPECT_EQ(r["error"]["code"], c.code) << c.body.substr(0, 80);
   }
   // Notifications with missing or mistyped parameters, and unknown ones,
   // get no answer and change nothing.
