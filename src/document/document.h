@@ -194,6 +194,11 @@ const char* checked_end(const char* p, const char* limit);
 void shift_checked_ranges(const char* pos, int distance);
 // Releases what open_plain_document holds; doc_text_plain is cleared.
 void close_plain_document();
+// Whether the word that starts at word (in the loaded segment) is one that
+// the current plain file's project word lists accept (.orthova-words in its
+// folder and the folders above it, read by open_plain_document; a list that
+// cannot be read counts as empty).
+bool is_project_word(const char* word, size_t length);
 
 // ---- Ending ----
 constexpr int exit_status_ok = 0;

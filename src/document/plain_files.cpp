@@ -7,6 +7,7 @@
 
 #include "cp437.h"
 #include "host_file.h"
+#include "project_words.h"
 #include "text.h"
 #include "words.h"
 
@@ -41,6 +42,7 @@ struct plain_file {
   // The file, held open and locked from its check until the document is
   // closed, so that a second checker started on it is told at once.
   int lock_fd = -1;
+  accepted_words project_words;  // its .orthova-words lists
 };
 
 plain_file files[max_plain_files];
@@ -621,6 +623,8 @@ bool open_plain_document(const char* const* paths, int count, char* reason, size
     }
     format_choice choice = forced != nullptr ? *forced : format_for_path(f.path);
     f.ranges = format_text(choice, std::string_view(f.bytes, f.size), options);
+    std::string unread;
+    accept_project_words(f.path, f.project_words, unread);
     ++file_count;
   }
   seg_file_count = static_cast<int16_t>(file_count);
@@ -667,6 +671,12 @@ void plain_load_segment() {
   text_end = text_start + length - 1;
   std::memset(text_start + length, 0, static_cast<size_t>(text_buf_size - length));
   take_load_ranges(f.ranges, load_start, load_start + static_cast<size_t>(length));
+}
+
+bool is_project_word(const char* word, size_t length) {
+  const accepted_words& accepted = files[seg_file_index].project_words;
+  if (!doc_text_plain || accepted.forms.empty()) return false;
+  return is_accepted(accepted, std::string_view(word, length));
 }
 
 void plain_save_segment() {

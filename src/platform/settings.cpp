@@ -20,6 +20,10 @@
 
 namespace {
 
+// Where a library loaded into another program lies (settings_set_program_location).
+std::string library_location;
+std::string library_data_from_dir;
+
 // The directory of the running program, symbolic links resolved; empty when
 // the system cannot tell.
 std::string running_program_directory() {
@@ -96,14 +100,21 @@ const english_variant* choose_english_variant(const char* name, char* error, siz
   return nullptr;
 }
 
+void settings_set_program_location(const std::string& dir, const std::string& data_from_dir) {
+  library_location = dir;
+  library_data_from_dir = data_from_dir;
+}
+
 bool find_installed_disk(const english_variant& variant, std::string& dir, char* error, size_t error_size) {
-  std::string program_dir = running_program_directory();
+  const bool library = !library_location.empty();
+  std::string program_dir = library ? library_location : running_program_directory();
   if (program_dir.empty()) {
     std::snprintf(error, error_size, "cannot tell where this program is (/proc/self/exe), so not where its %s "
                   "program disk is", variant.name);
     return false;
   }
-  std::string beside = std::filesystem::path(program_dir + "/" + ORTHOVA_DATA_FROM_BIN + "/" + variant.name)
+  std::string beside = std::filesystem::path(program_dir + "/" + (library ? library_data_from_dir : ORTHOVA_DATA_FROM_BIN) +
+                                             "/" + variant.name)
                            .lexically_normal()
                            .string();
   if (is_directory(beside)) {

@@ -49,6 +49,12 @@ std::string known_variant_names();
 // (callers treat it as a usage error, exit status 2).
 const english_variant* choose_english_variant(const char* name, char* error, size_t error_size);
 
+// A library loaded into another program (the Enchant provider) finds the
+// installed disks from where it lies, not from that program: dir is the
+// library's directory and data_from_dir the path from it to the installed
+// disks' folder (share/orthova). Set once, before the first lookup.
+void settings_set_program_location(const std::string& dir, const std::string& data_from_dir);
+
 // The installed program disk of a variant for the running program (see the
 // top of this file). False with a message naming the places looked at.
 bool find_installed_disk(const english_variant& variant, std::string& dir, char* error, size_t error_size);

@@ -40,7 +40,8 @@ void append_text(char* field, size_t size, const char* text) {
 // only inside the load's checked ranges (its format's prose; the whole load
 // for plain text), all looked up in one check pass (spell_check_words); the
 // entries are the words' starts, in text order. A word touching an html
-// entity read as a letter (caf&eacute;) is passed over whole. Returns false,
+// entity read as a letter (caf&eacute;) is passed over whole, and the words
+// of the file's project word lists are correct. Returns false,
 // with no list, when a dictionary could not be read; a load with nothing to
 // check asks nothing of the engine, and so cannot fail.
 bool check_plain_words(list_node** misses) {
@@ -58,7 +59,8 @@ bool check_plain_words(list_node** misses) {
     return false;
   const std::vector<word_span>& spans = words.spans;
   for (size_t k = 0; k < spans.size(); ++k)
-    if (!accepted[k] && !touches_letter_entity(load_ranges.entities, spans[k].start, spans[k].start + spans[k].length))
+    if (!accepted[k] && !touches_letter_entity(load_ranges.entities, spans[k].start, spans[k].start + spans[k].length) &&
+        !is_project_word(words.words[k], words.lengths[k]))
       *misses = list_append(text_start + spans[k].start, *misses);
   return true;
 }

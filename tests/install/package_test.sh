@@ -1,17 +1,19 @@
 #!/bin/sh
 # The Debian package, as a user gets it: a Release build of the source tree,
 # `cpack -G DEB`, the package's name, dependencies and layout, the package
-# unpacked with dpkg-deb -x into a root of its own and its three programs
-# run from there, and lintian with no errors (its other findings printed).
+# unpacked with dpkg-deb -x into a root of its own and its programs run from
+# there, its Enchant provider loaded by enchant-2 from there (in a mount
+# namespace of its own, when one can be made), and lintian with no errors
+# (its other findings printed).
 # Skips (status 77) only when a packaging tool is missing.
 # Usage: package_test.sh SOURCE_DIR WORK_DIR VERSION
 set -eu
 src=$1
 work=$2
 version=$3
-for tool in cmake cpack dpkg dpkg-deb dpkg-shlibdeps lintian; do
+for tool in cmake cpack dpkg dpkg-deb dpkg-shlibdeps lintian pkg-config enchant-2; do
   if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "$tool is not installed (Debian packages cmake, dpkg-dev, lintian)"
+    echo "$tool is not installed (Debian packages cmake, dpkg-dev, lintian, pkgconf, enchant-2)"
     exit 77
   fi
 done
@@ -39,15 +41,17 @@ deb=$build/orthova_${version}_${arch}.deb
 # Dependencies computed from the programs' libraries.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for lib in libc6 libncursesw6 libstdc++6; do
+for lib in libc6 libncursesw6 libstdc++6 libenchant-2-2; do
   echo "$depends" | grep -q "\\b$lib\\b" || fail "Depends lacks $lib"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = orthova ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version"
 
-# The installed layout under /usr.
+# The installed layout under /usr: the provider in enchant-2's own folder.
+enchant_dir=$(pkg-config --variable=libdir enchant-2 | sed 's|^/||')/enchant-2
 dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./||' >"$work/contents"
-for f in usr/bin/orthova usr/bin/orthova-list usr/bin/orthova-mkdict \
+for f in usr/bin/orthova usr/bin/orthova-list usr/bin/orthova-mkdict usr/bin/orthova-lsp \
+         "$enchant_dir/enchant_orthova.so" usr/share/man/man1/orthova-lsp.1.gz \
          usr/share/man/man1/orthova.1.gz usr/share/man/man1/orthova-list.1.gz \
          usr/share/man/man1/orthova-mkdict.1.gz usr/share/doc/orthova/README.md \
          usr/share/doc/orthova/copyright usr/share/doc/orthova/changelog.gz; do
@@ -70,7 +74,7 @@ run() { env -u ORTHOVA_DRIVE_A -u ORTHOVA_VARIANT -u XDG_DATA_HOME HOME="$home" 
 
 out=$(run "$bin/orthova" --version) || fail "orthova --version"
 [ "$out" = "orthova $version" ] || fail "orthova --version said: $out"
-for p in orthova-list orthova-mkdict; do
+for p in orthova-list orthova-mkdict orthova-lsp; do
   out=$(run "$bin/$p" --version) || fail "$p --version"
   [ "$out" = "$p $version" ] || fail "$p --version said: $out"
 done
@@ -82,6 +86,19 @@ out=$(run "$bin/orthova-list" --variant british "$work/text.txt" | tr '\n' ' ')
 [ "$out" = "Teh " ] || fail "orthova-list --variant british listed: $out"
 cmp -s "$home/.local/share/orthova/disk/MAINDICT.HUF" "$root/usr/share/orthova/american/MAINDICT.HUF" ||
   fail "the per-user copy is not the packaged disk's"
+
+# The packaged provider, linked into enchant-2's folder (bound over it in
+# the namespace), finds the packaged disks from the file it links to.
+if unshare -m true 2>/dev/null; then
+  mkdir -p "$work/providers"
+  ln -s "$root/$enchant_dir/enchant_orthova.so" "$work/providers/"
+  printf '*:orthova\n' >"$work/enchant.ordering"
+  out=$(printf 'Teh colour of the centre\n' | run env ENCHANT_CONFIG_DIR="$work" unshare -m sh -c \
+    'mount --bind "$1" "/$2" && exec enchant-2 -d en_GB -l' sh "$work/providers" "$enchant_dir" | tr '\n' ' ')
+  [ "$out" = "Teh " ] || fail "enchant-2 -d en_GB -l with the packaged provider listed: $out"
+else
+  echo "no mount namespace (unshare -m needs root): the packaged provider was not loaded"
+fi
 
 disk=$root/usr/share/orthova/american
 run "$bin/orthova-mkdict" --dump "$disk" >"$work/main.txt" || fail "orthova-mkdict --dump"

@@ -274,6 +274,21 @@ TEST_F(plain_files_test, utf8_words_are_passed_over_whole_and_shown_as_one_cell)
   EXPECT_EQ(read_file(path), expected) << "only the correction changed";
 }
 
+// The words of .orthova-words in the file's folder or above it are never
+// offered, in their Capitalised and capital forms too.
+TEST_F(plain_files_test, project_word_lists_above_the_file_are_accepted) {
+  ASSERT_EQ(mkdir(work.file("docs").c_str(), 0755), 0);
+  write_file(work.file(".orthova-words"), "# ours\nzorp\n");
+  write_file(work.file("docs/.orthova-words"), "Blick\n");
+  std::string path = put("docs/letter.txt", "teh zorp Zorp BLICK Blick blick frob\n");
+  run_result r = run({path}, {headless_snapshot, key_f4, headless_snapshot, key_f4, headless_snapshot, key_f4});
+  ASSERT_FALSE(r.crashed) << r.error;
+  ASSERT_GE(r.snapshots.size(), 3u);
+  EXPECT_EQ(row(r.snapshots[0], 22).substr(0, 3), "teh");
+  EXPECT_EQ(row(r.snapshots[1], 22).substr(0, 5), "blick") << "a Capitalised entry accepts no lower-case form";
+  EXPECT_EQ(row(r.snapshots[2], 22).substr(0, 4), "frob");
+}
+
 // A word holding the typographic apostrophe is one word, looked up as if it
 // held ' (isn't is in the user dictionary here), offered with ' in the edit
 // field and corrected with the writer's apostrophe kept; a quote that closes

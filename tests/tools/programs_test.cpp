@@ -18,7 +18,7 @@
 
 namespace {
 
-const std::vector<std::string> programs = {ORTHOVA_PROGRAM, ORTHOVA_LIST, ORTHOVA_MKDICT};
+const std::vector<std::string> programs = {ORTHOVA_PROGRAM, ORTHOVA_LIST, ORTHOVA_MKDICT, ORTHOVA_LSP};
 
 std::string base_name(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 

@@ -2,6 +2,8 @@
 // the program checks a document, load by load, over the same engine, and
 // prints each misspelled occurrence on a line of its own.
 #include "check_file.h"
+#include "check_report.h"
+#include "dictionaries.h"
 #include "engine.h"
 #include "headless.h"
 #include "out_of_memory.h"
@@ -26,6 +28,7 @@ const char usage_text[] =
     "usage: orthova-list [-d DICT] [--variant NAME] [--mode NAME] [--offsets] [--engine-lookups] [FILE ...]\n"
     "       orthova-list -a [-d DICT] [--variant NAME] [--mode NAME] [-p FILE] [-t] [-i ENC] [--engine-lookups] [FILE ...]\n"
     "       orthova-list -l [-d DICT] [--variant NAME] [--mode NAME] [-p FILE] [-t] [-i ENC] [--engine-lookups] [FILE ...]\n"
+    "       orthova-list --check [--format text|json] [-d DICT] [--variant NAME] [--mode NAME] FILE ...\n"
     "       orthova-list -v | --version\n"
     "\n"
     "Checks each FILE (standard input when there is none, or for '-') as the\n"
@@ -34,6 +37,8 @@ const char usage_text[] =
     "With -a, speaks the pipe protocol editors use (ispell.el, flyspell.el): a\n"
     "banner, then for each input line one result line per word and an empty\n"
     "line. With -l, lists the misspelled words of editor text, one a line.\n"
+    "With --check, reports each misspelled word of each FILE for continuous\n"
+    "integration and commit hooks, as FILE:LINE:COLUMN: WORD (SUGGESTIONS).\n"
     "\n"
     "  -a, --pipe          the pipe protocol (^TEXT, *WORD and &WORD add to the\n"
     "                      personal dictionary, @WORD accepts for the session,\n"
@@ -49,6 +54,14 @@ const char usage_text[] =
     "                      british-ize, canadian, australian (or en_US, en_GB,\n"
     "                      en_GB-ize, en_CA, en_AU; english and en are american);\n"
     "                      ORTHOVA_DRIVE_A, when set, is used whatever the variant\n"
+    "      --check         report each misspelled occurrence as\n"
+    "                      FILE:LINE:COLUMN: WORD (S1, S2, S3), LINE and COLUMN\n"
+    "                      from 1, COLUMN in characters; the words of\n"
+    "                      .orthova-words in the file's folder and the folders\n"
+    "                      above it are correct; exit status 1 when a word was\n"
+    "                      reported, 0 when none, 2 on any error\n"
+    "      --format FMT    with --check: text (the default) or json (an object a\n"
+    "                      line: file, line, column, word, suggestions)\n"
     "  -p FILE             the personal dictionary for -a and -l: one word a line,\n"
     "                      read at the start, added words appended (default:\n"
     "                      USERDICT.TXT on the program disk, with PERSONAL.TXT\n"
@@ -102,7 +115,9 @@ const char usage_text[] =
     "An empty argument is ignored.\n"
     "\n"
     "Exit status: 0 when every file was checked, 1 when a file or the\n"
-    "dictionaries could not be read, 2 for a usage error.\n";
+    "dictionaries could not be read, 2 for a usage error. With --check: 0 when\n"
+    "no misspelled word was found, 1 when one was reported, 2 for a usage\n"
+    "error or a file or dictionary that could not be read.\n";
 
 constexpr int exit_ok = 0;
 constexpr int exit_failed = 1;
@@ -112,89 +127,6 @@ int usage_error(const char* message, const char* arg) {
   std::fprintf(stderr, "orthova-list: %s%s%s\n", message, arg ? " " : "", arg ? arg : "");
   std::fprintf(stderr, "Try 'orthova-list --help' for more information.\n");
   return exit_usage;
-}
-
-// Names the files behind a failed SPELL_INIT: the item names are the data
-// files, so the index files are looked for as well.
-void report_init_failure(const std::string& dir, list_node* failed) {
-  std::fprintf(stderr, "orthova-list: cannot load the dictionaries of %s\n", dir.c_str());
-  for (list_node* n = failed; n; n = n->link) {
-    std::string item = n->value;
-    std::vector<std::string> names{item};
-    if (item.size() > 4 && item.compare(item.size() - 4, 4, ".HUF") == 0) names.push_back(item.substr(0, item.size() - 4) + ".IDX");
-    bool named = false;
-    for (const std::string& name : names) {
-      uint8_t dta[128];
-      dos_set_dta(dta);
-      if (dos_find_first(name.c_str(), 0) != 0) {
-        std::fprintf(stderr, "orthova-list: %s/%s: missing%s\n", dir.c_str(), name.c_str(),
-                     name == "USERDICT.TXT" ? " and cannot be created" : "");
-        named = true;
-      }
-    }
-    if (!named) {
-      if (item == "memory_buf[]" || item == "comm_missp[]")
-        std::fprintf(stderr, "orthova-list: out of memory (%s)\n", item.c_str());
-      else if (names.size() > 1)
-        std::fprintf(stderr, "orthova-list: %s/%s or %s: unreadable or not a dictionary file\n", dir.c_str(),
-                     item.c_str(), names[1].c_str());
-      else
-        std::fprintf(stderr, "orthova-list: %s/%s: unreadable or not a dictionary file\n", dir.c_str(), item.c_str());
-    }
-  }
-}
-
-// A check or suggestion request that could not read the dictionary: those
-// commands read only the main dictionary's data file.
-void report_dictionary_failure(const std::string& dir) {
-  const char* why = spell_error == spell_open_failed ? "cannot be opened (missing or unreadable)"
-                    : spell_error == spell_short_read ? "cannot be read (shorter than its index says: damaged)"
-                                                      : "could not be closed";
-  std::fprintf(stderr, "orthova-list: %s/MAINDICT.HUF: %s\n", dir.c_str(), why);
-}
-
-// Maps drive A to the program disk (dict_dir, else the user's disk of the
-// variant) and loads the engine. False with a message when that fails.
-bool start_engine(const char* dict_dir, const english_variant& variant, std::string& dir) {
-  headless_start();
-  if (dict_dir) {
-    struct stat st;
-    if (stat(dict_dir, &st) != 0) {
-      std::fprintf(stderr, "orthova-list: %s: %s\n", dict_dir, std::strerror(errno));
-      return false;
-    }
-    if (!S_ISDIR(st.st_mode)) {
-      std::fprintf(stderr, "orthova-list: %s: not a directory\n", dict_dir);
-      return false;
-    }
-    platform_map_drive(0, dict_dir);
-  } else {
-    char error[512];
-    if (!platform_configure_from_environment(variant, error, sizeof error)) {
-      std::fprintf(stderr, "orthova-list: %s\n", error);
-      return false;
-    }
-  }
-  const char* mapped = platform_drive_directory(0);
-  if (!mapped) {
-    std::fprintf(stderr, "orthova-list: no program disk: set ORTHOVA_DRIVE_A or give -d DIR\n");
-    return false;
-  }
-  dir = mapped;
-  dos_select_disk(0);
-  list_node* failed = spell_cmd(SPELL_INIT, nullptr, nullptr, 0);
-  if (!failed && spell_error == spell_ok) return true;
-  if (failed) {
-    report_init_failure(dir, failed);
-  } else {
-    const char* why = spell_error == spell_short_read    ? "a dictionary file is shorter than its index says"
-                      : spell_error == spell_short_write ? "USERDICT.TXT could not be written"
-                      : spell_error == spell_close_failed ? "a dictionary file could not be closed"
-                                                          : "a file could not be opened";
-    std::fprintf(stderr, "orthova-list: cannot load the dictionaries of %s: %s\n", dir.c_str(), why);
-  }
-  free_list(failed);
-  return false;
 }
 
 // The program disk for -d DICT: a bare name (no slash) that names a variant
@@ -246,7 +178,7 @@ std::string expand_home(const std::string& path) {
   return path;
 }
 
-enum class list_mode { files, pipe, lines };
+enum class list_mode { files, pipe, lines, check };
 
 struct command_line {
   list_mode mode = list_mode::files;
@@ -256,6 +188,8 @@ struct command_line {
   bool variant_given = false;
   pipe_options pipe;
   list_options options;
+  check_format format = check_format::text;
+  bool format_given = false;
   std::string suggestions;  // --suggestions as given (empty: none)
   std::vector<std::string> files;
   bool help = false;
@@ -269,7 +203,7 @@ int parse_command_line(int argc, char** argv, command_line& cl) {
   bool only_files = false;
   bool mode_given = false;
   const auto set_mode = [&](list_mode m, const char* arg) {
-    if (mode_given && cl.mode != m) return usage_error("-a and -l cannot be used together:", arg);
+    if (mode_given && cl.mode != m) return usage_error("-a, -l and --check cannot be used together:", arg);
     cl.mode = m;
     mode_given = true;
     return -1;
@@ -314,6 +248,15 @@ int parse_command_line(int argc, char** argv, command_line& cl) {
       status = set_mode(list_mode::pipe, argv[i]);
     } else if (a == "-l" || a == "--list") {
       status = set_mode(list_mode::lines, argv[i]);
+    } else if (a == "--check") {
+      status = set_mode(list_mode::check, argv[i]);
+    } else if (a == "--format" || a.rfind("--format=", 0) == 0) {
+      if (a == "--format" && i + 1 >= argc) return usage_error("option needs a format:", argv[i]);
+      v = a == "--format" ? argv[++i] : a.substr(std::strlen("--format="));
+      if (v == "json") cl.format = check_format::json;
+      else if (v == "text") cl.format = check_format::text;
+      else return usage_error(("unknown format " + v + " (known: text, json) in").c_str(), "--format");
+      cl.format_given = true;
     } else if (a == "--offsets") {
       cl.options.offsets = true;
     } else if (a == "--engine-lookups") {
@@ -371,7 +314,9 @@ int parse_command_line(int argc, char** argv, command_line& cl) {
   }
   if (cl.files.empty()) cl.files.push_back("-");
   if (cl.mode != list_mode::files && cl.options.offsets)
-    return usage_error("--offsets has no meaning with", cl.mode == list_mode::pipe ? "-a" : "-l");
+    return usage_error("--offsets has no meaning with",
+                       cl.mode == list_mode::pipe ? "-a" : cl.mode == list_mode::lines ? "-l" : "--check");
+  if (cl.format_given && cl.mode != list_mode::check) return usage_error("--format has no meaning without --check", nullptr);
   cl.options.pipe = cl.mode == list_mode::pipe;
   cl.options.show_names = cl.options.offsets && cl.files.size() > 1;
   return -1;
@@ -421,31 +366,32 @@ int main(int argc, char** argv) {
   char choice_error[160];
   if (!choose_suggester(cl.suggestions.c_str(), suggester::extended, kind, choice_error, sizeof choice_error))
     return usage_error(choice_error, nullptr);
-  spell_choose_suggester(cl.mode == list_mode::pipe ? kind : suggester::classic);
+  const bool suggests = cl.mode == list_mode::pipe || cl.mode == list_mode::check;
+  spell_choose_suggester(suggests ? kind : suggester::classic);
   // The walk that holds the dictionaries builds the extended index as well.
   spell_defer_extended_index(!cl.engine_lookups);
-  // The user's words beyond USERDICT.TXT's 500 (and those it cannot hold)
-  // are in PERSONAL.TXT, for every mode.
-  spell_use_personal_list(true);
 
+  // --check keeps 1 for "a word was reported": its failures are 2.
+  const int failed_status = cl.mode == list_mode::check ? exit_usage : exit_failed;
   std::string dir;
-  if (!start_engine(dict_dir.empty() ? nullptr : dict_dir.c_str(), *variant, dir)) return exit_failed;
+  if (!start_dictionaries("orthova-list", dict_dir.empty() ? nullptr : dict_dir.c_str(), *variant, dir)) return failed_status;
   if (!cl.engine_lookups && !resident_load()) {
-    report_dictionary_failure(dir);
+    report_dictionary_failure("orthova-list", dir);
     spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
-    return exit_failed;
+    return failed_status;
   }
   spell_extended_taken();
-  if (cl.mode != list_mode::files && !pipe_start(cl.pipe)) {
+  if ((cl.mode == list_mode::pipe || cl.mode == list_mode::lines) && !pipe_start(cl.pipe)) {
     resident_release();
     spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
-    return exit_failed;
+    return failed_status;
   }
   static char out_buffer[1 << 16];
   std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
   if (cl.mode == list_mode::pipe) pipe_banner(stdout);
 
   int status = exit_ok;
+  size_t reported = 0;  // --check's lines
   for (const std::string& f : cl.files) {
     const bool is_stdin = f == "-";
     const std::string shown = is_stdin ? "(standard input)" : f;
@@ -456,11 +402,15 @@ int main(int argc, char** argv) {
         case list_mode::pipe: ok = pipe_serve(file, stdout); break;
         case list_mode::lines: ok = pipe_list(file, stdout); break;
         case list_mode::files: ok = check_file(shown, file, cl.options, stdout); break;
+        case list_mode::check:
+          ok = check_report(shown, is_stdin ? "" : f, file, cl.options.format_given ? &cl.options.format : nullptr,
+                            cl.options.format_settings, cl.format, stdout, reported);
+          break;
       }
     }
     if (!ok && file && spell_error != spell_ok) {
       // Nothing after this could be checked either.
-      report_dictionary_failure(dir);
+      report_dictionary_failure("orthova-list", dir);
       if (!is_stdin) std::fclose(file);
       status = exit_failed;
       break;
@@ -477,5 +427,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orthova-list: cannot write the list: %s\n", std::strerror(errno));
     status = exit_failed;
   }
+  // --check says whether it reported a word; a file or dictionary it could
+  // not read must never pass for a clean one.
+  if (cl.mode == list_mode::check) return status != exit_ok ? exit_usage : reported > 0 ? exit_failed : exit_ok;
   return status;
 }

@@ -2,6 +2,7 @@
 // dictionary check for them, one answer each; the personal dictionary.
 #include "pipe.h"
 
+#include "document_words.h"
 #include "engine.h"
 #include "out_of_memory.h"
 #include "platform.h"
@@ -195,17 +196,8 @@ void add_word(std::string text, bool lower) {
     return;
   }
   // USERDICT.TXT holds the dictionaries' spelling: isn’t as isn't.
-  const std::string form = span_lookup_form(text, w);
-  accept_for_session(form);
-  if (w.known) return;  // one-letter words and elided forms are always accepted
-  // A word USERDICT.TXT cannot hold whole goes to the personal list.
-  if (w.high || form.size() > static_cast<size_t>(max_word_len)) {
-    spell_add_personal(form.data(), form.size());
-    return;
-  }
-  std::vector<char> buffer(form.begin(), form.end());
-  buffer.push_back(0);
-  free_list(spell_cmd(SPELL_ADD_USER, buffer.data(), buffer.data() + form.size() - 1, 0));
+  accept_for_session(span_lookup_form(text, w));
+  add_word_for_good(text);
 }
 
 void accept_words(std::string_view text) {
