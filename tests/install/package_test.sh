@@ -80,7 +80,7 @@ out=$(run "$bin/orthova-list" "$work/text.txt" | tr '\n' ' ')
 [ "$out" = "Teh colour centre " ] || fail "orthova-list (american) listed: $out"
 out=$(run "$bin/orthova-list" --variant british "$work/text.txt" | tr '\n' ' ')
 [ "$out" = "Teh " ] || fail "orthova-list --variant british listed: $out"
-cmp -s "$home/.local/share/orthova/disk/MAINDICT.HUF" "$root/usr/share/orthova/american/MAINDICT.HUF" ||
+cmp -s "$home/.local/share/orthova-user/disk/MAINDICT.HUF" "$root/usr/share/orthova/american/MAINDICT.HUF" ||
   fail "the per-user copy is not the packaged disk's"
 
 disk=$root/usr/share/orthova/american

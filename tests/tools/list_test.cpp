@@ -328,7 +328,7 @@ TEST_F(list_fixture, DefaultProgramDiskIsTheUsersCopyOrDriveA) {
   r = run_tool("/usr/bin/env", {"-u", "ORTHOVA_DRIVE_A", "XDG_DATA_HOME=" + home.path, ORTHOVA_LIST}, "teh cat");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "teh\n");
-  EXPECT_TRUE(file_exists(home.path + "/orthova/disk/MAINDICT.HUF"));
+  EXPECT_TRUE(file_exists(home.path + "/orthova-user/disk/MAINDICT.HUF"));
 }
 
 // Eight first starts at once, each making the user's copy: every one checks

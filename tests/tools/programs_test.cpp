@@ -120,12 +120,12 @@ TEST(variants, ADiskNamedByTheDriveSettingIsUsedWhateverTheVariant) {
   tool_result r = list_as_user(home, {"--variant", "american"}, "colour color", {"ORTHOVA_DRIVE_A=" + disk.path});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "color\n");
-  EXPECT_FALSE(file_exists(home.path + "/.local/share/orthova/disk"));
+  EXPECT_FALSE(file_exists(home.path + "/.local/share/orthova-user/disk"));
 }
 
 TEST(variants, EachHasItsOwnUserCopyAndUserDictionary) {
   temp_dir home;
-  const std::string share = home.path + "/.local/share/orthova/";
+  const std::string share = home.path + "/.local/share/orthova-user/";
   // A word added in the pipe protocol goes into the British user dictionary only.
   tool_result r = list_as_user(home, {"-a", "--variant", "british"}, "*Zorblax\n#\n");
   ASSERT_EQ(r.status, 0) << r.err;
@@ -140,6 +140,45 @@ TEST(variants, EachHasItsOwnUserCopyAndUserDictionary) {
   // Refreshing a copy from the installed disk keeps its user dictionary.
   ASSERT_TRUE(write_file(share + "disk-british/MAINDICT.HUF", "stale"));
   EXPECT_EQ(list_as_user(home, {"--variant", "british"}, "Zorblax colour").out, "");
+}
+
+// The user's words live in a folder of their own, apart from share/orthova
+// (which an installation into ~/.local fills): the words an earlier version
+// kept there come along at the first start, and the folder is private.
+TEST(variants, TheUsersWordsMoveToAFolderOfTheirOwn) {
+  temp_dir home;
+  const std::string earlier = home.path + "/.local/share/orthova/disk";
+  ASSERT_EQ(system(("mkdir -p '" + earlier + "'").c_str()), 0);
+  ASSERT_TRUE(write_file(earlier + "/USERDICT.TXT", "Zorblax  \x1a"));
+  tool_result r = list_as_user(home, {}, "Zorblax Quuxville");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Quuxville\n");
+  const std::string folder = home.path + "/.local/share/orthova-user";
+  EXPECT_NE(read_file(folder + "/disk/USERDICT.TXT").find("Zorblax"), std::string::npos);
+  struct stat st;
+  ASSERT_EQ(stat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// A user's folder that other users could change is refused before anything
+// in it is used: one line naming the directory, exit status 1.
+TEST(variants, AnUnsafeUsersFolderIsRefused) {
+  temp_dir home;
+  const std::string share = home.path + "/.local/share";
+  ASSERT_EQ(system(("mkdir -p '" + share + "'").c_str()), 0);
+  ASSERT_EQ(chmod(share.c_str(), 0777), 0);
+  for (const std::string& program : {std::string(ORTHOVA_LIST), std::string(ORTHOVA_PROGRAM)}) {
+    SCOPED_TRACE(program);
+    tool_result r = run_tool("/usr/bin/env",
+                             {"-u", "ORTHOVA_DRIVE_A", "-u", "ORTHOVA_VARIANT", "-u", "XDG_DATA_HOME",
+                              "HOME=" + home.path, program},
+                             "the");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, base_name(program) + ": not using " + share + "/orthova-user: " + share +
+                         " is writable by other users\n");
+  }
+  EXPECT_FALSE(file_exists(share + "/orthova-user"));
 }
 
 TEST(variants, UnknownNamesAreRefusedWithTheKnownOnes) {
