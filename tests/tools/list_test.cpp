@@ -342,7 +342,7 @@ TEST_F(list_fixture, FirstStartsAtOnceAllSucceed) {
   ASSERT_EQ(r.status, 0) << r.err;
   for (int i = 1; i <= 8; ++i) EXPECT_EQ(read_file(data.file("out" + std::to_string(i))), "teh\n0\n") << i;
   int copies = 0;
-  for (const auto& e : std::filesystem::directory_iterator(home.path + "/orthova"))
+  for (const auto& e : std::filesystem::directory_iterator(home.path + "/orthova-user"))
     if (e.path().filename().string().rfind("disk.copy-", 0) == 0) ++copies;
   EXPECT_EQ(copies, 1);
 }
