@@ -95,8 +95,15 @@ TEST_F(installed, ToolsRunFromTheMovedPrefix) {
             read_file(prefix + "/share/orthova/british/MAINDICT.HUF"));
 
   // The installed American disk passes the compiler's verify against its
-  // own words (each variant's disk is verified in the build tree).
+  // own words (each variant's disk is verified in the build tree). Under the
+  // sanitizers, where that verify takes minutes, the installed disk is shown
+  // to be the build's, which the build tree's verify covers.
   const std::string disk = prefix + "/share/orthova/american";
+  if (ORTHOVA_SANITIZED) {
+    for (const char* f : {"FASTDICT.IDX", "FASTDICT.HUF", "MAINDICT.IDX", "MAINDICT.HUF", "HUFFTREE.BIN", "MANIFEST.TXT"})
+      EXPECT_EQ(read_file(disk + "/" + f), read_file(std::string(ORTHOVA_DISK_DIR) + "/" + f)) << f;
+    return;
+  }
   tool_result main = run("orthova-mkdict", {"--dump", disk});
   tool_result fast = run("orthova-mkdict", {"--dump-fast", disk});
   ASSERT_EQ(main.status, 0) << main.err;
