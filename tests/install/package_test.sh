@@ -54,7 +54,7 @@ for f in usr/bin/orthova usr/bin/orthova-list usr/bin/orthova-mkdict \
   grep -qx "$f" "$work/contents" || fail "the package lacks $f"
 done
 for v in american british british-ize canadian australian; do
-  for f in FASTDICT.IDX FASTDICT.HUF MAINDICT.IDX MAINDICT.HUF HUFFTREE.BIN help.txt parameters; do
+  for f in FASTDICT.IDX FASTDICT.HUF MAINDICT.IDX MAINDICT.HUF HUFFTREE.BIN help.txt parameters MANIFEST.TXT; do
     grep -qx "usr/share/orthova/$v/$f" "$work/contents" || fail "the package lacks usr/share/orthova/$v/$f"
   done
 done
