@@ -5,9 +5,12 @@
 #include "program_run.h"
 #include "settings.h"
 #include "tool_run.h"
+#include "user_disk.h"
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <climits>
@@ -179,6 +182,30 @@ TEST(variants, AnUnsafeUsersFolderIsRefused) {
                          " is writable by other users\n");
   }
   EXPECT_FALSE(file_exists(share + "/orthova-user"));
+}
+
+// Each built disk's manifest is the disk build's last step: it names every
+// file the disk holds, as the programs' own writer of manifests would.
+TEST(variants, EachBuiltDiskHasTheManifestOfAllItsFiles) {
+  for (const english_variant& v : english_variants) {
+    SCOPED_TRACE(v.name);
+    const std::string dir = std::string(ORTHOVA_DISK_DIR) + (&v == &english_variants[0] ? "" : "-" + std::string(v.name));
+    temp_dir same;
+    DIR* d = opendir(dir.c_str());
+    ASSERT_NE(d, nullptr) << dir;
+    while (dirent* e = readdir(d)) {
+      std::string name = e->d_name;
+      struct stat st;
+      if (name == disk_manifest_name || strcasecmp(name.c_str(), "USERDICT.TXT") == 0 ||
+          stat((dir + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        continue;
+      ASSERT_TRUE(write_file(same.file(name), read_file(dir + "/" + name))) << name;
+    }
+    closedir(d);
+    char message[512];
+    ASSERT_TRUE(write_disk_manifest(same.path, message, sizeof message)) << message;
+    EXPECT_EQ(read_file(dir + "/" + disk_manifest_name), read_file(same.file(disk_manifest_name)));
+  }
 }
 
 TEST(variants, UnknownNamesAreRefusedWithTheKnownOnes) {
