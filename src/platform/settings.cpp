@@ -136,19 +136,32 @@ bool find_installed_disk(const english_variant& variant, std::string& dir, char*
   return false;
 }
 
-std::string user_disk_directory(const english_variant& variant) {
-  std::string base;
+namespace {
+
+// The user's data directory: $XDG_DATA_HOME, or ~/.local/share; empty when
+// neither can be told.
+std::string user_data_directory() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
   const char* home = std::getenv("HOME");
-  if (xdg != nullptr && xdg[0] == '/')
-    base = xdg;
-  else if (home != nullptr && home[0] != '\0')
-    base = std::string(home) + "/.local/share";
-  else
-    return std::string();
-  // American English keeps the directory it has always had, so that
-  // existing users keep their USERDICT.TXT.
-  return variant_directory(base + "/orthova/disk", variant);
+  if (xdg != nullptr && xdg[0] == '/') return xdg;
+  if (home != nullptr && home[0] != '\0') return std::string(home) + "/.local/share";
+  return std::string();
+}
+
+// Where earlier versions kept the user's copy: in orthova/, the folder an
+// installation into ~/.local fills too.
+std::string former_user_disk_directory(const english_variant& variant) {
+  std::string base = user_data_directory();
+  return base.empty() ? base : variant_directory(base + "/orthova/disk", variant);
+}
+
+}  // namespace
+
+std::string user_disk_directory(const english_variant& variant) {
+  std::string base = user_data_directory();
+  if (base.empty()) return base;
+  // American English keeps the plain name disk, as it always had.
+  return variant_directory(base + "/orthova-user/disk", variant);
 }
 
 bool platform_configure_from_environment(const english_variant& variant, char* error, size_t error_size) {
@@ -166,17 +179,30 @@ bool platform_configure_from_environment(const english_variant& variant, char* e
       std::snprintf(error, error_size, "HOME is not set and ORTHOVA_DRIVE_A names no program disk");
       return false;
     }
+    // Without an installed disk a whole copy of it still serves.
     std::string installed;
-    if (!find_installed_disk(variant, installed, error, error_size)) return false;
+    char missing[512];
+    const bool have_installed = find_installed_disk(variant, installed, missing, sizeof missing);
+    if (!have_installed) installed.clear();
     std::string copy;
-    switch (open_user_disk(installed, user, copy, error, error_size)) {
+    switch (open_user_disk(installed, user, former_user_disk_directory(variant), copy, error, error_size)) {
       case user_disk_outcome::current:
       case user_disk_outcome::refreshed: break;
       case user_disk_outcome::kept_previous:
-        std::fprintf(stderr, "%s: %s; the previous copy of the program disk stays in use\n",
-                     program_invocation_short_name, error);
+        if (have_installed)
+          std::fprintf(stderr, "%s: %s; the previous copy of the program disk stays in use\n",
+                       program_invocation_short_name, error);
+        else
+          std::fprintf(stderr, "%s: %s; the per-user copy %s is used instead\n", program_invocation_short_name,
+                       missing, user.c_str());
         break;
-      case user_disk_outcome::failed: return false;
+      case user_disk_outcome::failed:
+        if (!have_installed) {
+          // The copy's own failure, if any, after the missing disk's.
+          std::string why = error;
+          std::snprintf(error, error_size, "%s%s%s", missing, why.empty() ? "" : "; ", why.c_str());
+        }
+        return false;
     }
     platform_map_drive(0, copy.c_str());
   }

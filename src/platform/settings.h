@@ -11,8 +11,12 @@
 // the running program, in ../share/orthova/<variant> from its bin directory
 // (so a moved or unpacked prefix works); a program in the build tree uses
 // the build tree's disks (program-disk, program-disk-<variant>). The user's
-// copy is $XDG_DATA_HOME/orthova/disk (or ~/.local/share/orthova/disk) for
-// American English, disk-<variant> beside it for the others.
+// copy, with the user's own words, is $XDG_DATA_HOME/orthova-user/disk (or
+// ~/.local/share/orthova-user/disk) for American English, disk-<variant>
+// beside it for the others: a folder of the user's own, apart from
+// share/orthova, which an installation into ~/.local fills and an uninstall
+// removes. Earlier versions kept it in orthova/ there; the user's words are
+// carried over from it at the first start.
 #pragma once
 
 #include <array>
@@ -59,7 +63,8 @@ void settings_set_program_location(const std::string& dir, const std::string& da
 // top of this file). False with a message naming the places looked at.
 bool find_installed_disk(const english_variant& variant, std::string& dir, char* error, size_t error_size);
 
-// The user's copy of a variant's program disk; empty when HOME is unset and
+// The user's copy of a variant's program disk, the one place that names the
+// user's folder (the user's words live in it); empty when HOME is unset and
 // XDG_DATA_HOME names no absolute directory.
 std::string user_disk_directory(const english_variant& variant);
 
@@ -69,6 +74,7 @@ std::string user_disk_directory(const english_variant& variant);
 // variant. The user's copy is brought up to date with the installed disk as
 // one whole set first and drive A mapped to that copy (user_disk.h); the
 // user's own USERDICT.TXT is carried over untouched. A refresh that fails
-// leaves the previous copy in use, with a warning on standard error. Returns
-// true, or false with a message in error.
+// leaves the previous copy in use, and so does a missing installed disk, each
+// with a warning on standard error. Returns true, or false with a message in
+// error (an unsafe user's folder is one).
 bool platform_configure_from_environment(const english_variant& variant, char* error, size_t error_size);

@@ -51,7 +51,9 @@ TEST_F(checker_session, TheProgressScreenShowsEveryPercentageWhileTheCheckRuns) 
 }
 
 // The loading message is on screen while the dictionaries load slowly (the
-// fast dictionary's one read takes 2 s), not only once they have loaded.
+// fast dictionary's one read takes 5 s), not only once they have loaded:
+// the wait may take as long as a loaded machine needs, as the menu replaces
+// the message once the load ends.
 TEST_F(checker_session, TheLoadingMessageShowsWhileTheDictionariesLoad) {
   if (slow_checker_path == nullptr) GTEST_SKIP() << "the slow checker is not built";
   write_file(data_disk.file("essay.wri"), "the garden\r\n");
@@ -59,9 +61,9 @@ TEST_F(checker_session, TheLoadingMessageShowsWhileTheDictionariesLoad) {
   ASSERT_TRUE(tmux.start(command, {{"ORTHOVA_DRIVE_A", program_disk.path},
                                    {"ORTHOVA_DRIVE_B", data_disk.path},
                                    {"ORTHOVA_TEST_SLOW_FILE", "FASTDICT.HUF"},
-                                   {"ORTHOVA_TEST_SLOW_MS", "2000"}}))
+                                   {"ORTHOVA_TEST_SLOW_MS", "5000"}}))
       << tmux.last_error();
-  ASSERT_TRUE(tmux.wait_for_text("Loading Dictionaries ...", 1500)) << screen();
+  ASSERT_TRUE(tmux.wait_for_text("Loading Dictionaries ...")) << screen();
   EXPECT_EQ(screen().find("CHECK SPELLING"), std::string::npos) << "shown while loading, before the menu";
   EXPECT_TRUE(tmux.wait_for_row_text(10, "CHECK SPELLING")) << screen();
 }

@@ -5,6 +5,7 @@
 #include "program_run.h"
 #include "tmux_session.h"
 #include "tool_run.h"
+#include "user_disk.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,7 @@ TEST_F(installed, LayoutHoldsProgramsDisksManualPagesAndReadme) {
   }
   for (const char* variant : variants)
     for (const char* file : {"FASTDICT.IDX", "FASTDICT.HUF", "MAINDICT.IDX", "MAINDICT.HUF", "HUFFTREE.BIN", "help.txt",
-                             "parameters"})
+                             "parameters", "MANIFEST.TXT"})
       EXPECT_TRUE(file_exists(prefix + "/share/orthova/" + variant + "/" + file)) << variant << "/" << file;
   EXPECT_FALSE(file_exists(prefix + "/share/orthova/american/USERDICT.TXT"));
   EXPECT_NE(read_file(prefix + "/share/doc/orthova/README.md").find("# Orthova"), std::string::npos);
@@ -88,14 +89,21 @@ TEST_F(installed, ToolsRunFromTheMovedPrefix) {
   r = run("orthova-list", {"--variant", "british"}, "Teh colour of the sea");
   EXPECT_EQ(r.out, "Teh\n");
   // The user's copies were made from the moved prefix's disks.
-  EXPECT_EQ(read_file(home + "/.local/share/orthova/disk/MAINDICT.HUF"),
+  EXPECT_EQ(read_file(home + "/.local/share/orthova-user/disk/MAINDICT.HUF"),
             read_file(prefix + "/share/orthova/american/MAINDICT.HUF"));
-  EXPECT_EQ(read_file(home + "/.local/share/orthova/disk-british/MAINDICT.HUF"),
+  EXPECT_EQ(read_file(home + "/.local/share/orthova-user/disk-british/MAINDICT.HUF"),
             read_file(prefix + "/share/orthova/british/MAINDICT.HUF"));
 
   // The installed American disk passes the compiler's verify against its
-  // own words (each variant's disk is verified in the build tree).
+  // own words (each variant's disk is verified in the build tree). Under the
+  // sanitizers, where that verify takes minutes, the installed disk is shown
+  // to be the build's, which the build tree's verify covers.
   const std::string disk = prefix + "/share/orthova/american";
+  if (ORTHOVA_SANITIZED) {
+    for (const char* f : {"FASTDICT.IDX", "FASTDICT.HUF", "MAINDICT.IDX", "MAINDICT.HUF", "HUFFTREE.BIN", "MANIFEST.TXT"})
+      EXPECT_EQ(read_file(disk + "/" + f), read_file(std::string(ORTHOVA_DISK_DIR) + "/" + f)) << f;
+    return;
+  }
   tool_result main = run("orthova-mkdict", {"--dump", disk});
   tool_result fast = run("orthova-mkdict", {"--dump-fast", disk});
   ASSERT_EQ(main.status, 0) << main.err;
@@ -111,10 +119,12 @@ TEST_F(installed, ToolsRunFromTheMovedPrefix) {
 TEST_F(installed, TheUsersCopyFollowsTheDiskOfTheProgramThatRuns) {
   // The moved prefix's American disk made different: its help page.
   const std::string help = "/help.txt";
-  const std::string user_help = home + "/.local/share/orthova/disk" + help;
+  const std::string user_help = home + "/.local/share/orthova-user/disk" + help;
   const std::string installed_help = prefix + "/share/orthova/american" + help;
   const std::string built_help = read_file(installed_help);
   ASSERT_TRUE(write_file(installed_help, built_help + "Installed here.\n"));
+  char message[512];
+  ASSERT_TRUE(write_disk_manifest(prefix + "/share/orthova/american", message, sizeof message)) << message;
   ASSERT_EQ(run("orthova-list", {"-a"}, "*Zorblax\n#\n").status, 0);
   EXPECT_EQ(read_file(user_help), built_help + "Installed here.\n");
   // The build tree's program brings the same user's copy back to the build
@@ -128,6 +138,59 @@ TEST_F(installed, TheUsersCopyFollowsTheDiskOfTheProgramThatRuns) {
   EXPECT_EQ(read_file(user_help), built_help + "Installed here.\n");
 }
 #endif
+
+// The README's uninstall recipe, run as it stands on an installation into
+// ~/.local: every installed file goes, the user's folder with the user's
+// words stays, and a new installation finds them.
+TEST_F(installed, TheReadmesUninstallRecipeLeavesTheUsersWords) {
+  const std::string readme = read_file(std::string(ORTHOVA_SOURCE_DIR) + "/README.md");
+  size_t at = readme.find("<!-- uninstall -->");
+  ASSERT_NE(at, std::string::npos);
+  std::string recipe;
+  for (size_t line = readme.find('\n', at) + 1; line < readme.size();) {
+    size_t end = readme.find('\n', line);
+    std::string text = readme.substr(line, end - line);
+    line = end + 1;
+    if (text.empty() && recipe.empty()) continue;
+    if (text.rfind("    ", 0) != 0) break;
+    recipe += text.substr(4) + "\n";
+  }
+  ASSERT_NE(recipe.find("rm "), std::string::npos) << recipe;
+
+  const std::string local = home + "/.local";
+  auto install_into_local = [&] {
+    tool_result r = run_tool(ORTHOVA_CMAKE, {"--install", ORTHOVA_BINARY_DIR, "--prefix", local});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+  };
+  install_into_local();
+  prefix = local;
+  ASSERT_EQ(run("orthova-list", {"-a"}, "*Zorblax\n").status, 0);
+  tool_result r = run_tool("/usr/bin/env", {"HOME=" + home, "/bin/sh", "-e", "-c", recipe});
+  ASSERT_EQ(r.status, 0) << recipe << r.err;
+  r = run_tool("/usr/bin/find", {local, "-not", "-type", "d", "-not", "-path", local + "/share/orthova-user/*"});
+  EXPECT_EQ(r.out, "") << "left by the recipe:\n" << recipe;
+  EXPECT_NE(read_file(local + "/share/orthova-user/disk/USERDICT.TXT").find("Zorblax"), std::string::npos);
+  install_into_local();
+  EXPECT_EQ(run("orthova-list", {}, "Zorblax Quuxville").out, "Quuxville\n");
+}
+
+// The installed disks gone (a package removed, a prefix half deleted): a
+// whole per-user copy still serves, with one line of warning.
+TEST_F(installed, AWholeCopyServesWhenTheInstalledDiskIsGone) {
+  ASSERT_EQ(run("orthova-list", {}, "Teh").out, "Teh\n");
+  ASSERT_EQ(std::rename((prefix + "/share/orthova").c_str(), (prefix + "/share/orthova.gone").c_str()), 0);
+  tool_result r = run("orthova-list", {}, "Teh color");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "Teh\n");
+  EXPECT_EQ(r.err, "orthova-list: cannot find the american program disk: no directory " + prefix +
+                       "/share/orthova/american beside this program; the per-user copy " + home +
+                       "/.local/share/orthova-user/disk is used instead\n");
+  // A variant never copied has nothing to fall back on.
+  r = run("orthova-list", {"--variant", "british"}, "Teh");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "orthova-list: cannot find the british program disk: no directory " + prefix +
+                       "/share/orthova/british beside this program\n");
+}
 
 TEST_F(installed, CheckerStartsFromTheMovedPrefixInATerminal) {
   if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
@@ -150,8 +213,8 @@ TEST_F(installed, CheckerStartsFromTheMovedPrefixInATerminal) {
   ASSERT_TRUE(tmux.wait_for_row_text(10, "CHECK SPELLING")) << screen_of(tmux);
   ASSERT_TRUE(tmux.send_keys({"q"}));
   EXPECT_TRUE(tmux.wait_for_text("exit=0")) << screen_of(tmux);
-  EXPECT_TRUE(file_exists(home + "/.local/share/orthova/disk-canadian/MAINDICT.HUF"));
-  EXPECT_TRUE(file_exists(home + "/.local/share/orthova/disk-canadian/USERDICT.TXT"));
+  EXPECT_TRUE(file_exists(home + "/.local/share/orthova-user/disk-canadian/MAINDICT.HUF"));
+  EXPECT_TRUE(file_exists(home + "/.local/share/orthova-user/disk-canadian/USERDICT.TXT"));
 }
 
 TEST_F(installed, ACopyOfTheCheckerWithoutDisksSaysWhereItLooked) {

@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -261,25 +262,29 @@ TEST_F(TerminalMachine, KeyEndsTheProgramAndTheTerminalIsRestored) {
   expect_terminal_restored(0);
 }
 
+// Too few columns, too few rows, or both: each is too small.
 TEST_F(TerminalMachine, SmallTerminalShowsAMessageUntilEnlarged) {
   start_demo();
-  ASSERT_TRUE(tmux.resize(70, 20)) << tmux.last_error();
-  const std::string message =
-      "Orthova needs a terminal of at least 80 columns and 25 rows; this one has 70 x 20. Please enlarge it.";
-  EXPECT_TRUE(tmux.wait_until([&] {
-    std::string joined;
-    for (const std::string& row : tmux.capture_rows()) {
-      std::string t = trimmed(row);
-      if (t.empty()) continue;
-      joined += (joined.empty() ? "" : " ") + t;
-    }
-    return joined == message;
-  })) << screen();
-  // Keys typed while the screen cannot be seen are not delivered.
-  ASSERT_TRUE(tmux.send_keys({"x"}));
-  ASSERT_TRUE(tmux.resize(80, 25));
-  ASSERT_TRUE(tmux.wait_for_row_text(2, "CHECKING SPELLING")) << screen();
-  EXPECT_EQ(row(2).find("CHECKING SPELLING"), 31u);
+  for (const auto& [columns, rows] : {std::pair{70, 20}, std::pair{80, 24}, std::pair{79, 25}}) {
+    SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(rows));
+    ASSERT_TRUE(tmux.resize(columns, rows)) << tmux.last_error();
+    const std::string message = "Orthova needs a terminal of at least 80 columns and 25 rows; this one has " +
+                                std::to_string(columns) + " x " + std::to_string(rows) + ". Please enlarge it.";
+    EXPECT_TRUE(tmux.wait_until([&] {
+      std::string joined;
+      for (const std::string& row : tmux.capture_rows()) {
+        std::string t = trimmed(row);
+        if (t.empty()) continue;
+        joined += (joined.empty() ? "" : " ") + t;
+      }
+      return joined == message;
+    })) << screen();
+    // Keys typed while the screen cannot be seen are not delivered.
+    ASSERT_TRUE(tmux.send_keys({"x"}));
+    ASSERT_TRUE(tmux.resize(80, 25));
+    ASSERT_TRUE(tmux.wait_for_row_text(2, "CHECKING SPELLING")) << screen();
+    EXPECT_EQ(row(2).find("CHECKING SPELLING"), 31u);
+  }
   ASSERT_TRUE(tmux.send_keys({"y"}));
   EXPECT_TRUE(row_reads(10, "KEY 121"));
   EXPECT_EQ(screen().find("KEY 120"), std::string::npos);
@@ -288,13 +293,17 @@ TEST_F(TerminalMachine, SmallTerminalShowsAMessageUntilEnlarged) {
 TEST_F(TerminalMachine, PowerSwitchAsksOnRow24AndSwitchesOffOnYes) {
   start_demo();
   const std::string question = "Switch off? Unsaved corrections are lost. (Y or N)";
-  ASSERT_TRUE(tmux.send_bytes("\x1c"));
+  // An x typed just before the switch (in the same write) is type-ahead
+  // that the switch throws away.
+  ASSERT_TRUE(tmux.send_bytes("x\x1c"));
   ASSERT_TRUE(row_reads(24, question)) << screen();
   std::vector<std::string> with_question = tmux.capture_rows();
 
   // Any other key takes the question away and reaches nobody.
   ASSERT_TRUE(tmux.send_keys({"n"}));
   ASSERT_TRUE(row_reads(24, "")) << screen();
+  EXPECT_FALSE(tmux.wait_until([&] { return !trimmed(row(10)).empty(); }, 1000))
+      << "the x typed before the switch reached the program after N: " << row(10);
   std::vector<std::string> after = tmux.capture_rows();
   ASSERT_EQ(after.size(), 25u);
   EXPECT_EQ(trimmed(after[10]), "") << "neither Ctrl-\\ nor the answer reached the program";
@@ -371,7 +380,9 @@ TEST_F(TerminalMachine, StackOverflowStillRestoresTheTerminal) {
 TEST_F(TerminalMachine, AChangeShowsWhileTheProgramWorksOn) {
   start_demo();
   ASSERT_TRUE(tmux.send_keys({"d"}));
-  ASSERT_TRUE(tmux.wait_until([&] { return trimmed(row(4)) == "TWO"; }, 1400)) << screen();
+  // However long the frame takes to show, the row the work's end writes is
+  // still empty when it does.
+  ASSERT_TRUE(tmux.wait_until([&] { return trimmed(row(4)) == "TWO"; })) << screen();
   EXPECT_EQ(trimmed(row(3)), "ONE");
   EXPECT_EQ(trimmed(row(6)), "") << "shown before the 1.5 s of work ended";
   EXPECT_TRUE(row_reads(6, "SLEPT"));

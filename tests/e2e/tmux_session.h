@@ -2,13 +2,17 @@
 // tmux session of its own on a private server (tmux -L <unique socket>), with
 // keys sent and the screen read back as text and as attributed cells.
 //
-// Waits poll the pane every few tens of milliseconds up to a timeout (10 s by
-// default); nothing here sleeps a fixed time.
+// Waits poll the pane every few tens of milliseconds up to a timeout (60 s by
+// default: a wait returns as soon as its text shows, and a loaded machine
+// running the sanitizer build can take many seconds to start a program);
+// nothing here sleeps a fixed time.
 #pragma once
 
 #include <string>
 #include <utility>
 #include <vector>
+
+inline constexpr int default_wait_ms = 60000;
 
 // True when a tmux binary is on the PATH; e2e tests GTEST_SKIP otherwise.
 bool tmux_available();
@@ -59,14 +63,14 @@ class tmux_session {
 
   // Polls until the text shows anywhere on screen (within one row), until
   // row `row` holds it (row >= 0), or until a predicate holds.
-  bool wait_for_text(const std::string& text, int timeout_ms = 10000);
-  bool wait_for_row_text(int row, const std::string& text, int timeout_ms = 10000);
+  bool wait_for_text(const std::string& text, int timeout_ms = default_wait_ms);
+  bool wait_for_row_text(int row, const std::string& text, int timeout_ms = default_wait_ms);
   template <class Predicate>
-  bool wait_until(Predicate predicate, int timeout_ms = 10000);
+  bool wait_until(Predicate predicate, int timeout_ms = default_wait_ms);
 
   // The pane's first process (sh -c) has ended; its exit status.
   bool program_ended();
-  bool wait_for_end(int timeout_ms = 10000);
+  bool wait_for_end(int timeout_ms = default_wait_ms);
   int exit_status();
   // The pid of the pane's first process.
   int pane_pid();

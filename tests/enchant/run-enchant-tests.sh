@@ -46,7 +46,7 @@ echo "ok: enchant-2 and enchant-lsmod-2"
 # earlier in PATH).
 in_namespace /usr/bin/python3 "$here/pyenchant_test.py" || fail "python3-enchant"
 # The personal list is the one the other programs use.
-grep -qw blickety "$XDG_DATA_HOME/orthova/disk/USERDICT.TXT" || fail "blickety is not in USERDICT.TXT"
+grep -qw blickety "$XDG_DATA_HOME/orthova-user/disk/USERDICT.TXT" || fail "blickety is not in USERDICT.TXT"
 out=$(printf 'blickety zorpish\n' | "$list")
 [ "$out" = "zorpish" ] || fail "orthova-list after the adds listed: $out"
 echo "the provider's checks passed"

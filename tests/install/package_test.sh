@@ -58,7 +58,7 @@ for f in usr/bin/orthova usr/bin/orthova-list usr/bin/orthova-mkdict usr/bin/ort
   grep -qx "$f" "$work/contents" || fail "the package lacks $f"
 done
 for v in american british british-ize canadian australian; do
-  for f in FASTDICT.IDX FASTDICT.HUF MAINDICT.IDX MAINDICT.HUF HUFFTREE.BIN help.txt parameters; do
+  for f in FASTDICT.IDX FASTDICT.HUF MAINDICT.IDX MAINDICT.HUF HUFFTREE.BIN help.txt parameters MANIFEST.TXT; do
     grep -qx "usr/share/orthova/$v/$f" "$work/contents" || fail "the package lacks usr/share/orthova/$v/$f"
   done
 done
@@ -84,7 +84,7 @@ out=$(run "$bin/orthova-list" "$work/text.txt" | tr '\n' ' ')
 [ "$out" = "Teh colour centre " ] || fail "orthova-list (american) listed: $out"
 out=$(run "$bin/orthova-list" --variant british "$work/text.txt" | tr '\n' ' ')
 [ "$out" = "Teh " ] || fail "orthova-list --variant british listed: $out"
-cmp -s "$home/.local/share/orthova/disk/MAINDICT.HUF" "$root/usr/share/orthova/american/MAINDICT.HUF" ||
+cmp -s "$home/.local/share/orthova-user/disk/MAINDICT.HUF" "$root/usr/share/orthova/american/MAINDICT.HUF" ||
   fail "the per-user copy is not the packaged disk's"
 
 # The packaged provider, linked into enchant-2's folder (bound over it in

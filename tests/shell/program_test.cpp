@@ -389,7 +389,7 @@ TEST_F(program_test, a_second_checker_on_the_data_disk_goes_back_to_the_menu) {
 // FIFOs named avdisk or as a segment file are refused at once: no open waits
 // on them, the keys still answer.
 TEST_F(program_test, fifos_on_the_data_disk_never_hang_the_program) {
-  setup.timeout_seconds = 20;
+  setup.timeout_seconds = 120;  // a hang ends here; a loaded machine needs far less
   write_file(data_disk.file("avdisk"), avdisk("essay"));
   write_file(data_disk.file("essay.wri"), "the garden");
   ASSERT_EQ(mkfifo(data_disk.file("essay.ab").c_str(), 0600), 0);

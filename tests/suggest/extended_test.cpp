@@ -77,6 +77,7 @@ constexpr expected_rank well_known[] = {
     {"thw", "the", 5},
     // sound-alikes
     {"fone", "phone", 5}, {"nite", "night", 5}, {"fisiks", "physics", 5}, {"kwik", "quick", 5},
+    {"fonetik", "phonetic", 5},
     // a wrong first letter
     {"vacume", "vacuum", 5}, {"rong", "wrong", 5}, {"sience", "science", 5},
     // a length two away
@@ -175,6 +176,9 @@ TEST(EditCost, TypingErrorsCostLessThanOtherEdits) {
   EXPECT_LT(edit_cost("adress", "address"), edit_cost("adxess", "address"));
   EXPECT_LT(edit_cost("seperate", "separate"), edit_cost("sepxrate", "separate"));
   EXPECT_GT(edit_cost("bat", "cat"), edit_cost("cbt", "cat"));  // first letters are seldom wrong
+  // An exchange at the first letter is as seldom as a change there.
+  EXPECT_GT(edit_cost("hte", "the"), edit_cost("teh", "the"));
+  EXPECT_GT(edit_cost("rbead", "bread"), edit_cost("braed", "bread"));
 }
 
 TEST(WordLevels, RoundTripAndRefusal) {

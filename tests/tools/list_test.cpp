@@ -332,7 +332,7 @@ TEST_F(list_fixture, DefaultProgramDiskIsTheUsersCopyOrDriveA) {
   r = run_tool("/usr/bin/env", {"-u", "ORTHOVA_DRIVE_A", "XDG_DATA_HOME=" + home.path, ORTHOVA_LIST}, "teh cat");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "teh\n");
-  EXPECT_TRUE(file_exists(home.path + "/orthova/disk/MAINDICT.HUF"));
+  EXPECT_TRUE(file_exists(home.path + "/orthova-user/disk/MAINDICT.HUF"));
 }
 
 // Eight first starts at once, each making the user's copy: every one checks
@@ -346,7 +346,7 @@ TEST_F(list_fixture, FirstStartsAtOnceAllSucceed) {
   ASSERT_EQ(r.status, 0) << r.err;
   for (int i = 1; i <= 8; ++i) EXPECT_EQ(read_file(data.file("out" + std::to_string(i))), "teh\n0\n") << i;
   int copies = 0;
-  for (const auto& e : std::filesystem::directory_iterator(home.path + "/orthova"))
+  for (const auto& e : std::filesystem::directory_iterator(home.path + "/orthova-user"))
     if (e.path().filename().string().rfind("disk.copy-", 0) == 0) ++copies;
   EXPECT_EQ(copies, 1);
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,19 @@ TEST_F(mkdict_fixture, BuildsVerifiesAndDumps) {
   r = run_tool(ORTHOVA_MKDICT, {"-q", "--verify", out, "-f", fast, main});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("verified"), std::string::npos) << r.out;
+  // A sample checks every third form and non-word, from the first.
+  size_t fast_forms = 0, main_forms = 0, non_words = 0;
+  ASSERT_EQ(std::sscanf(r.out.substr(r.out.find("verified: ")).c_str(),
+                        "verified: %zu fast and %zu main word forms found, %zu non-words", &fast_forms, &main_forms,
+                        &non_words),
+            3)
+      << r.out;
+  r = run_tool(ORTHOVA_MKDICT, {"-q", "--verify", out, "--sample", "3", "-f", fast, main});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  char sampled[160];
+  std::snprintf(sampled, sizeof sampled, "verified: %zu fast and %zu main word forms found, %zu non-words listed",
+                (fast_forms + 2) / 3, (main_forms + 2) / 3, (non_words + 2) / 3);
+  EXPECT_NE(r.out.find(sampled), std::string::npos) << r.out;
   // Checked against more words than it holds, verify lists what is missing.
   std::string more = list("more.txt", "the\nand\ncat\nParis\nNASA\nzebra\nwombat\n");
   r = run_tool(ORTHOVA_MKDICT, {"-q", "--verify", out, "-f", fast, more});
@@ -208,6 +222,7 @@ TEST_F(mkdict_fixture, ErrorsAndUsage) {
       {{"-o", dir.file("x"), "-b", "0", main}, 2, "block size"},
       {{"-o", dir.file("x"), "-b", "40000", main}, 2, "block size"},
       {{"-o", dir.file("x"), "-b"}, 2, "needs a value"},
+      {{"--verify", dir.path, "--sample", "0", main}, 2, "sample must be a number"},
       {{"-o", dir.file("x"), "--dump", dir.path}, 2, "only one"},
       {{"-o", dir.file("x"), dir.file("absent.txt")}, 1, "absent.txt"},
       {{"--dump", dir.file("nothing")}, 1, "HUFFTREE.BIN"},

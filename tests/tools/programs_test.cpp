@@ -5,9 +5,12 @@
 #include "program_run.h"
 #include "settings.h"
 #include "tool_run.h"
+#include "user_disk.h"
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <climits>
@@ -120,12 +123,12 @@ TEST(variants, ADiskNamedByTheDriveSettingIsUsedWhateverTheVariant) {
   tool_result r = list_as_user(home, {"--variant", "american"}, "colour color", {"ORTHOVA_DRIVE_A=" + disk.path});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "color\n");
-  EXPECT_FALSE(file_exists(home.path + "/.local/share/orthova/disk"));
+  EXPECT_FALSE(file_exists(home.path + "/.local/share/orthova-user/disk"));
 }
 
 TEST(variants, EachHasItsOwnUserCopyAndUserDictionary) {
   temp_dir home;
-  const std::string share = home.path + "/.local/share/orthova/";
+  const std::string share = home.path + "/.local/share/orthova-user/";
   // A word added in the pipe protocol goes into the British user dictionary only.
   tool_result r = list_as_user(home, {"-a", "--variant", "british"}, "*Zorblax\n#\n");
   ASSERT_EQ(r.status, 0) << r.err;
@@ -140,6 +143,69 @@ TEST(variants, EachHasItsOwnUserCopyAndUserDictionary) {
   // Refreshing a copy from the installed disk keeps its user dictionary.
   ASSERT_TRUE(write_file(share + "disk-british/MAINDICT.HUF", "stale"));
   EXPECT_EQ(list_as_user(home, {"--variant", "british"}, "Zorblax colour").out, "");
+}
+
+// The user's words live in a folder of their own, apart from share/orthova
+// (which an installation into ~/.local fills): the words an earlier version
+// kept there come along at the first start, and the folder is private.
+TEST(variants, TheUsersWordsMoveToAFolderOfTheirOwn) {
+  temp_dir home;
+  const std::string earlier = home.path + "/.local/share/orthova/disk";
+  ASSERT_EQ(system(("mkdir -p '" + earlier + "'").c_str()), 0);
+  ASSERT_TRUE(write_file(earlier + "/USERDICT.TXT", "Zorblax  \x1a"));
+  tool_result r = list_as_user(home, {}, "Zorblax Quuxville");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Quuxville\n");
+  const std::string folder = home.path + "/.local/share/orthova-user";
+  EXPECT_NE(read_file(folder + "/disk/USERDICT.TXT").find("Zorblax"), std::string::npos);
+  struct stat st;
+  ASSERT_EQ(stat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// A user's folder that other users could change is refused before anything
+// in it is used: one line naming the directory, exit status 1.
+TEST(variants, AnUnsafeUsersFolderIsRefused) {
+  temp_dir home;
+  const std::string share = home.path + "/.local/share";
+  ASSERT_EQ(system(("mkdir -p '" + share + "'").c_str()), 0);
+  ASSERT_EQ(chmod(share.c_str(), 0777), 0);
+  for (const std::string& program : {std::string(ORTHOVA_LIST), std::string(ORTHOVA_PROGRAM)}) {
+    SCOPED_TRACE(program);
+    tool_result r = run_tool("/usr/bin/env",
+                             {"-u", "ORTHOVA_DRIVE_A", "-u", "ORTHOVA_VARIANT", "-u", "XDG_DATA_HOME",
+                              "HOME=" + home.path, program},
+                             "the");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, base_name(program) + ": not using " + share + "/orthova-user: " + share +
+                         " is writable by other users\n");
+  }
+  EXPECT_FALSE(file_exists(share + "/orthova-user"));
+}
+
+// Each built disk's manifest is the disk build's last step: it names every
+// file the disk holds, as the programs' own writer of manifests would.
+TEST(variants, EachBuiltDiskHasTheManifestOfAllItsFiles) {
+  for (const english_variant& v : english_variants) {
+    SCOPED_TRACE(v.name);
+    const std::string dir = std::string(ORTHOVA_DISK_DIR) + (&v == &english_variants[0] ? "" : "-" + std::string(v.name));
+    temp_dir same;
+    DIR* d = opendir(dir.c_str());
+    ASSERT_NE(d, nullptr) << dir;
+    while (dirent* e = readdir(d)) {
+      std::string name = e->d_name;
+      struct stat st;
+      if (name == disk_manifest_name || strcasecmp(name.c_str(), "USERDICT.TXT") == 0 ||
+          stat((dir + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        continue;
+      ASSERT_TRUE(write_file(same.file(name), read_file(dir + "/" + name))) << name;
+    }
+    closedir(d);
+    char message[512];
+    ASSERT_TRUE(write_disk_manifest(same.path, message, sizeof message)) << message;
+    EXPECT_EQ(read_file(dir + "/" + disk_manifest_name), read_file(same.file(disk_manifest_name)));
+  }
 }
 
 TEST(variants, UnknownNamesAreRefusedWithTheKnownOnes) {

@@ -1,6 +1,8 @@
 // The user's program disk: one whole copy of the installed disk, refreshed as
 // a set, with USERDICT.TXT carried over, failures that keep the previous
-// copy, starts at once, and a running checker that keeps its answers.
+// copy, starts at once, a running checker that keeps its answers, sets that
+// do not match their manifest, the earlier layout's words carried over, and
+// a user's folder that other users can reach.
 #include "dict_writer.h"
 #include "engine.h"
 #include "headless.h"
@@ -12,10 +14,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -32,8 +38,10 @@ struct user_disk_fixture : ::testing::Test {
   temp_dir installed;
   temp_dir home;
   std::string user;
+  std::string former;  // where an earlier version kept the copy
   void SetUp() override {
-    user = home.path + "/orthova/disk";
+    user = home.path + "/orthova-user/disk";
+    former = home.path + "/orthova/disk";
     install(main_words);
   }
   void TearDown() override { user_disk_fail_copy(0); }
@@ -49,18 +57,25 @@ struct user_disk_fixture : ::testing::Test {
       timespec times[2] = {{stamp, 0}, {stamp, 0}};
       utimensat(AT_FDCWD, installed.file(f).c_str(), times, 0);
     }
+    seal();
+  }
+
+  // The installed disk's manifest, as the disk build writes it.
+  void seal() {
+    char message[512];
+    ASSERT_TRUE(write_disk_manifest(installed.path, message, sizeof message)) << message;
   }
 
   user_disk_outcome open(std::string& copy, std::string* message = nullptr) {
     char text[512];
-    user_disk_outcome o = open_user_disk(installed.path, user, copy, text, sizeof text);
+    user_disk_outcome o = open_user_disk(installed.path, user, former, copy, text, sizeof text);
     if (message) *message = text;
     return o;
   }
 
   std::vector<std::string> copies() {
     std::vector<std::string> out;
-    if (DIR* d = opendir((home.path + "/orthova").c_str())) {
+    if (DIR* d = opendir((home.path + "/orthova-user").c_str())) {
       while (dirent* e = readdir(d))
         if (std::strncmp(e->d_name, "disk.copy-", 10) == 0) out.push_back(e->d_name);
       closedir(d);
@@ -183,25 +198,38 @@ TEST_F(user_disk_fixture, ARefreshFailingHalfWayKeepsThePreviousCopy) {
   EXPECT_NE(message.find("cannot copy"), std::string::npos) << message;
 }
 
-TEST_F(user_disk_fixture, TheOlderPlainDirectoryIsTakenOverWithTheUsersWords) {
-  ASSERT_EQ(mkdir((home.path + "/orthova").c_str(), 0755), 0);
-  ASSERT_EQ(mkdir(user.c_str(), 0755), 0);
-  for (const char* f : {"FASTDICT.HUF", "FASTDICT.IDX", "MAINDICT.HUF", "MAINDICT.IDX", "HUFFTREE.BIN", "help.txt"})
-    write_file(user + "/" + f, read_file(installed.file(f)));
-  write_file(user + "/USERDICT.TXT", "gnu  \x1a");
-  write_file(user + "/notes", "mine");
-  std::string copy;
-  ASSERT_EQ(open(copy), user_disk_outcome::refreshed);
-  EXPECT_TRUE(is_link(user));
-  EXPECT_EQ(read_file(user + "/USERDICT.TXT"), "gnu  \x1a");
-  bool kept = false;
-  if (DIR* d = opendir((home.path + "/orthova").c_str())) {
-    while (dirent* e = readdir(d))
-      if (std::strncmp(e->d_name, "disk.old-", 9) == 0)
-        kept = read_file(home.path + "/orthova/" + e->d_name + "/notes") == "mine";
-    closedir(d);
+// An earlier version kept the copy in orthova/, beside an installation
+// into ~/.local: a plain directory at first, then a link to a copy. The
+// first start takes the user's words from there, as the same file, and
+// leaves the earlier place as it was.
+TEST_F(user_disk_fixture, TheEarlierLayoutsWordsAreCarriedOverAsTheSameFile) {
+  for (bool as_link : {false, true}) {
+    SCOPED_TRACE(as_link ? "a link to a copy" : "a plain directory");
+    temp_dir other;
+    user = other.path + "/orthova-user/disk";
+    former = other.path + "/orthova/disk";
+    ASSERT_EQ(mkdir((other.path + "/orthova").c_str(), 0755), 0);
+    const std::string dir = as_link ? other.path + "/orthova/disk.copy-Ab12Cd" : former;
+    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    if (as_link) {
+      ASSERT_EQ(symlink("disk.copy-Ab12Cd", former.c_str()), 0);
+    }
+    write_file(dir + "/USERDICT.TXT", "gnu  \x1a");
+    write_file(dir + "/MAINDICT.HUF", "from an earlier build");
+    std::string copy;
+    ASSERT_EQ(open(copy), user_disk_outcome::refreshed);
+    EXPECT_EQ(read_file(user + "/USERDICT.TXT"), "gnu  \x1a");
+    EXPECT_EQ(inode(user + "/USERDICT.TXT"), inode(dir + "/USERDICT.TXT")) << "one file: nothing lost on upgrade";
+    EXPECT_TRUE(accepts(user, "gnu"));
+    expect_whole(user);
+    EXPECT_EQ(read_file(dir + "/MAINDICT.HUF"), "from an earlier build") << "the earlier place is left alone";
+    // Once the new folder has a copy, its words are the ones carried on.
+    ASSERT_EQ(unlink((dir + "/USERDICT.TXT").c_str()), 0);
+    write_file(dir + "/USERDICT.TXT", "gnat  \x1a");
+    install(as_link ? main_words : other_words);
+    ASSERT_EQ(open(copy), user_disk_outcome::refreshed);
+    EXPECT_EQ(read_file(user + "/USERDICT.TXT"), "gnu  \x1a");
   }
-  EXPECT_TRUE(kept) << "what else the user kept there is put aside, not removed";
 }
 
 // Runs body in n child processes at once; true when every one exited 0.
@@ -311,6 +339,251 @@ TEST_F(user_disk_fixture, WordsAddedOnAnOldCopyAfterARefreshAreKept) {
   EXPECT_EQ(copies().size(), 1u) << "the old copies are gone";
   EXPECT_NE(read_file(user + "/USERDICT.TXT").find("Zorblax"), std::string::npos);
   EXPECT_TRUE(accepts(user, "Zorblax"));
+}
+
+}  // namespace
+
+namespace {
+
+const char* const disk_files[] = {"FASTDICT.HUF", "FASTDICT.IDX", "MAINDICT.HUF", "MAINDICT.IDX", "HUFFTREE.BIN",
+                                  "help.txt"};
+
+// The files of a build kept aside, to be put back one at a time as a
+// package upgrade does.
+std::vector<std::string> built_set(const std::string& dir) {
+  std::vector<std::string> out;
+  for (const char* f : disk_files) out.push_back(read_file(dir + "/" + f));
+  out.push_back(read_file(dir + "/MANIFEST.TXT"));
+  return out;
+}
+
+// A package upgrade from one set to another stopped after the files named:
+// every start in between uses the previous whole copy, and says which
+// installed file is wrong; a first start then has no copy to use and fails
+// naming it. Once the upgrade is done, the next start refreshes.
+TEST_F(user_disk_fixture, AHalfUpgradedDiskIsNeverCopied) {
+  std::string copy;
+  ASSERT_EQ(open(copy), user_disk_outcome::refreshed);
+  const std::vector<std::string> old_set = built_set(installed.path);
+  install(other_words);
+  const std::vector<std::string> new_set = built_set(installed.path);
+  struct upgrade_step {
+    std::vector<size_t> replaced;  // indexes into disk_files; 6 is the manifest
+    const char* named;             // what the message says of the file
+  };
+  const std::vector<upgrade_step> steps = {
+      {{3}, "MAINDICT.IDX is not the file"},  // a new index, the old manifest
+      {{2, 3}, "MAINDICT.HUF has 24 bytes, not 25"},  // both new, the manifest still old
+      // The new manifest first, every file still old; then some files new:
+      // the message names the first old file that differs.
+      {{6}, " is not the file"},
+      {{0, 1, 2, 6}, " is not the file"},
+  };
+  for (const upgrade_step& step : steps) {
+    SCOPED_TRACE(step.named);
+    for (size_t i = 0; i < 7; ++i) {
+      bool replaced = std::find(step.replaced.begin(), step.replaced.end(), i) != step.replaced.end();
+      std::string name = i < 6 ? disk_files[i] : "MANIFEST.TXT";
+      write_file(installed.file(name), replaced ? new_set[i] : old_set[i]);
+    }
+    // While the manifest is the old one, the copy in use is still the
+    // installed set's, whole.
+    const bool new_manifest = step.replaced.back() == 6;
+    std::string used, message;
+    EXPECT_EQ(open(used, &message), new_manifest ? user_disk_outcome::kept_previous : user_disk_outcome::current);
+    EXPECT_EQ(used, copy);
+    if (new_manifest) {
+      EXPECT_EQ(message.find("the installed program disk " + installed.path + " is not one whole set: "), 0u) << message;
+      EXPECT_NE(message.find(step.named), std::string::npos) << message;
+    }
+    EXPECT_EQ(copies().size(), 1u) << "no half copy is left";
+    EXPECT_TRUE(accepts(user, "zebra")) << "the old set, whole";
+
+    temp_dir first;
+    std::string kept_user = user;
+    user = first.path + "/orthova-user/disk";
+    EXPECT_EQ(open(used, &message), user_disk_outcome::failed);
+    EXPECT_NE(message.find(step.named), std::string::npos) << message;
+    user = kept_user;
+  }
+  for (size_t i = 0; i < 7; ++i) write_file(installed.file(i < 6 ? disk_files[i] : "MANIFEST.TXT"), new_set[i]);
+  ASSERT_EQ(open(copy), user_disk_outcome::refreshed);
+  EXPECT_TRUE(accepts(user, "zonal"));
+}
+
+// The copy is checked before it is used: a copy whose file was changed or
+// removed is made again; a file dropped from the installed disk leaves the
+// copy too; with no installed disk a whole copy is used as it is and a
+// broken one names its fault.
+TEST_F(user_disk_fixture, TheCopyIsCheckedBeforeItIsUsed) {
+  std::string copy, used, message;
+  ASSERT_EQ(open(copy), user_disk_outcome::refreshed);
+  write_file(copy + "/USERDICT.TXT", "gnu  \x1a");
+  EXPECT_EQ(open(used), user_disk_outcome::current);
+  for (const char* damage : {"changed", "removed"}) {
+    SCOPED_TRACE(damage);
+    if (std::string(damage) == "changed")
+      write_file(user + "/MAINDICT.HUF", "stale");
+    else
+      ASSERT_EQ(unlink((user + "/FASTDICT.IDX").c_str()), 0);
+    ASSERT_EQ(open(used), user_disk_outcome::refreshed);
+    expect_whole(user);
+    EXPECT_EQ(read_file(user + "/USERDICT.TXT"), "gnu  \x1a");
+  }
+
+  ASSERT_EQ(unlink(installed.file("help.txt").c_str()), 0);
+  seal();
+  ASSERT_EQ(open(used), user_disk_outcome::refreshed) << "a file dropped from the installed disk";
+  EXPECT_FALSE(file_exists(user + "/help.txt"));
+
+  EXPECT_EQ(open_user_disk("", user, former, used, nullptr, 0), user_disk_outcome::kept_previous);
+  char text[512];
+  EXPECT_EQ(open_user_disk("", user, former, used, text, sizeof text), user_disk_outcome::kept_previous);
+  EXPECT_STREQ(text, "");
+  EXPECT_TRUE(accepts(used, "zebra"));
+  write_file(user + "/MAINDICT.IDX", "");
+  EXPECT_EQ(open_user_disk("", user, former, used, text, sizeof text), user_disk_outcome::failed);
+  EXPECT_NE(std::string(text).find("is not whole: MAINDICT.IDX has 0 bytes"), std::string::npos) << text;
+  temp_dir none;
+  EXPECT_EQ(open_user_disk("", none.path + "/orthova-user/disk", "", used, text, sizeof text),
+            user_disk_outcome::failed);
+  EXPECT_STREQ(text, "");
+  EXPECT_FALSE(file_exists(none.path + "/orthova-user")) << "nothing is made without an installed disk";
+}
+
+uid_t nobody_uid() {
+  passwd* pw = getpwnam("nobody");
+  return pw != nullptr ? pw->pw_uid : 65534;
+}
+
+// Runs body as the user nobody in a child process; true when it returned true.
+template <class Body>
+bool as_nobody(Body body) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    uid_t uid = nobody_uid();
+    if (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0) _exit(2);
+    _exit(body() ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Another user's hand in the user's folder or above it: the folder is
+// refused, naming the directory, before anything in it is touched.
+TEST_F(user_disk_fixture, AFolderOtherUsersCanReachIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to act as the user nobody";
+  ASSERT_EQ(chmod(home.path.c_str(), 0755), 0);  // nobody may pass through
+  const std::string folder = home.path + "/orthova-user";
+  temp_dir victim_dir;
+  write_file(victim_dir.file("precious"), "mine");
+
+  // nobody makes a world-writable folder in a shared sticky directory, with
+  // the user's disk a link to a copy that is a link to the victim's files.
+  ASSERT_EQ(chmod(home.path.c_str(), 01777), 0);
+  ASSERT_TRUE(as_nobody([&] {
+    return mkdir(folder.c_str(), 0777) == 0 && chmod(folder.c_str(), 0777) == 0 &&
+           symlink(victim_dir.path.c_str(), (folder + "/disk.copy-evil").c_str()) == 0 &&
+           symlink("disk.copy-evil", (folder + "/disk").c_str()) == 0;
+  }));
+  std::string copy, message;
+  EXPECT_EQ(open(copy, &message), user_disk_outcome::failed);
+  EXPECT_EQ(message, "not using " + folder + ": " + folder + " is owned by someone else");
+  EXPECT_EQ(read_file(victim_dir.file("precious")), "mine");
+  ASSERT_TRUE(as_nobody([&] {
+    return unlink((folder + "/disk").c_str()) == 0 && unlink((folder + "/disk.copy-evil").c_str()) == 0 &&
+           rmdir(folder.c_str()) == 0;
+  }));
+
+  struct hostile {
+    const char* what;
+    mode_t above;      // the mode of the directory holding the folder
+    bool folder_ours;  // the folder exists, the user's own, with folder_mode
+    mode_t folder_mode;
+    std::string named;  // "" when the folder is to be used
+  };
+  const std::vector<hostile> cases = {
+      {"a world-writable directory above", 0777, false, 0, home.path + " is writable by other users"},
+      {"a group-writable directory above", 0775, false, 0, home.path + " is writable by other users"},
+      {"a sticky shared directory above", 01777, false, 0, ""},
+      {"a world-writable folder", 0755, true, 0777, folder + " is writable by other users"},
+      {"a group-writable folder", 0755, true, 0770, folder + " is writable by other users"},
+      {"a folder others may read", 0755, true, 0755, ""},
+  };
+  for (const hostile& c : cases) {
+    SCOPED_TRACE(c.what);
+    rmdir(folder.c_str());
+    ASSERT_EQ(chmod(home.path.c_str(), c.above), 0);
+    if (c.folder_ours) {
+      ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+      ASSERT_EQ(chmod(folder.c_str(), c.folder_mode), 0);
+    }
+    user_disk_outcome o = open(copy, &message);
+    if (c.named.empty()) {
+      EXPECT_EQ(o, user_disk_outcome::refreshed) << message;
+      struct stat st;
+      ASSERT_EQ(stat(folder.c_str(), &st), 0);
+      if (!c.folder_ours) {
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << "made private";
+      }
+      ASSERT_EQ(system(("rm -rf '" + folder + "'").c_str()), 0);
+    } else {
+      EXPECT_EQ(o, user_disk_outcome::failed);
+      EXPECT_EQ(message, "not using " + folder + ": " + c.named);
+      if (!c.folder_ours) {
+        EXPECT_FALSE(file_exists(folder)) << "nothing is made in an unsafe place";
+      }
+    }
+  }
+
+  // A directory above owned by someone else, and the folder a link.
+  ASSERT_EQ(chmod(home.path.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(home.file("theirs").c_str(), 0755), 0);
+  ASSERT_EQ(chown(home.file("theirs").c_str(), nobody_uid(), nobody_uid()), 0);
+  user = home.path + "/theirs/orthova-user/disk";
+  EXPECT_EQ(open(copy, &message), user_disk_outcome::failed);
+  EXPECT_EQ(message, "not using " + home.path + "/theirs/orthova-user: " + home.path + "/theirs is owned by someone else");
+  ASSERT_EQ(symlink(victim_dir.path.c_str(), folder.c_str()), 0);
+  user = folder + "/disk";
+  EXPECT_EQ(open(copy, &message), user_disk_outcome::failed);
+  EXPECT_EQ(message, "not using " + folder + ": " + folder + " is a symbolic link");
+  EXPECT_EQ(read_file(victim_dir.file("precious")), "mine");
+}
+
+// Inside the folder no link is followed: a lock that is a link, a copy that
+// is a link and a file in an old copy that is a link leave what they name
+// alone.
+TEST_F(user_disk_fixture, NothingInTheFolderIsReachedThroughALink) {
+  temp_dir victim;
+  write_file(victim.file("precious"), "mine");
+  const std::string folder = home.path + "/orthova-user";
+  std::string copy, message;
+  ASSERT_EQ(open(copy), user_disk_outcome::refreshed);
+
+  ASSERT_EQ(symlink(victim.file("precious").c_str(), (folder + "/disk.lock.new").c_str()), 0);
+  ASSERT_EQ(rename((folder + "/disk.lock.new").c_str(), (folder + "/disk.lock").c_str()), 0);
+  EXPECT_EQ(open(copy, &message), user_disk_outcome::failed);
+  EXPECT_EQ(message, "cannot open " + folder + "/disk.lock: it is a symbolic link");
+  ASSERT_EQ(unlink((folder + "/disk.lock").c_str()), 0);
+
+  ASSERT_EQ(symlink(victim.path.c_str(), (folder + "/disk.copy-evil").c_str()), 0);
+  ASSERT_EQ(mkdir((folder + "/disk.copy-old").c_str(), 0700), 0);
+  ASSERT_EQ(symlink(victim.file("precious").c_str(), (folder + "/disk.copy-old/MAINDICT.HUF").c_str()), 0);
+  install(other_words);
+  ASSERT_EQ(open(copy), user_disk_outcome::refreshed);
+  EXPECT_FALSE(file_exists(folder + "/disk.copy-old")) << "the old copy is removed";
+  EXPECT_EQ(read_file(victim.file("precious")), "mine");
+
+  ASSERT_EQ(unlink(user.c_str()), 0);
+  ASSERT_EQ(symlink("disk.copy-evil", user.c_str()), 0);
+  EXPECT_EQ(open(copy, &message), user_disk_outcome::refreshed) << message;
+  EXPECT_NE(copy, folder + "/disk.copy-evil");
+  EXPECT_EQ(read_file(victim.file("precious")), "mine");
+  ASSERT_EQ(unlink(user.c_str()), 0);
+  ASSERT_EQ(symlink(victim.path.c_str(), user.c_str()), 0);
+  EXPECT_EQ(open(copy, &message), user_disk_outcome::failed);
+  EXPECT_EQ(message, user + " is not a link to a copy of the program disk in " + folder + "; move it aside");
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ constexpr int default_pieces = 64;
 
 const char usage_text[] =
     "usage: orthova-mkdict [options] -o DIR WORDLIST...\n"
-    "       orthova-mkdict --verify DIR [-f LIST]... WORDLIST...\n"
+    "       orthova-mkdict --verify DIR [--sample N] [-f LIST]... WORDLIST...\n"
     "       orthova-mkdict --dump DIR | --dump-fast DIR | --dump-exact DIR\n"
     "\n"
     "Builds FASTDICT.IDX, FASTDICT.HUF, MAINDICT.IDX, MAINDICT.HUF and HUFFTREE.BIN\n"
@@ -51,6 +51,7 @@ const char usage_text[] =
     "  -q, --quiet             print nothing but errors\n"
     "      --verify DIR        load DIR through the engine and check every word\n"
     "                          of the lists, and near misses of them\n"
+    "      --sample N          with --verify, check every Nth of them only\n"
     "      --dump DIR          list the main dictionary's words\n"
     "      --dump-fast DIR     list the fast dictionary's words\n"
     "      --dump-exact DIR    list the exact-form table's words\n"
@@ -196,6 +197,7 @@ int main(int argc, char** argv) {
   long fast_block_size = 0;
   long split = 50;
   long piece_count = default_pieces;
+  long sample = 1;
   bool quiet = false, dump_fast = false, dump_exact_table = false, accent_free = false;
 
   for (int i = 1; i < argc; ++i) {
@@ -239,6 +241,9 @@ int main(int argc, char** argv) {
     } else if (a == "--pieces-file") {
       if (!value(v)) return usage_error("option needs a value:", argv[i]);
       pieces_file = v;
+    } else if (a == "--sample") {
+      if (!value(v)) return usage_error("option needs a value:", argv[i]);
+      if (!parse_number(v, 1, 1000000, sample)) return usage_error("sample must be a number from 1 to 1000000:", v);
     } else if (a == "--verify") {
       if (!value(v)) return usage_error("option needs a value:", argv[i]);
       verify_dir = v;
@@ -268,7 +273,8 @@ int main(int argc, char** argv) {
       !load_lists(main_files, "main", accent_free, main, exact, quiet))
     return 1;
 
-  if (!verify_dir.empty()) return verify_dictionaries(verify_dir, fast, main, stdout, 20, exact);
+  if (!verify_dir.empty())
+    return verify_dictionaries(verify_dir, fast, main, stdout, 20, static_cast<size_t>(sample), exact);
 
   if (mkdir(output.c_str(), 0777) != 0 && errno != EEXIST) {
     std::fprintf(stderr, "orthova-mkdict: cannot create %s: %s\n", output.c_str(), std::strerror(errno));

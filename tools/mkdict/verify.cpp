@@ -342,8 +342,16 @@ int verify_exact_session(const std::string& dir, const std::vector<std::string>&
   return missed.empty() && passed.empty() ? 0 : 1;
 }
 
+// Every nth of items, from the first.
+static std::vector<std::string> every_nth(const std::vector<std::string>& items, size_t n) {
+  if (n <= 1) return items;
+  std::vector<std::string> kept;
+  for (size_t i = 0; i < items.size(); i += n) kept.push_back(items[i]);
+  return kept;
+}
+
 int verify_dictionaries(const std::string& dir, const std::vector<std::string>& fast,
-                        const std::vector<std::string>& main, std::FILE* out, int max_report,
+                        const std::vector<std::string>& main, std::FILE* out, int max_report, size_t sample,
                         const std::vector<std::string>& exact) {
   // The files as a reader independent of the engine sees them.
   dict_contents contents[2];
@@ -365,9 +373,9 @@ int verify_dictionaries(const std::string& dir, const std::vector<std::string>& 
   everything.insert(everything.end(), main.begin(), main.end());
   std::sort(everything.begin(), everything.end());
   everything.erase(std::unique(everything.begin(), everything.end()), everything.end());
-  const std::vector<std::string> fast_forms = all_forms(fast);
-  const std::vector<std::string> main_forms = all_forms(main);
-  const std::vector<std::string> wrong = non_words(everything);
+  const std::vector<std::string> fast_forms = every_nth(all_forms(fast), sample);
+  const std::vector<std::string> main_forms = every_nth(all_forms(main), sample);
+  const std::vector<std::string> wrong = every_nth(non_words(everything), sample);
 
   int status = in_child([&] { return verify_fast_session(first.path, fast_forms, wrong, out, max_report); });
   status |= in_child([&] { return verify_main_session(second.path, main_forms, out, max_report); });

@@ -12,11 +12,13 @@
 // table's (select_exact_words). Checks run on copies of the five files and
 // the table in a temporary directory (so the engine's new user dictionary
 // is made there, empty), each session in a child process. Writes a summary
-// and up to max_report failures of each kind to out. Returns 0 when
-// everything holds, 1 otherwise.
+// and up to max_report failures of each kind to out. With sample above 1,
+// every sample-th word form and non-word is checked (the non-words still
+// judged against every word of the lists). Returns 0 when everything holds,
+// 1 otherwise.
 int verify_dictionaries(const std::string& dir, const std::vector<std::string>& fast,
                         const std::vector<std::string>& main, std::FILE* out, int max_report = 20,
-                        const std::vector<std::string>& exact = {});
+                        size_t sample = 1, const std::vector<std::string>& exact = {});
 
 // The pieces of a verify run, for callers that run the sessions in their
 // own process (the fuzz targets). Each session starts the headless machine
