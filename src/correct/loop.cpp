@@ -38,18 +38,21 @@ void show_no_misspellings() {
   }
 }
 
-// F6's dictionary step: the range runs from the field's first character to
+// F6's dictionary step: the range runs from the word's first character to
 // its terminating zero byte. A word that could not be kept for later runs
-// is named on the message line, where it stays until the next key.
-void add_field_to_user_dictionary() {
-  char* last = edit_field + std::strlen(edit_field);
-  list_node* result = spell_cmd(SPELL_ADD_USER, edit_field, last, 0);
+// is named on the message line, where it stays until the next key. True
+// when the word was taken in (for good, or for this run only).
+bool add_to_user_dictionary(char* word) {
+  char* last = word + std::strlen(word);
+  list_node* result = spell_cmd(SPELL_ADD_USER, word, last, 0);
   int16_t error = spell_error;
+  bool taken = result == nullptr && error != spell_user_dict_full;
   free_list(result);
   if (error == spell_user_dict_full)
     show_message_line("The user dictionary is full (500 words): the word is not added.");
   else if (error != spell_ok)
     show_message_line("USERDICT.TXT could not be written: the word is known for this run only.");
+  return taken;
 }
 
 }  // namespace
@@ -104,19 +107,71 @@ void draw_rule(int16_t row) {
 }
 
 void draw_correction_screen() {
-  show_title_line(key_help_text);
+  show_title_line(key_help_line());
   set_window(0, full_right, 0, 23);
   draw_rule(1);
   draw_rule(20);
+  if (doc_text_plain) draw_place_row();
   set_window(0, full_right, 2, 19);
   layout_view(true);
   set_window(0, full_right, 23, 23);
 }
 
+namespace {
+
+constexpr int16_t key_ctrl_c = 3;
+// The keys that end a plain document's editor besides F1 to F6.
+constexpr int16_t plain_editor_keys[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9', key_ctrl_c, key_f8, 0};
+
+// The word F6 adds for a plain document: a word in capitals goes in
+// capitalised (QUILLHAVEN as Quillhaven), which the case rules accept in
+// both forms; others as typed.
+void word_to_add(const char* field, char* out) {
+  std::memset(out, 0, edit_field_size);
+  std::memcpy(out, field, edit_field_size - 1);
+  size_t lead = 0;
+  while (out[lead] != '\0' && !is_letter(static_cast<uint8_t>(out[lead]))) ++lead;
+  const char* rest = out + lead;
+  if (std::strlen(rest) < 2 || !is_all_caps(rest)) return;
+  for (size_t i = lead + 1; out[i] != '\0'; ++i)
+    if (out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] | 0x20);
+}
+
+// The current word is offered (again): the field holds it, and a plain
+// document's place row and numbered suggestions follow it.
+void offer_current_word() {
+  take_current_word(edit_field, cur_entry);
+  if (!doc_text_plain) return;
+  draw_place_row();
+  offer_numbered_suggestions(edit_field);
+}
+
+// F8: the newest correction is taken back and its word offered again.
+void take_back(list_node** head) {
+  undo_outcome outcome = undo_last(head);
+  if (outcome == undo_outcome::nothing || outcome == undo_outcome::no_memory) {
+    beep();
+    show_message_line(outcome == undo_outcome::nothing ? "Nothing to undo in this part of the document."
+                                                       : "Not enough memory to undo.");
+    return;
+  }
+  keep_context_for_current();
+  draw_correction_screen();
+  offer_current_word();
+  if (outcome == undo_outcome::add_kept)
+    show_message_line("Undone, but the word stays in USERDICT.TXT: words were added after it.");
+  else
+    show_message_line("Undone.");
+}
+
+}  // namespace
+
 void correct_segment(list_node** head) {
   cur_entry = *head;
   apply_replace_list();
   *head = cur_entry;
+  const bool plain = doc_text_plain;
+  if (plain) undo_clear();
 
   if (cur_entry == nullptr) {
     show_no_misspellings();
@@ -124,16 +179,34 @@ void correct_segment(list_node** head) {
   }
 
   view_start = text_start;
-  scroll_to_current();
+  if (plain)
+    keep_context_for_current();
+  else
+    scroll_to_current();
   draw_correction_screen();
-  take_current_word(edit_field, cur_entry);
+  offer_current_word();
 
   while (!menu_request && cur_entry != nullptr) {
+    if (plain) draw_numbered_suggestions();
     set_window(0, full_right, 22, 22);
     goto_xy(0, 0);
-    int16_t key = edit_word(edit_field, edit_max_chars);
+    int16_t key = plain ? edit_word_until(edit_field, edit_max_chars, plain_editor_keys)
+                        : edit_word(edit_field, edit_max_chars);
     set_window(0, full_right, 23, 23);
     clear_window();
+
+    // A digit takes its suggestion into the field and the text, as F4.
+    if (plain && key >= '1' && key <= '9') {
+      const char* pick = numbered_suggestion(key - '0');
+      if (pick == nullptr) {
+        beep();
+        continue;
+      }
+      std::memset(edit_field, 0, sizeof edit_field);
+      std::strncpy(edit_field, pick, edit_max_chars);
+      key = key_f4;
+    }
+    if (plain && (key == key_f4 || key == key_f5 || key == key_f6)) undo_record(*head);
 
     bool moves_on = false;
     switch (key) {
@@ -143,6 +216,7 @@ void correct_segment(list_node** head) {
         draw_correction_screen();
         break;
       case key_f2:
+      case key_ctrl_c:
         menu_request = true;
         break;
       case key_f3: {
@@ -160,11 +234,20 @@ void correct_segment(list_node** head) {
         replace_all(edit_field, cur_entry);
         moves_on = true;
         break;
-      case key_f6:
+      case key_f6: {
         replace_all(edit_field, cur_entry);
         if (check_program_disk(true) != 0) draw_correction_screen();
-        add_field_to_user_dictionary();
+        char word[edit_field_size];
+        if (plain)
+          word_to_add(edit_field, word);
+        else
+          std::memcpy(word, edit_field, sizeof word);
+        if (add_to_user_dictionary(word) && plain) undo_note_add(word);
         moves_on = true;
+        break;
+      }
+      case key_f8:
+        take_back(head);
         break;
       default:
         break;
@@ -172,9 +255,12 @@ void correct_segment(list_node** head) {
     if (!moves_on) continue;
 
     cur_entry = cur_entry->link;
-    if (cur_entry != nullptr && !current_visible()) scroll_to_current();
+    if (plain)
+      keep_context_for_current();
+    else if (cur_entry != nullptr && !current_visible())
+      scroll_to_current();
     set_window(0, full_right, 2, 19);
     layout_view(true);
-    if (cur_entry != nullptr) take_current_word(edit_field, cur_entry);
+    if (cur_entry != nullptr) offer_current_word();
   }
 }

@@ -25,6 +25,9 @@ constexpr int tab_width = 8;
 // byte from 0x80 up that is not part of a well-formed UTF-8 sequence.
 constexpr uint8_t placeholder_glyph = 0xFE;
 constexpr char32_t byte_order_mark = 0xFEFF;
+constexpr int video_width = 80;
+// The rows of the view in which the current word counts as in sight.
+constexpr int view_visible_rows = 15;
 
 // The view reads the text up to its first zero byte; the end of text_buf
 // counts as one, so a text without a zero byte is never read past.
@@ -239,6 +242,29 @@ void scroll_to_current() {
   }
   set_window(0, full_right, 2, 19);
   clear_window();
+}
+
+void keep_context_for_current() {
+  if (cur_entry == nullptr) return;
+  const char* word = cur_entry->value;
+  // The rows from the text's start: the view's top row and the word's row
+  // are found among them, so the view may move either way (an undo brings
+  // back a word above it).
+  constexpr int context = 3;
+  char* recent[context + 1] = {};  // the last row starts, newest at word_row % 4
+  int view_row = -1;
+  int word_row = 0;
+  char* p = text_start;
+  for (;; ++word_row) {
+    recent[word_row % (context + 1)] = p;
+    if (p == view_start) view_row = word_row;
+    int n = take_plain_row(p, video_width);
+    if (n <= 0 || text_at(p + n) == 0 || word < p + n) break;
+    p += n;
+  }
+  int above = word_row < context ? word_row : context;
+  if (view_row >= 0 && word_row - view_row >= above && word_row - view_row < view_visible_rows) return;
+  view_start = recent[(word_row - above) % (context + 1)];
 }
 
 bool current_visible() {

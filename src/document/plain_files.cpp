@@ -19,6 +19,7 @@
 
 bool doc_text_plain = false;
 bool plain_save_failed = false;
+int32_t words_corrected = 0;
 
 namespace {
 
@@ -35,6 +36,15 @@ struct plain_file {
 
 plain_file files[max_plain_files];
 int file_count = 0;
+
+// Where the current segment starts in its file, and how many lines end
+// before it (counted load by load, so a long file is read once).
+size_t segment_offset = 0;
+int32_t lines_before_segment = 0;
+
+std::string summary;
+bool summary_done = false;
+bool file_reached = false;  // some load of the current file was checked
 
 // The current file's new text, built segment by segment.
 char* output = nullptr;
@@ -322,6 +332,24 @@ std::string fit_notice_line(const std::string& line) {
   return "..." + line.substr(line.size() - (width - 3));
 }
 
+bool is_line_end(const char* p, const char* end) {
+  return *p == '\n' || (*p == '\r' && (p + 1 == end || p[1] != '\n'));
+}
+
+// A name for the summary on the user's terminal: control characters (an
+// escape sequence hidden in a file name) are shown as '?', never sent.
+std::string printable_name(const std::string& name) {
+  std::string out = name;
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return out;
+}
+
+void add_summary_line(const plain_file& f, const std::string& state) {
+  summary += printable_name(f.path) + ": " + std::to_string(words_corrected) +
+             (words_corrected == 1 ? " word corrected, " : " words corrected, ") + state + "\n";
+}
+
 void start_file(int index) {
   const plain_file& f = files[index];
   std::memset(doc_name, 0, sizeof doc_name);
@@ -334,6 +362,10 @@ void start_file(int index) {
   read_pos = 0;
   output_length = 0;
   new_file_pending = false;
+  words_corrected = 0;
+  segment_offset = 0;
+  lines_before_segment = 0;
+  file_reached = false;
 }
 
 }  // namespace
@@ -341,6 +373,8 @@ void start_file(int index) {
 bool open_plain_document(const char* const* paths, int count, char* reason, size_t size) {
   release_files();
   doc_text_plain = false;
+  summary.clear();
+  summary_done = false;
   if (count < 1 || count > max_plain_files) {
     std::snprintf(reason, size, "%d files: a document is 1 to %d files", count, max_plain_files);
     return false;
@@ -379,9 +413,13 @@ void plain_load_segment() {
   ++segment_number;
 
   const plain_file& f = files[seg_file_index];
+  if (!menu_request) file_reached = true;
   std::memset(text_buf, 0, text_buf_size);
   size_t left = f.size - read_pos;
   long n = static_cast<long>(left < static_cast<size_t>(read_size) ? left : static_cast<size_t>(read_size));
+  for (size_t i = segment_offset; i < read_pos; ++i)
+    if (is_line_end(f.bytes + i, f.bytes + f.size)) ++lines_before_segment;
+  segment_offset = read_pos;
   std::memcpy(text_start, f.bytes + read_pos, static_cast<size_t>(n));
   long length = n;
   if (read_pos + static_cast<size_t>(n) < f.size) length = plain_load_cut_length(text_start, n);
@@ -404,15 +442,25 @@ void plain_save_segment() {
 
   std::string shown = shown_name(base_name(f.path));
   const char* name = shown.c_str();
-  if (seg_changed && save_failed) {
+  if (!seg_changed && !file_reached) {
+    summary += printable_name(f.path) + ": not checked, unchanged\n";
+  } else if (!seg_changed) {
+    add_summary_line(f, "unchanged");
+  } else if (save_failed) {
     plain_save_failed = true;
+    add_summary_line(f, "not saved (not enough memory)");
     std::string first = fit_notice_line("Could not save " + std::string(name) + ": not enough memory.");
     show_notice(first.c_str(), "The file is kept as it was.");
-  } else if (seg_changed && (!menu_request || ask_save_changes())) {
+  } else if (menu_request && !ask_save_changes()) {
+    add_summary_line(f, "not saved (you chose to keep the file as it was)");
+  } else {
     std::string detail;
     switch (write_plain_file(f, &detail)) {
-      case save_result::saved: break;
+      case save_result::saved:
+        add_summary_line(f, "saved");
+        break;
       case save_result::kept_beside: {
+        add_summary_line(f, "kept beside as " + printable_name(detail));
         plain_save_failed = true;
         // Beside the file as named, its name says where it is; a link's
         // copy is beside the file the link leads to, named in full.
@@ -424,6 +472,7 @@ void plain_save_segment() {
       }
       case save_result::failed: {
         plain_save_failed = true;
+        add_summary_line(f, "not saved (" + detail + ")");
         std::string first = fit_notice_line("Could not save " + std::string(name) + ": " + detail + ".");
         show_notice(first.c_str(), "The file is kept as it was.");
         break;
@@ -432,5 +481,22 @@ void plain_save_segment() {
   }
   new_file_pending = true;
   ++seg_file_index;
-  if (seg_file_index >= seg_file_count) doc_done = true;
+  if (seg_file_index >= seg_file_count) {
+    doc_done = true;
+    summary_done = true;
+  }
 }
+
+int plain_file_index() { return seg_file_index; }
+
+int32_t plain_line_of(const char* pos) {
+  int32_t line = lines_before_segment + 1;
+  const char* p = text_start;
+  // A CR LF pair split by the load's cut was counted at its CR.
+  if (segment_offset > 0 && p < pos && *p == '\n' && files[seg_file_index].bytes[segment_offset - 1] == '\r') ++p;
+  for (; p < pos && p <= text_end; ++p)
+    if (is_line_end(p, text_end + 1)) ++line;
+  return line;
+}
+
+const char* plain_summary() { return summary_done ? summary.c_str() : nullptr; }

@@ -219,6 +219,8 @@ bool read_user_word(int file, char* buffer);
 bool load_user_dict(const char* name);
 // SPELL_ADD_USER: null, or a one-node list when the range holds no word.
 list_node* user_add(uint16_t* table, const char* name, char* first, char* last);
+// spell_take_back_user_word on the table and the file.
+take_back_result user_take_back(uint16_t* table, const char* name, const char* word);
 
 // ---- The check pass ----
 

@@ -152,6 +152,20 @@ void heap_fail_alloc(long nth);
 void heap_fail_from(long nth);
 long heap_alloc_calls();
 
+// ---- Taking back an add ----
+//
+// Takes back this run's last SPELL_ADD_USER when it added word: the bytes
+// that add wrote are removed from USERDICT.TXT (on the current drive) and
+// nothing else in it changes, under the file's advisory lock, the one every
+// add takes, so that no other checker's add lands meanwhile; the table then
+// holds the file's words again. It is done only while the add is the last
+// thing written to the file (the file's size and last word say so); kept
+// otherwise (another checker added after it, or the file was edited), and
+// the word then stays. An add that was never written (the file refused it)
+// is forgotten from the table only.
+enum class take_back_result : int8_t { taken_back, kept };
+take_back_result spell_take_back_user_word(const char* word);
+
 // ---- Which suggester answers ----
 //
 // Two suggesters: the classic one (SPELL_SUGGEST, the engine's lists as they

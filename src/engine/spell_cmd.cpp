@@ -126,6 +126,11 @@ list_node* spell_cmd(int16_t code, char* first, char* last, int16_t count) {
   }
 }
 
+take_back_result spell_take_back_user_word(const char* word) {
+  if (!engine_live || word == nullptr) return take_back_result::kept;
+  return user_take_back(user_dict, "USERDICT.TXT", word);
+}
+
 bool engine_close(int file) {
   if (dos_close(file) == 0) return true;
   spell_error = spell_close_failed;

@@ -4,7 +4,9 @@
 
 #include "platform.h"
 
+#include <array>
 #include <cstring>
+#include <ctime>
 
 uint16_t* user_dict = nullptr;
 int16_t user_count = 0;
@@ -17,6 +19,8 @@ constexpr int dos_no_such_file = 18;  // find-first: no more files
 // The most bytes after the words' ending 1A that an add moves on behind the
 // new word; a file with more is not written to.
 constexpr long max_kept_after_end = 4096;
+// The file's size when the add in hand began (a take-back restores it).
+long size_before_add = -1;
 
 int home_slot(uint32_t h) { return static_cast<int>(h % user_slots); }
 int probe_step(uint32_t h) { return static_cast<int>(h % (user_slots - 2)) + 1; }
@@ -114,6 +118,7 @@ void append_to_file(const char* name, const char* word) {
   }
   static uint8_t record[2 + word_buf_size + sizeof file_tail + max_kept_after_end];
   long size = dos_seek(file, 0, dos_origin_end);
+  size_before_add = size;
   long end = size < 0 ? -2 : words_end(file, size);
   long kept = end >= 0 ? size - end - 1 : 0;
   long tail_at = end >= 0 ? end : size;  // where the bytes looked at end
@@ -151,6 +156,92 @@ void append_to_file(const char* name, const char* word) {
     spell_error = spell_short_write;  // nothing could be written
   }
   dos_close(file);
+}
+
+
+// The adds of this run, newest last, with the file's size before each: what
+// a take-back needs to remove exactly the bytes the add wrote.
+struct add_record {
+  char word[word_buf_size];
+  long size_before;
+};
+std::array<add_record, user_max_words> adds;
+int add_count = 0;
+
+void remember_add(const char* word, long size_before) {
+  if (add_count == static_cast<int>(adds.size()) || size_before < 0) return;
+  add_record& r = adds[static_cast<size_t>(add_count++)];
+  std::memset(r.word, 0, sizeof r.word);
+  std::memcpy(r.word, word, strnlen(word, max_word_len));
+  r.size_before = size_before;
+}
+
+// The file's advisory lock, the one every add takes: waited for up to about
+// two seconds (another checker's add holds it for a moment only).
+bool lock_file(int file) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (dos_lock_file(file) == 0) return true;
+    if (dos_extended_error() != dos_error_lock_violation) return false;
+    timespec pause{0, 20 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+  return false;
+}
+
+bool is_word_byte(uint8_t c) { return is_letter(c) || is_word_joiner(c); }
+
+// The largest file a take-back reads whole: 500 words of 29 letters with
+// their separators, and the bytes an add keeps after the ending 1A.
+constexpr long max_take_back_size = 32768;
+
+// Where the add of word (of length n) stands in the file's bytes, when it is
+// the last word written: the range to remove, [*from, *to), such that the
+// file keeps size_before bytes. An add writes [two spaces] word 20 20 1A
+// over the 1A that ended the words (or after the last byte), so the ranges
+// that may be its own are the word and its two blanks, with or without the
+// two spaces before it, with or without a 1A that is the file's last byte.
+bool find_add(const uint8_t* bytes, long size, const char* word, long n, long size_before, long* from,
+              long* to) {
+  const void* marker = std::memchr(bytes, end_of_text, static_cast<size_t>(size));
+  if (marker == nullptr) return false;
+  long end = static_cast<const uint8_t*>(marker) - bytes;
+  long start = end - 2 - n;
+  if (start < 0 || bytes[end - 1] != ' ' || bytes[end - 2] != ' ') return false;
+  if (std::memcmp(bytes + start, word, static_cast<size_t>(n)) != 0) return false;
+  if (start > 0 && is_word_byte(bytes[start - 1])) return false;
+  bool spaces_before = start >= 2 && bytes[start - 1] == ' ' && bytes[start - 2] == ' ';
+  bool marker_last = end == size - 1;
+  const long starts[] = {start, spaces_before ? start - 2 : -1};
+  const long ends[] = {end, marker_last ? end + 1 : -1};
+  for (long s : starts) {
+    for (long e : ends) {
+      if (s < 0 || e < 0 || size - (e - s) != size_before) continue;
+      *from = s;
+      *to = e;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Reads the words of the file into the table afresh (emptied first).
+void reload_table(uint16_t* table, const char* name) {
+  std::memset(table, 0, user_slots * sizeof(uint16_t));
+  user_count = 0;
+  int file = dos_open(name, dos_access_read);
+  if (file < 0) return;
+  char word[word_buf_size];
+  while (user_count < user_max_words && read_user_word(file, word)) add_case_forms(word);
+  dos_close(file);
+}
+
+// Removes [from, to) of the open file of size bytes: the bytes after the
+// range move up in one write, then the file is cut to its new length.
+bool remove_range(int file, const uint8_t* bytes, long size, long from, long to) {
+  long rest = size - to;
+  if (dos_seek(file, from, dos_origin_start) != from) return false;
+  if (rest > 0 && dos_write(file, bytes + to, static_cast<size_t>(rest)) != rest) return false;
+  return dos_truncate(file, size - (to - from)) == 0;
 }
 
 }  // namespace
@@ -261,8 +352,39 @@ list_node* user_add(uint16_t* table, const char* name, char* first, char* last) 
   const char* resume;
   next_word(first, first, last, word, &start, &resume);
   if (std::strlen(word) < 2) return list_append(const_cast<char*>(start), nullptr);
+  size_before_add = -1;
   append_to_file(name, word);
+  if (spell_error == spell_ok) remember_add(word, size_before_add);
   enter_forms(table, word);
   ++user_count;
   return nullptr;
+}
+
+take_back_result user_take_back(uint16_t* table, const char* name, const char* word) {
+  if (table == nullptr) return take_back_result::kept;
+  bool recorded = add_count > 0 && std::strcmp(adds[static_cast<size_t>(add_count - 1)].word, word) == 0;
+  if (!recorded) {
+    // The add was never written (the file refused it): the word was known
+    // for this run only, and the table forgets it.
+    reload_table(table, name);
+    return user_find(table, word) ? take_back_result::kept : take_back_result::taken_back;
+  }
+  const add_record& r = adds[static_cast<size_t>(add_count - 1)];
+  int file = dos_open(name, dos_access_read_write);
+  if (file < 0) return take_back_result::kept;
+  static uint8_t bytes[max_take_back_size];
+  take_back_result result = take_back_result::kept;
+  long size = dos_seek(file, 0, dos_origin_end);
+  long from = 0, to = 0;
+  if (lock_file(file) && size > 0 && size <= max_take_back_size && dos_seek(file, 0, dos_origin_start) == 0 &&
+      dos_read(file, bytes, static_cast<size_t>(size)) == size &&
+      find_add(bytes, size, word, static_cast<long>(std::strlen(word)), r.size_before, &from, &to) &&
+      remove_range(file, bytes, size, from, to))
+    result = take_back_result::taken_back;
+  dos_close(file);
+  if (result == take_back_result::taken_back) {
+    --add_count;
+    reload_table(table, name);
+  }
+  return result;
 }

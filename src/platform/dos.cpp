@@ -572,6 +572,16 @@ int dos_commit(int handle) {
   return fsync(f->fd) == 0 ? 0 : fail_errno(dos_error_write_fault);
 }
 
+int dos_truncate(int handle, long length) {
+  if (injected_failure()) return -1;
+  open_file* f = file_of(handle);
+  if (f == nullptr) return fail(dos_error_invalid_handle);
+  trace_call("truncate", f->name);
+  drop_read_ahead();
+  if (length < 0 || ftruncate(f->fd, static_cast<off_t>(length)) != 0) return fail_errno(dos_error_write_fault);
+  return 0;
+}
+
 int dos_delete(const char* name) {
   if (injected_failure()) return -1;
   trace_call("delete", name);

@@ -73,6 +73,9 @@ long dos_write(int handle, const void* buffer, size_t count);
 long dos_seek(int handle, long offset, int origin);
 // Commit file (68h): flush the file's data to the disk. 0 or -1.
 int dos_commit(int handle);
+// Sets the file's length (a write of no bytes, on DOS, at that position):
+// bytes beyond it go. 0 or -1. A counted file call.
+int dos_truncate(int handle, long length);
 // Delete (41h). 0 or -1.
 int dos_delete(const char* name);
 // Rename (56h). Fails (-1) when the new name already exists, as on DOS.

@@ -31,6 +31,8 @@
 namespace {
 
 constexpr int refresh_interval_ms = 30;
+// Ctrl-Z as the key decoder gives it: the Z key's scan code, character 26.
+constexpr uint16_t ctrl_z_keystroke = 0x2C1A;
 constexpr const char power_question_text[] = "Switch off? Unsaved corrections are lost. (Y or N)";
 
 // ---- State shared with the signal handlers (written before they are
@@ -68,6 +70,8 @@ bool too_small = false;
 bool power_question = false;
 bool question_drawn = false;   // the question is on screen: keys from now on answer it
 bool power_off_asked = false;  // yes: acted on once the lock is let go
+bool suspend_key = false;      // Ctrl-Z suspends (terminal_set_suspend_key)
+bool suspend_asked = false;    // Ctrl-Z came: acted on once the lock is let go
 bool input_gone = false;       // the terminal hung up: likewise
 bool frame_valid = false;  // the terminal shows what shadow holds
 video_cell shadow[video_rows * video_cols];
@@ -562,6 +566,10 @@ void handle_keystroke(uint16_t k) {
     queue_count = 0;  // the type-ahead goes: nothing typed before answers
     return;
   }
+  if (suspend_key && k == ctrl_z_keystroke) {
+    suspend_asked = true;
+    return;
+  }
   if (too_small) return;  // the user cannot see what the keys would do
   if (queue_count == key_queue_size) return;  // a full type-ahead buffer drops the key, as the BIOS's does
   key_queue[(queue_head + queue_count) % key_queue_size] = k;
@@ -614,6 +622,12 @@ void pump_input(int timeout_ms) {
   }
   if (power_off_asked) power_off();
   if (input_gone) terminal_gone();
+  if (suspend_asked) {
+    // The stop goes through on_stop, as a stop from outside does: the
+    // terminal back, the stop, raw mode and a full redraw on fg.
+    suspend_asked = false;
+    raise(SIGTSTP);
+  }
 }
 
 void answer_power_question() {
@@ -733,6 +747,11 @@ bool type_can_address(const char* term, char* error, size_t error_size) {
 }  // namespace
 
 const platform_machine* terminal_machine() { return &machine; }
+
+void terminal_set_suspend_key(bool on) {
+  std::lock_guard<std::mutex> hold(frame_lock);
+  suspend_key = on;
+}
 
 bool terminal_open(char* error, size_t error_size, int* exit_status) {
   if (terminal_is_open) return true;

@@ -18,7 +18,10 @@ const char usage_text[] =
     "  --variant NAME      the English variant: american (the default), british,\n"
     "                      british-ize, canadian or australian\n"
     "  --suggestions KIND  classic or extended suggestions (default: the setting\n"
-    "                      ORTHOVA_SUGGESTIONS, else classic)\n"
+    "                      ORTHOVA_SUGGESTIONS, else extended with FILEs and\n"
+    "                      classic without)\n"
+    "  -x, -c              accepted and ignored, as mail programs and editors send\n"
+    "                      them to their checker (no backup file is ever made)\n"
     "  -h, --help          show this help\n"
     "      --version       show the version\n";
 
@@ -100,6 +103,9 @@ parse_outcome parse_program_options(int argc, char** argv, program_options& opti
       options.help = true;
     } else if (a == "--version") {
       options.version = true;
+    } else if (a == "-x" || a == "-c") {
+      // Mail programs and editors call their checker as CHECKER -x FILE
+      // ("no backup file"; none is ever made here) or with -c.
     } else if (take_value(argc, argv, i, "--variant", options.variant, missing) ||
                take_value(argc, argv, i, "--suggestions", options.suggestions, missing)) {
       if (missing) return usage_error(err, "option needs a value:", a);

@@ -38,7 +38,7 @@ TEST_F(PlainFileSession, LetterCorrectedWithLookUpAndOk) {
 
   // Straight into the letter: no menu, each line on its own row, the
   // accented letters as themselves, and café and naïve never offered.
-  ASSERT_TRUE(tmux.wait_for_row_text(0, "F1: HELP  F2: MENU   F3: LOOK-UP")) << screen();
+  ASSERT_TRUE(tmux.wait_for_row_text(0, "F1:HELP F2/Esc:QUIT F3:LOOK-UP")) << screen();
   ASSERT_TRUE(row_is(22, "Teh")) << screen();
   EXPECT_TRUE(row_is(2, "Dear friend,")) << screen();
   EXPECT_TRUE(row_is(3, "Thank you for the caf\xC3\xA9 visit.")) << screen();
@@ -60,7 +60,7 @@ TEST_F(PlainFileSession, LetterCorrectedWithLookUpAndOk) {
   keys.push_back("Enter");
   ASSERT_TRUE(tmux.send_keys(keys));
   ASSERT_TRUE(row_is(22, chosen)) << screen();
-  ASSERT_TRUE(tmux.wait_for_row_text(0, "F1: HELP")) << screen();
+  ASSERT_TRUE(tmux.wait_for_row_text(0, "F1:HELP")) << screen();
   ASSERT_TRUE(tmux.send_keys({"F4"}));
 
   // Typed over, then OK: the last correction ends the program.

@@ -211,8 +211,8 @@ TEST_F(plain_files_test, a_utf8_file_name_is_shown_in_the_screens_glyphs) {
 }
 
 // Scrolling follows the plain rows: a word on line 25 of a file with
-// line-feed ends is brought up to the view's third row (screen row 4). A
-// byte-order mark is not shown.
+// line-feed ends is brought up to the view's fourth row (screen row 5),
+// three lines of text above it. A byte-order mark is not shown.
 TEST_F(plain_files_test, scrolling_follows_plain_rows) {
   std::string text = "\xEF\xBB\xBFthe garden\n";
   for (int line = 2; line <= 30; ++line) text += line == 25 ? "teh sky\n" : "the garden\n";
@@ -221,11 +221,11 @@ TEST_F(plain_files_test, scrolling_follows_plain_rows) {
   ASSERT_FALSE(r.crashed) << r.error;
   ASSERT_EQ(r.snapshots.size(), 1u);
   const screen_image& s = r.snapshots[0];
-  EXPECT_EQ(row(s, 2), "the garden");
-  EXPECT_EQ(row(s, 4), "teh sky");
-  EXPECT_EQ(s.attr(4, 0), 0x9F);
-  EXPECT_EQ(row(s, 9), "the garden");
-  EXPECT_EQ(row(s, 10), "");
+  EXPECT_EQ(row(s, 4), "the garden");
+  EXPECT_EQ(row(s, 5), "teh sky");
+  EXPECT_EQ(s.attr(5, 0), 0x9F);
+  EXPECT_EQ(row(s, 10), "the garden");
+  EXPECT_EQ(row(s, 11), "");
   EXPECT_EQ(read_file(path), text);
 }
 
