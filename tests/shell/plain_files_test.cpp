@@ -40,7 +40,17 @@ void run_next_hook() {
   if (next_hook < hooks.size()) hooks[next_hook++]();
 }
 
+// Every ending leaves the summary (or "none") in hook_dir/summary.
+void summary_stop(int status, bool ran_out) {
+  const char* summary = plain_summary();
+  write_file(hook_dir + "/summary", summary != nullptr ? summary : "none");
+  program_run_stop(status, ran_out);
+}
+
 void plain_entry() {
+  headless_set_stop(summary_stop);
+  // As orthova FILE chooses without --suggestions.
+  spell_choose_suggester(suggester::extended);
   if (as_nobody && (setgid(nobody) != 0 || setuid(nobody) != 0)) dos_terminate(99);
   std::vector<const char*> paths;
   for (const std::string& p : plain_paths) paths.push_back(p.c_str());
@@ -340,6 +350,7 @@ TEST_F(plain_files_test, file_changed_underneath_is_left_alone) {
   EXPECT_NE(screen.find("letter.txt changed on disk while it was being corrected."), std::string::npos) << screen;
   EXPECT_NE(screen.find("letter.txt.corrected"), std::string::npos) << screen;
   EXPECT_EQ(names_in(work.path), (std::vector<std::string>{"letter.txt", "letter.txt.corrected"}));
+  EXPECT_EQ(read_file(hook_dir + "/summary"), path + ": 1 word corrected, kept beside as " + path + ".corrected\n");
 }
 
 // The notice fits the screen whatever the names: a long name keeps the end
@@ -531,6 +542,211 @@ TEST_F(plain_files_test, a_file_size_limit_fails_the_save_and_keeps_the_file) {
   std::string screen = read_file(hook_dir + "/screen0");
   EXPECT_NE(screen.find("Could not save letter.txt: the disk is full."), std::string::npos) << screen;
   EXPECT_EQ(names_in(work.path), (std::vector<std::string>{"letter.txt"}));
+}
+
+// ---- The keys of a plain document's correction screen ----
+
+// The screen as text and the speaker's rings so far, left in
+// hook_dir/screen<n> and hook_dir/rings<n> by a hook.
+void note_screen() {
+  static int n = 0;
+  write_file(hook_dir + "/screen" + std::to_string(n), headless_screen_text());
+  write_file(hook_dir + "/rings" + std::to_string(n++), std::to_string(speaker_rings()));
+}
+
+std::string screen_row(const std::string& screen, int r) {
+  std::istringstream lines(screen);
+  std::string line;
+  for (int i = 0; i <= r && std::getline(lines, line); ++i) {
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+const std::string letter_text = "the garden,\nteh gardn and zorp\nQUILLHAVEN rows\nwintr aple\n";
+
+// The suggestions stand numbered on row 21 as soon as a word is offered; a
+// digit takes its suggestion into the text and goes on at once; a digit past
+// the list's end beeps and changes nothing. The letter is corrected with
+// digits alone, and only its corrections change.
+TEST_F(plain_files_test, a_digit_takes_its_suggestion_and_moves_on) {
+  std::string path = put("letter.txt", letter_text);
+  hooks = {note_screen, note_screen, note_screen};
+  run_result r = run({path}, {headless_snapshot, '1', headless_snapshot, '3', headless_snapshot, '2', key_f4, key_f4,
+                              '1', '1'});
+  ASSERT_FALSE(r.crashed) << r.error;
+  EXPECT_TRUE(r.terminated);
+  EXPECT_FALSE(r.ran_out);
+  EXPECT_EQ(r.status, exit_status_ok);
+  std::string first = read_file(hook_dir + "/screen0");
+  EXPECT_EQ(screen_row(first, 21), "          1 the") << first;
+  EXPECT_EQ(screen_row(first, 22), "teh");
+  std::string before = read_file(hook_dir + "/screen1");
+  std::string after = read_file(hook_dir + "/screen2");
+  EXPECT_EQ(screen_row(before, 21), "          1 garden  2 gardens") << before;
+  EXPECT_EQ(screen_row(before, 3), "the gardn and zorp") << "1 took the first suggestion";
+  EXPECT_EQ(screen_row(after, 22), "gardn") << "3 is past the list: the word stays";
+  EXPECT_EQ(screen_row(after, 3), "the gardn and zorp");
+  EXPECT_EQ(std::stoi(read_file(hook_dir + "/rings1")) + 1, std::stoi(read_file(hook_dir + "/rings2")));
+  EXPECT_EQ(read_file(path), "the garden,\nthe gardens and zorp\nQUILLHAVEN rows\nwinter apple\n");
+}
+
+// F8 takes back the last correction and offers its word again: after a
+// digit's pick, and after OK ALL (every later place it changed comes back
+// and is offered again). Taken back to the start, the file is unchanged and
+// never rewritten.
+TEST_F(plain_files_test, undo_takes_back_a_pick_and_an_ok_all) {
+  std::string text = "teh gardn\nteh zorp and teh\n";
+  std::string path = put("letter.txt", text);
+  file_times before = times_of(path);
+  run_result r = run({path}, {'1', headless_snapshot, key_f8, headless_snapshot, key_del, key_del, key_del, 'T', 'H',
+                              'E', key_f5, headless_snapshot, key_f8, headless_snapshot, key_f8, headless_snapshot,
+                              key_f2});
+  ASSERT_FALSE(r.crashed) << r.error;
+  EXPECT_TRUE(r.terminated);
+  EXPECT_FALSE(r.ran_out);
+  ASSERT_EQ(r.snapshots.size(), 5u);
+  EXPECT_EQ(row(r.snapshots[0], 22), "gardn");
+  EXPECT_EQ(row(r.snapshots[0], 2), "the gardn");
+  EXPECT_EQ(row(r.snapshots[1], 22), "teh") << "the pick is taken back";
+  EXPECT_EQ(row(r.snapshots[1], 2), "teh gardn");
+  EXPECT_EQ(row(r.snapshots[1], 23), "Undone.");
+  EXPECT_EQ(r.snapshots[1].attr(2, 0), 0x9F) << "teh is the current word again";
+  // OK ALL changed all three; then the first F8 gives them all back.
+  EXPECT_EQ(row(r.snapshots[2], 22), "gardn");
+  EXPECT_EQ(row(r.snapshots[2], 3), "THE zorp and THE");
+  EXPECT_EQ(row(r.snapshots[3], 2), "teh gardn");
+  EXPECT_EQ(row(r.snapshots[3], 3), "teh zorp and teh");
+  EXPECT_EQ(row(r.snapshots[3], 22), "teh");
+  EXPECT_EQ(r.snapshots[3].attr(3, 0), attr_blue_word) << "the later places are misspelled again";
+  EXPECT_EQ(r.snapshots[3].attr(3, 13), attr_blue_word);
+  EXPECT_EQ(row(r.snapshots[4], 23), "Nothing to undo in this part of the document.");
+  EXPECT_EQ(row(r.snapshots[4], 22), "teh");
+  EXPECT_EQ(read_file(path), text);
+  EXPECT_TRUE(same_times(before, times_of(path)));
+  EXPECT_EQ(read_file(scratch.file("summary")), path + ": 0 words corrected, unchanged\n");
+}
+
+// F6 on a word in capitals adds the capitalised form; F8 takes each add
+// back, leaving USERDICT.TXT's bytes exactly as they were before it. A later
+// run accepts both forms of an added word.
+TEST_F(plain_files_test, f6_on_capitals_and_undoing_adds) {
+  static std::string dict;
+  dict = program_disk.file("USERDICT.TXT");
+  std::string path = put("letter.txt", "zorp garden QUILLHAVEN teh\n");
+  hooks = {[] { write_file(hook_dir + "/dict0", read_file(dict)); },
+           [] { write_file(hook_dir + "/dict1", read_file(dict)); },
+           [] { write_file(hook_dir + "/dict2", read_file(dict)); },
+           [] { write_file(hook_dir + "/dict3", read_file(dict)); }, note_screen};
+  run_result r = run({path}, {headless_snapshot, key_f6, key_f6, headless_snapshot, key_f8, headless_snapshot,
+                              key_f8, headless_snapshot, headless_snapshot, key_f2});
+  ASSERT_FALSE(r.crashed) << r.error;
+  EXPECT_EQ(read_file(hook_dir + "/dict0"), "  \x1A");
+  EXPECT_EQ(read_file(hook_dir + "/dict1"), "  zorp  Quillhaven  \x1A") << "capitalised, not in capitals";
+  EXPECT_EQ(read_file(hook_dir + "/dict2"), "  zorp  \x1A") << "Quillhaven's add is taken back";
+  EXPECT_EQ(read_file(hook_dir + "/dict3"), "  \x1A");
+  EXPECT_EQ(screen_row(read_file(hook_dir + "/screen0"), 22), "zorp");
+  EXPECT_EQ(read_file(dict), "  \x1A");
+  EXPECT_EQ(read_file(path), "zorp garden QUILLHAVEN teh\n");
+
+  // Added for good: a later run accepts Quillhaven and QUILLHAVEN, not
+  // quillhaven; only zorp and that are offered.
+  write_file(dict, "  zorp  \x1A");
+  hooks.clear();
+  run_result first = run({path}, {key_f6, key_f4});
+  ASSERT_FALSE(first.crashed) << first.error;
+  EXPECT_EQ(read_file(dict), "  zorp  Quillhaven  \x1A");
+  std::string later = put("later.txt", "Quillhaven QUILLHAVEN quillhaven zorp\n");
+  run_result again = run({later}, {headless_snapshot, key_f4});
+  ASSERT_FALSE(again.crashed) << again.error;
+  EXPECT_FALSE(again.ran_out);
+  ASSERT_EQ(again.snapshots.size(), 1u) << again.final_screen.text();
+  EXPECT_EQ(row(again.snapshots[0], 22), "quillhaven");
+}
+
+// An add that is no longer the last word written (another checker added
+// after it) stays in USERDICT.TXT: the text is still taken back, and the
+// user is told.
+TEST_F(plain_files_test, an_add_that_is_not_the_last_written_stays) {
+  static std::string dict;
+  dict = program_disk.file("USERDICT.TXT");
+  std::string path = put("letter.txt", "zorp garden zorp teh\n");
+  hooks = {[] { write_file(dict, read_file(dict) == "  zorp  \x1A" ? "  zorp  other  \x1A" : "unexpected"); },
+           note_screen};
+  run_result r = run({path}, {key_f6, headless_snapshot, key_f8, headless_snapshot, key_f2});
+  ASSERT_FALSE(r.crashed) << r.error;
+  std::string screen = read_file(hook_dir + "/screen0");
+  EXPECT_EQ(screen_row(screen, 23), "Undone, but the word stays in USERDICT.TXT: words were added after it.") << screen;
+  EXPECT_EQ(screen_row(screen, 22), "zorp");
+  EXPECT_EQ(read_file(dict), "  zorp  other  \x1A");
+}
+
+// Row 20 names the file and the current word's line (and which file of
+// how many). The first word near the top leaves the view at the file's
+// first line; a word further down is shown with three lines above it.
+TEST_F(plain_files_test, the_place_row_and_three_lines_of_context) {
+  std::string text;
+  for (int line = 1; line <= 40; ++line) text += line == 3 ? "teh sky\n" : line == 30 ? "gardn sky\n" : "the garden\n";
+  std::string a = put("long.txt", text);
+  std::string b = put("b.txt", "a zorp\n");
+  run_result r = run({a, b}, {headless_snapshot, key_f4, headless_snapshot, key_f4, headless_snapshot, key_f4});
+  ASSERT_FALSE(r.crashed) << r.error;
+  ASSERT_EQ(r.snapshots.size(), 3u);
+  const screen_image& top = r.snapshots[0];
+  EXPECT_EQ(row(top, 2), "the garden") << "the file's first line";
+  EXPECT_EQ(row(top, 4), "teh sky");
+  EXPECT_EQ(row(top, 20), "== long.txt (file 1 of 2), line 3 " + std::string(46, '='));
+  EXPECT_EQ(top.attr(20, 3), attr_cyan);
+  const screen_image& down = r.snapshots[1];
+  EXPECT_EQ(row(down, 5), "gardn sky");
+  EXPECT_EQ(down.attr(5, 0), 0x9F);
+  for (int rr = 2; rr < 5; ++rr) EXPECT_EQ(row(down, rr), "the garden") << rr;
+  EXPECT_EQ(row(down, 20).substr(0, 36), "== long.txt (file 1 of 2), line 30 =");
+  EXPECT_EQ(row(r.snapshots[2], 20).substr(0, 32), "== b.txt (file 2 of 2), line 1 =");
+  EXPECT_EQ(row(r.snapshots[2], 2), "a zorp") << "a text of one line has no rows above it";
+}
+
+// Ctrl-C leaves like F2: at once when nothing changed, with the save
+// question when something did.
+TEST_F(plain_files_test, ctrl_c_asks_only_when_something_changed) {
+  std::string path = put("letter.txt", letter_text);
+  run_result unchanged = run({path}, {3});
+  ASSERT_FALSE(unchanged.crashed) << unchanged.error;
+  EXPECT_TRUE(unchanged.terminated);
+  EXPECT_FALSE(unchanged.ran_out);
+  EXPECT_EQ(unchanged.status, exit_status_ok);
+  EXPECT_EQ(read_file(path), letter_text);
+
+  run_result changed = run({path}, {'1', 3, headless_snapshot, 'y'});
+  ASSERT_FALSE(changed.crashed) << changed.error;
+  EXPECT_TRUE(changed.terminated);
+  ASSERT_EQ(changed.snapshots.size(), 1u);
+  EXPECT_EQ(row(changed.snapshots[0], 22), "Save changes? (Y or N)");
+  EXPECT_EQ(read_file(path), "the garden,\nthe gardn and zorp\nQUILLHAVEN rows\nwintr aple\n");
+}
+
+// After the screen closes, one line a file: saved, unchanged, not saved on
+// request, and not checked at all for a file the user never reached.
+TEST_F(plain_files_test, the_summary_has_a_line_a_file) {
+  std::string a = put("a.txt", "teh gardn\n");
+  std::string b = put("b.txt", "zorp\n");
+  std::string c = put("c.txt", "teh zorp\n");
+  std::string d = put("d.txt", "teh\n");
+  run_result r = run({a, b, c, d}, {'1', '1', key_f4, '1', key_f2, 'n'});
+  ASSERT_FALSE(r.crashed) << r.error;
+  EXPECT_TRUE(r.terminated);
+  EXPECT_EQ(read_file(scratch.file("summary")), a + ": 2 words corrected, saved\n" + b +
+                                                    ": 0 words corrected, unchanged\n" + c +
+                                                    ": 1 word corrected, not saved (you chose to keep the file as it "
+                                                    "was)\n" +
+                                                    d + ": not checked, unchanged\n");
+  EXPECT_EQ(read_file(a), "the garden\n");
+  EXPECT_EQ(read_file(c), "teh zorp\n");
+
+  // The power switch: no summary.
+  run_result off = run({a}, {headless_power_switch});
+  EXPECT_EQ(off.status, headless_power_off_status);
+  EXPECT_EQ(read_file(scratch.file("summary")), "none");
 }
 
 }  // namespace

@@ -48,6 +48,12 @@ void child_stop(int status, bool ran_out) {
   _exit(0);
 }
 
+}  // namespace
+
+void program_run_stop(int status, bool ran_out) { child_stop(status, ran_out); }
+
+namespace {
+
 bool read_exact(int fd, void* data, size_t n, time_t deadline, pid_t child) {
   char* p = static_cast<char*>(data);
   while (n > 0) {

@@ -42,6 +42,11 @@ struct run_result {
   std::string error;                    // what went wrong, for messages
 };
 
+// The child's own stop (the headless machine's stop function in a run): an
+// entry that sets a stop of its own calls it last, so the run still ends
+// and reports.
+void program_run_stop(int status, bool ran_out);
+
 // Runs entry (for the whole program: program_entry) under the setup.
 run_result run_program(void (*entry)(), const run_setup& setup);
 
