@@ -2,14 +2,18 @@
 // current entry on, control and formatting codes shown in green, and the
 // forward-only scrolling that keeps the current word in sight. Plain text
 // (doc_text_plain) is shown as text: a line feed ends a line, a tab is
-// blanks to the next multiple of 8 columns, and a UTF-8 sequence is one
-// cell, its code page 437 glyph or a placeholder.
+// blanks to the next multiple of 8 columns, and a UTF-8 character is its
+// code page 437 glyph, or itself in the cells the terminal gives it (one,
+// two for a wide one, none for a combining mark), or for a control
+// character a placeholder.
 #include "correct.h"
 
 #include "cp437.h"
 #include "document.h"
 #include "screen.h"
 #include "words.h"
+
+#include <uniwidth.h>
 
 char* view_start;
 char* line_starts[line_start_count];
@@ -66,6 +70,7 @@ struct plain_cell {
   bool hidden = false;    // shown as nothing (0x1A, code_prefix)
   uint8_t glyph = 0;      // the cell's code when width is 1
   bool placeholder = false;
+  char32_t unicode = 0;   // a character shown as itself, outside code page 437
 };
 
 plain_cell plain_cell_at(const char* p, int column) {
@@ -93,6 +98,15 @@ plain_cell plain_cell_at(const char* p, int column) {
     if (n > 0 && cp == byte_order_mark) cell.width = 0, cell.hidden = true;
     cell.placeholder = code < 0;
     cell.glyph = code < 0 ? placeholder_glyph : static_cast<uint8_t>(code);
+    if (n > 0 && code < 0 && !cell.hidden) {
+      // Outside the PC's glyphs: shown as itself in the columns the
+      // terminal gives it; a mark that combines with the character before
+      // it (no column of its own) is not shown; control characters keep
+      // the placeholder.
+      int columns = uc_width(static_cast<ucs4_t>(cp), "UTF-8");
+      if (columns == 0) cell.width = 0, cell.hidden = true, cell.placeholder = false;
+      if (columns == 1 || columns == 2) cell.width = columns, cell.unicode = cp, cell.placeholder = false;
+    }
   }
   return cell;
 }
@@ -157,7 +171,12 @@ bool draw_view_line(const char* p, int count) {
         continue;
       }
       text_attr = cell.placeholder ? attr_green : attr_grey;
-      for (int k = 0; k < cell.width; ++k) full = put_char(c == tab ? ' ' : cell.glyph) != 0;
+      if (cell.unicode != 0) {
+        full = put_unicode(cell.unicode) != 0;
+        if (cell.width == 2) full = put_unicode(unicode_second_cell) != 0;
+      } else {
+        for (int k = 0; k < cell.width; ++k) full = put_char(c == tab ? ' ' : cell.glyph) != 0;
+      }
       text_attr = attr_grey;
       column += cell.width;
       continue;

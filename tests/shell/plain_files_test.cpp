@@ -161,7 +161,8 @@ TEST_F(plain_files_test, line_ends_and_tabs_are_shown_as_text) {
 }
 
 // Words touching letters from 0x80 up are passed over whole; UTF-8 shows as
-// one cell a character, its code page glyph or a placeholder.
+// one cell a character (two for a wide one), its code page glyph or the
+// character itself.
 TEST_F(plain_files_test, utf8_words_are_passed_over_whole_and_shown_as_one_cell) {
   std::string text =
       "caf\xC3\xA9 and na\xC3\xAFve \xE2\x80\x9Cteh\xE2\x80\x9D \xC5\x82\xC3\xB3" "d\xC5\xBA "
@@ -177,23 +178,54 @@ TEST_F(plain_files_test, utf8_words_are_passed_over_whole_and_shown_as_one_cell)
   EXPECT_EQ(row(r.snapshots[1], 22).substr(0, 4), "zorp");
   std::string cells = s.row(2);
   EXPECT_EQ(cells.substr(0, 14), std::string("caf\x82 and na\x8Bve"));
-  EXPECT_EQ(static_cast<uint8_t>(cells[15]), 0xFE) << "no glyph for the opening quote";
-  EXPECT_EQ(s.attr(2, 15), attr_green);
+  EXPECT_EQ(s.shown(2, 15), U'\u201C') << "the opening quote is itself";
+  EXPECT_EQ(s.attr(2, 15), attr_grey);
   EXPECT_EQ(cells.substr(16, 3), "teh");
   EXPECT_EQ(s.attr(2, 16), 0x9F);
-  EXPECT_EQ(static_cast<uint8_t>(cells[19]), 0xFE);
-  // łódź: ł and ź have no glyph, ó has one.
-  EXPECT_EQ(static_cast<uint8_t>(cells[21]), 0xFE);
+  EXPECT_EQ(s.shown(2, 19), U'\u201D');
+  // łódź: ó is the PC's glyph, ł and ź are themselves.
+  EXPECT_EQ(s.shown(2, 21), U'\u0142');
   EXPECT_EQ(static_cast<uint8_t>(cells[22]), 0xA2);
   EXPECT_EQ(cells[23], 'd');
-  EXPECT_EQ(static_cast<uint8_t>(cells[24]), 0xFE);
-  EXPECT_EQ(static_cast<uint8_t>(cells[26]), 0xFE) << "a four-byte sequence is one cell";
-  EXPECT_EQ(cells.substr(28, 4), "zorp");
-  EXPECT_EQ(s.attr(2, 28), attr_blue_word);
+  EXPECT_EQ(s.shown(2, 24), U'\u017A');
+  EXPECT_EQ(s.shown(2, 26), U'\U0001F600') << "a four-byte sequence is one character";
+  EXPECT_EQ(s.shown(2, 27), unicode_continuation) << "two columns wide";
+  EXPECT_EQ(cells.substr(29, 4), "zorp");
+  EXPECT_EQ(s.attr(2, 29), attr_blue_word);
 
   std::string expected = text;
   expected.replace(expected.find("teh"), 3, "the");
   EXPECT_EQ(read_file(path), expected) << "only the correction changed";
+}
+
+// Cells hold characters the PC's glyph set lacks (’ “ ” – — … €), each
+// itself in one cell in the text's own colour, the current word marked
+// beside them; only a control character and a byte that is not UTF-8 keep
+// the green placeholder. A combining mark takes no cell of its own.
+TEST_F(plain_files_test, cells_hold_characters_outside_the_pcs_glyphs) {
+  std::string text =
+      "it\xE2\x80\x99s \xE2\x82\xAC" "5 \xE2\x80\x93 \xE2\x80\x94 \xE2\x80\xA6 teh\n"
+      "\xC2\x85 \xFF e\xCC\x81 zorp\n";
+  std::string path = put("letter.txt", text);
+  run_result r = run({path}, {headless_snapshot, key_f4, key_f4});
+  ASSERT_FALSE(r.crashed) << r.error;
+  ASSERT_EQ(r.snapshots.size(), 1u);
+  const screen_image& s = r.snapshots[0];
+  struct cell {
+    int row, col;
+    char32_t shown;
+    uint8_t attr;
+  } cells[] = {
+      {2, 2, U'\u2019', attr_grey}, {2, 5, U'\u20AC', attr_grey}, {2, 6, U'5', attr_grey},
+      {2, 8, U'\u2013', attr_grey}, {2, 10, U'\u2014', attr_grey}, {2, 12, U'\u2026', attr_grey},
+      {2, 14, U't', 0x9F},          {3, 0, U'\u25A0', attr_green}, {3, 2, U'\u25A0', attr_green},
+      {3, 4, U'e', attr_grey},      {3, 5, U' ', attr_grey},        {3, 6, U'z', attr_blue_word},
+  };
+  for (const cell& c : cells) {
+    EXPECT_EQ(s.shown(c.row, c.col), c.shown) << c.row << "," << c.col;
+    EXPECT_EQ(s.attr(c.row, c.col), c.attr) << c.row << "," << c.col;
+  }
+  EXPECT_EQ(read_file(path), text);
 }
 
 // A contraction written with the typographic apostrophe is one word passed
