@@ -1,0 +1,93 @@
+// orthova FILE's keys in a real terminal: a letter corrected with digits
+// alone (the numbered suggestions of the extended suggester), its bytes
+// afterwards and the summary line the program prints once the screen has
+// closed; Ctrl-Z and fg; and the way mail programs call their checker.
+#include "checker_session.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+#ifdef ORTHOVA_E2E_ORTHOVA
+const char* const orthova_binary = ORTHOVA_E2E_ORTHOVA;
+#else
+const char* const orthova_binary = "";
+#endif
+
+const std::string letter_text =
+    "Dear Ann,\n"
+    "\n"
+    "Thank you for teh letter. I don\xE2\x80\x99t know wich day suits you.\n"
+    "I will recieve the parcel on Friday \xE2\x80\x93 the goverment office is closed.\n"
+    "\n"
+    "Yours,\n"
+    "Ben\n";
+
+class PlainKeysSession : public checker_session {
+ protected:
+  temp_dir home;
+
+  // Starts orthova with args in home; the pane prints "exit=<status>".
+  void start_checker(const std::string& args) {
+    std::string command = std::string("cd '") + home.path + "' && '" + orthova_binary + "' " + args +
+                          "; echo \"exit=$?\"; exec sleep 600";
+    ASSERT_TRUE(tmux.start(command, {{"ORTHOVA_DRIVE_A", program_disk.path}})) << tmux.last_error();
+  }
+};
+
+TEST_F(PlainKeysSession, LetterCorrectedWithDigitsOnly) {
+  write_file(home.file("letter.txt"), letter_text);
+  start_checker("letter.txt");
+  ASSERT_TRUE(tmux.wait_for_row_text(0, "F1:HELP F2/Esc:QUIT F3:LOOK-UP")) << screen();
+  ASSERT_TRUE(row_is(22, "teh")) << screen();
+  // The text as the editor shows it: the typographic apostrophe and the en
+  // dash are themselves, not placeholders.
+  EXPECT_TRUE(row_is(4, "Thank you for teh letter. I don\xE2\x80\x99t know wich day suits you.")) << screen();
+  EXPECT_TRUE(row_is(5, "I will recieve the parcel on Friday \xE2\x80\x93 the goverment office is closed."))
+      << screen();
+  EXPECT_EQ(trimmed(tmux.capture_rows()[20]).substr(0, 22), "== letter.txt, line 3 ") << screen();
+  EXPECT_TRUE(row_is(21, "          1 the  2 tea  3 ten  4 tee  5 Th  6 tie  7 Te  8 to  9 eh")) << screen();
+
+  for (const char* word : {"wich", "recieve", "goverment"}) {
+    ASSERT_TRUE(tmux.send_keys({"1"}));
+    ASSERT_TRUE(row_is(22, word)) << screen();
+  }
+  ASSERT_TRUE(tmux.send_keys({"1"}));
+  ASSERT_TRUE(tmux.wait_for_text("exit=0")) << screen();
+  EXPECT_NE(screen().find("letter.txt: 4 words corrected, saved\nexit=0"), std::string::npos) << screen();
+
+  std::string expected = letter_text;
+  for (auto [from, to] : {std::pair{"teh", "the"}, {"wich", "which"}, {"recieve", "receive"},
+                          {"goverment", "government"}})
+    expected.replace(expected.find(from), std::string(from).size(), to);
+  EXPECT_EQ(read_file(home.file("letter.txt")), expected);
+}
+
+// Ctrl-Z gives the terminal back to the shell; fg brings the screen back
+// whole, and the keys work as before.
+TEST_F(PlainKeysSession, CtrlZSuspendsAndFgRedraws) {
+  write_file(home.file("letter.txt"), letter_text);
+  // An interactive shell, so that there is job control to stop under.
+  std::string command = std::string("cd '") + home.path + "' && PS1='shell> ' exec bash --norc --noprofile -i";
+  ASSERT_TRUE(tmux.start(command, {{"ORTHOVA_DRIVE_A", program_disk.path}})) << tmux.last_error();
+  ASSERT_TRUE(tmux.wait_for_text("shell>")) << screen();
+  ASSERT_TRUE(tmux.send_text(std::string("'") + orthova_binary + "' letter.txt\n"));
+  ASSERT_TRUE(row_is(22, "teh")) << screen();
+  ASSERT_TRUE(tmux.send_keys({"C-z"}));
+  ASSERT_TRUE(tmux.wait_until([&] { return tmux.display("#{alternate_on}") == "0"; })) << screen();
+  ASSERT_TRUE(tmux.wait_for_text("Stopped")) << screen();
+  ASSERT_TRUE(tmux.send_text("fg\n"));
+  ASSERT_TRUE(tmux.wait_for_row_text(0, "F1:HELP F2/Esc:QUIT")) << screen();
+  ASSERT_TRUE(row_is(22, "teh")) << screen();
+  EXPECT_TRUE(row_is(4, "Thank you for teh letter. I don\xE2\x80\x99t know wich day suits you.")) << screen();
+  // Nothing changed: Ctrl-C ends at once.
+  ASSERT_TRUE(tmux.send_keys({"C-c"}));
+  ASSERT_TRUE(tmux.wait_for_text("letter.txt: 0 words corrected, unchanged")) << screen();
+  ASSERT_TRUE(tmux.send_text("echo \"exit=$?\"\n"));
+  ASSERT_TRUE(tmux.wait_for_text("exit=0")) << screen();
+  EXPECT_EQ(read_file(home.file("letter.txt")), letter_text);
+}
+
+}  // namespace
