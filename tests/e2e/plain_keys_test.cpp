@@ -5,6 +5,7 @@
 #include "checker_session.h"
 
 #include <cstdlib>
+#include <sys/stat.h>
 #include <fstream>
 #include <string>
 
@@ -88,6 +89,47 @@ TEST_F(PlainKeysSession, CtrlZSuspendsAndFgRedraws) {
   ASSERT_TRUE(tmux.send_text("echo \"exit=$?\"\n"));
   ASSERT_TRUE(tmux.wait_for_text("exit=0")) << screen();
   EXPECT_EQ(read_file(home.file("letter.txt")), letter_text);
+}
+
+// neomutt's ispell command runs the checker as "CHECKER -x FILE" on the
+// message being composed: the message is corrected with a digit and sent
+// (to a sendmail that keeps what it is given) with the corrected body.
+TEST_F(PlainKeysSession, NeomuttCallsItAsItsIspell) {
+  if (std::system("command -v neomutt >/dev/null 2>&1") != 0) GTEST_SKIP() << "neomutt is not installed";
+  write_file(home.file("muttrc"), std::string("set editor=\"true\"\n") + "set ispell=\"" + orthova_binary + "\"\n" +
+                                      "set sendmail=\"" + home.file("sendmail.sh") + "\"\n" +
+                                      "set from=\"ben@example.com\"\nset record=\"\"\nset copy=no\n"
+                                      "set abort_unmodified=no\nset header_cache=\"\"\n"
+                                      "set folder=\"" + home.path + "\"\nset spoolfile=\"" + home.file("inbox") +
+                                      "\"\nset charset=\"utf-8\"\nset send_charset=\"utf-8\"\n");
+  write_file(home.file("sendmail.sh"), "#!/bin/sh\ncat > '" + home.file("sent") + "'\n");
+  chmod(home.file("sendmail.sh").c_str(), 0755);
+  write_file(home.file("inbox"), "");
+  const std::string body = "Dear Ann,\nthank you for teh letter \xE2\x80\x93 I don\xE2\x80\x99t mind.\n";
+  write_file(home.file("draft"), "To: ann@example.com\nSubject: Letter\n\n" + body);
+  std::string command = std::string("cd '") + home.path + "' && neomutt -n -F muttrc -H draft; echo \"exit=$?\"; exec sleep 600";
+  ASSERT_TRUE(tmux.start(command, {{"ORTHOVA_DRIVE_A", program_disk.path}})) << tmux.last_error();
+  // neomutt asks for the recipients and the subject first (ENTER keeps
+  // the draft's), then shows its compose menu.
+  ASSERT_TRUE(tmux.wait_for_text("To: ann@example.com")) << screen();
+  ASSERT_TRUE(tmux.send_keys({"Enter"}));
+  ASSERT_TRUE(tmux.wait_for_text("Subject: Letter")) << screen();
+  ASSERT_TRUE(tmux.send_keys({"Enter"}));
+  ASSERT_TRUE(tmux.wait_for_text("NeoMutt: Compose")) << screen();
+  ASSERT_TRUE(tmux.send_keys({"i"}));
+  ASSERT_TRUE(tmux.wait_for_row_text(0, "F1:HELP F2/Esc:QUIT")) << screen();
+  ASSERT_TRUE(row_is(22, "teh")) << screen();
+  EXPECT_TRUE(row_is(3, "thank you for teh letter \xE2\x80\x93 I don\xE2\x80\x99t mind.")) << screen();
+  ASSERT_TRUE(tmux.send_keys({"1"}));
+  ASSERT_TRUE(tmux.wait_for_text("NeoMutt: Compose")) << screen();
+  ASSERT_TRUE(tmux.send_keys({"y"}));
+  ASSERT_TRUE(tmux.wait_for_text("exit=0")) << screen();
+  std::string sent = read_file(home.file("sent"));
+  size_t blank = sent.find("\n\n");
+  ASSERT_NE(blank, std::string::npos) << sent;
+  std::string expected = body;
+  expected.replace(expected.find("teh"), 3, "the");
+  EXPECT_EQ(sent.substr(blank + 2), expected) << sent;
 }
 
 }  // namespace
