@@ -66,6 +66,35 @@ TEST_F(PlainKeysSession, LetterCorrectedWithDigitsOnly) {
   EXPECT_EQ(read_file(home.file("letter.txt")), expected);
 }
 
+// With FILEs the extended suggester is the default; --suggestions and
+// ORTHOVA_SUGGESTIONS still choose the classic one (whose lists for "wich"
+// hold words of its first letter and length only).
+TEST_F(PlainKeysSession, ExtendedByDefaultClassicWhenChosen) {
+  write_file(home.file("letter.txt"), "Wich garden keeps its quiet rows.\n");
+  struct row {
+    std::string args;
+    pane_env env;
+    std::string first;
+  } rows[] = {
+      {"letter.txt", {}, "1 Which"},
+      {"--suggestions classic letter.txt", {}, "1 Wick"},
+      {"letter.txt", {{"ORTHOVA_SUGGESTIONS", "classic"}}, "1 Wick"},
+  };
+  for (const row& r : rows) {
+    std::string command = std::string("cd '") + home.path + "' && '" + orthova_binary + "' " + r.args +
+                          "; echo \"exit=$?\"; exec sleep 600";
+    pane_env env = r.env;
+    env.emplace_back("ORTHOVA_DRIVE_A", program_disk.path);
+    ASSERT_TRUE(tmux.start(command, env)) << tmux.last_error();
+    ASSERT_TRUE(row_is(22, "Wich")) << screen();
+    EXPECT_TRUE(tmux.wait_until([&] { return trimmed(tmux.capture_rows()[21]).size() > 10; })) << screen();
+    EXPECT_EQ(tmux.capture_rows()[21].substr(10, r.first.size()), r.first) << r.args << "\n" << screen();
+    ASSERT_TRUE(tmux.send_keys({"C-c"}));
+    ASSERT_TRUE(tmux.wait_for_text("exit=0")) << screen();
+    tmux.kill();
+  }
+}
+
 // Ctrl-Z gives the terminal back to the shell; fg brings the screen back
 // whole, and the keys work as before.
 TEST_F(PlainKeysSession, CtrlZSuspendsAndFgRedraws) {
