@@ -177,6 +177,7 @@ undo_outcome undo_last(list_node** head);
 
 // ---- Help page ----
 
-// Shows help.txt from the current drive until a key; rows 0 to 23 are left
+// Shows help.txt (plainhlp.txt for a plain document) from the current drive
+// until a key; rows 0 to 23 are left
 // cleared.
 void show_help();

@@ -757,6 +757,20 @@ TEST_F(plain_files_test, ctrl_c_asks_only_when_something_changed) {
   EXPECT_EQ(read_file(path), "the garden,\nthe gardn and zorp\nQUILLHAVEN rows\nwintr aple\n");
 }
 
+// F1 shows the plain document's own help page, plainhlp.txt (its keys
+// differ from the data disk's), not help.txt.
+TEST_F(plain_files_test, help_is_the_plain_documents_page) {
+  write_file(program_disk.file("help.txt"), "F2 MENU@");
+  write_file(program_disk.file("plainhlp.txt"), "1 to 9 pick, F8 UNDO@");
+  std::string path = put("letter.txt", "teh garden\n");
+  run_result r = run({path}, {key_f1, headless_snapshot, key_enter, headless_snapshot, key_f4});
+  ASSERT_FALSE(r.crashed) << r.error;
+  ASSERT_EQ(r.snapshots.size(), 2u);
+  EXPECT_EQ(row(r.snapshots[0], 0), "1 to 9 pick, F8 UNDO");
+  EXPECT_EQ(row(r.snapshots[1], 22), "teh") << "any key goes back";
+  EXPECT_EQ(row(r.snapshots[1], 21), "          1 the");
+}
+
 // After the screen closes, one line a file: saved, unchanged, not saved on
 // request, and not checked at all for a file the user never reached.
 TEST_F(plain_files_test, the_summary_has_a_line_a_file) {
