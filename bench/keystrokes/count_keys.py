@@ -5,7 +5,8 @@ and hunspell, side by side in one run, each in a tmux pane of 80 by 25, as a
 new user would: for each
 misspelled word the key of the right suggestion when it is listed on screen,
 otherwise the word typed in (aspell r WORD ENTER, hunspell r WORD ENTER,
-orthova Del for each letter, the word, F4). Every checker's file is then
+orthova Del for each letter, the word, F4), and orthova's ENTER that saves
+the file once its words are done. Every checker's file is then
 compared with the expected corrected letter byte for byte.
 
 usage: count_keys.py [--build DIR] [--disk DIR] [--letter FILE --pairs FILE]
@@ -134,6 +135,13 @@ def count(name, command, menu, typed, ready, workdir, env):
             rows = settle(before)
     if not ended(rows):
         rows = settle(rows, 3.0)
+    # orthova waits once a changed file's words are done (so that F8 can
+    # still take the last correction back): ENTER saves it.
+    if not ended(rows) and name.startswith("orthova"):
+        keys += 1
+        before = rows
+        tmux("send-keys", "-t", "keys", "Enter")
+        rows = settle(before)
     result = open(os.path.join(workdir, "letter.txt"), encoding="utf-8").read()
     expected = open(LETTER, encoding="utf-8").read()
     for wrong, right in words:
@@ -162,7 +170,7 @@ def main():
         ("aspell check", "aspell --lang=en_US check letter.txt", aspell_menu, aspell_typed, aspell_ready, {}),
         ("hunspell", "hunspell -d en_US letter.txt", hunspell_menu, hunspell_typed, hunspell_ready, {}),
     ]
-    print("| checker | keystrokes | ended by itself | bytes exact |")
+    print("| checker | keystrokes | ended | bytes exact |")
     print("|---|---|---|---|")
     for name, command, menu, typed, ready, env in checkers:
         program = command.split()[0].strip("'")

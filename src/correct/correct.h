@@ -163,6 +163,10 @@ void draw_place_row();
 // Forgets every record (a new segment starts).
 void undo_clear();
 bool undo_available();
+// Whether a record would take back something that shows: a change to the
+// text (seg_changed) or an add to the user dictionary. A segment whose words
+// were only accepted as they stood needs no stop at its end.
+bool undo_worth_a_stop();
 // Records the segment as it stands, before a correction: its text, its list
 // from head, cur_entry, replace_list's length and the counts.
 void undo_record(const list_node* head);

@@ -120,6 +120,8 @@ void draw_correction_screen() {
 namespace {
 
 constexpr int16_t key_ctrl_c = 3;
+// The loop over the segment's words, from cur_entry on.
+void correct_words(list_node** head);
 // The keys that end a plain document's editor besides F1 to F6.
 constexpr int16_t plain_editor_keys[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9', key_ctrl_c, key_f8, 0};
 
@@ -147,13 +149,14 @@ void offer_current_word() {
 }
 
 // F8: the newest correction is taken back and its word offered again.
-void take_back(list_node** head) {
+// False when nothing was taken back.
+bool take_back(list_node** head) {
   undo_outcome outcome = undo_last(head);
   if (outcome == undo_outcome::nothing || outcome == undo_outcome::no_memory) {
     beep();
     show_message_line(outcome == undo_outcome::nothing ? "Nothing to undo in this part of the document."
                                                        : "Not enough memory to undo.");
-    return;
+    return false;
   }
   keep_context_for_current();
   draw_correction_screen();
@@ -162,9 +165,31 @@ void take_back(list_node** head) {
     show_message_line("Undone, but the word stays in USERDICT.TXT: words were added after it.");
   else
     show_message_line("Undone.");
+  return true;
+}
+
+// The stop after a plain segment's last word: ENTER goes on (the file is
+// saved after its last part), F8 takes the last correction back (true: the
+// words go on from its word), F2, Esc and Ctrl-C leave as in the editor.
+bool stop_after_last_word(list_node** head) {
+  set_window(0, full_right, 21, 22);
+  clear_window();
+  bool last_part = load_index >= last_load;
+  show_message_line(last_part ? "All words done: ENTER saves the file, F8 takes back the last correction."
+                              : "All words here done: ENTER goes on, F8 takes back the last correction.");
+  for (;;) {
+    int16_t key = read_key();
+    if (key == key_enter) return false;
+    if (key == key_f2 || key == key_esc || key == key_ctrl_c) {
+      menu_request = true;
+      return false;
+    }
+    if (key == key_f8 && take_back(head)) return true;
+  }
 }
 
 }  // namespace
+
 
 void correct_segment(list_node** head) {
   cur_entry = *head;
@@ -186,6 +211,18 @@ void correct_segment(list_node** head) {
   draw_correction_screen();
   offer_current_word();
 
+  for (;;) {
+    correct_words(head);
+    // A plain document stops once its words are done, so that the last
+    // correction can be taken back too.
+    if (!plain || menu_request || !undo_worth_a_stop() || !stop_after_last_word(head)) return;
+  }
+}
+
+namespace {
+
+void correct_words(list_node** head) {
+  const bool plain = doc_text_plain;
   while (!menu_request && cur_entry != nullptr) {
     if (plain) draw_numbered_suggestions();
     set_window(0, full_right, 22, 22);
@@ -264,3 +301,5 @@ void correct_segment(list_node** head) {
     if (cur_entry != nullptr) offer_current_word();
   }
 }
+
+}  // namespace

@@ -45,6 +45,13 @@ void undo_clear() { history.clear(); }
 
 bool undo_available() { return !history.empty(); }
 
+bool undo_worth_a_stop() {
+  if (seg_changed) return true;
+  for (const undo_step& step : history)
+    if (!step.added.empty()) return true;
+  return false;
+}
+
 void undo_record(const list_node* head) {
   undo_step step;
   long length = text_end - text_start + 1;

@@ -69,6 +69,8 @@ TEST_F(PlainFileSession, LetterCorrectedWithLookUpAndOk) {
   ASSERT_TRUE(tmux.send_text("letter"));
   ASSERT_TRUE(row_is(22, "letter")) << screen();
   ASSERT_TRUE(tmux.send_keys({"F4"}));
+  ASSERT_TRUE(tmux.wait_for_row_text(23, "All words done: ENTER saves the file")) << screen();
+  ASSERT_TRUE(tmux.send_keys({"Enter"}));
   ASSERT_TRUE(tmux.wait_for_text("exit=0")) << screen();
 
   std::string expected = text;
@@ -96,6 +98,8 @@ TEST_F(PlainFileSession, SignalsMidDocumentLeaveEachFileWholeOrAsItWas) {
     ASSERT_TRUE(tmux.send_keys({"Delete", "Delete", "Delete"}));
     ASSERT_TRUE(tmux.send_text("The"));
     ASSERT_TRUE(tmux.send_keys({"F4"}));
+    ASSERT_TRUE(tmux.wait_for_row_text(23, "All words done: ENTER saves the file")) << screen();
+    ASSERT_TRUE(tmux.send_keys({"Enter"}));
     ASSERT_TRUE(row_is(22, "lettr")) << screen();
     ASSERT_TRUE(tmux.send_keys({"BSpace", "BSpace", "BSpace", "BSpace", "BSpace"}));
     ASSERT_TRUE(tmux.send_text("letter"));

@@ -55,7 +55,11 @@ TEST_F(PlainKeysSession, LetterCorrectedWithDigitsOnly) {
     ASSERT_TRUE(tmux.send_keys({"1"}));
     ASSERT_TRUE(row_is(22, word)) << screen();
   }
+  // Done: the letter waits for ENTER (F8 could still take the last pick
+  // back), then is saved.
   ASSERT_TRUE(tmux.send_keys({"1"}));
+  ASSERT_TRUE(tmux.wait_for_row_text(23, "All words done: ENTER saves the file")) << screen();
+  ASSERT_TRUE(tmux.send_keys({"Enter"}));
   ASSERT_TRUE(tmux.wait_for_text("exit=0")) << screen();
   EXPECT_NE(screen().find("letter.txt: 4 words corrected, saved\nexit=0"), std::string::npos) << screen();
 
@@ -150,6 +154,8 @@ TEST_F(PlainKeysSession, NeomuttCallsItAsItsIspell) {
   ASSERT_TRUE(row_is(22, "teh")) << screen();
   EXPECT_TRUE(row_is(3, "thank you for teh letter \xE2\x80\x93 I don\xE2\x80\x99t mind.")) << screen();
   ASSERT_TRUE(tmux.send_keys({"1"}));
+  ASSERT_TRUE(tmux.wait_for_row_text(23, "All words done: ENTER saves the file")) << screen();
+  ASSERT_TRUE(tmux.send_keys({"Enter"}));
   ASSERT_TRUE(tmux.wait_for_text("NeoMutt: Compose")) << screen();
   ASSERT_TRUE(tmux.send_keys({"y"}));
   ASSERT_TRUE(tmux.wait_for_text("exit=0")) << screen();

@@ -169,7 +169,7 @@ TEST_F(plain_files_test, utf8_words_are_passed_over_whole_and_shown_as_one_cell)
       "\xF0\x9F\x98\x80 zorp\n";
   std::string path = put("letter.txt", text);
   run_result r = run({path}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f4,
-                              headless_snapshot, key_f4});
+                              headless_snapshot, key_f4, key_enter});
   ASSERT_FALSE(r.crashed) << r.error;
   ASSERT_EQ(r.snapshots.size(), 2u);
   const screen_image& s = r.snapshots[0];
@@ -294,7 +294,7 @@ TEST_F(plain_files_test, a_link_stays_a_link) {
   std::string target = work.file("real/letter.txt");
   write_file(target, "teh garden");
   fs::create_symlink(target, work.file("link.txt"));
-  run_result r = run({work.file("link.txt")}, {key_del, key_del, key_del, 't', 'h', 'e', key_f4});
+  run_result r = run({work.file("link.txt")}, {key_del, key_del, key_del, 't', 'h', 'e', key_f4, key_enter});
   ASSERT_FALSE(r.crashed) << r.error;
   EXPECT_EQ(r.status, exit_status_ok);
   EXPECT_TRUE(fs::is_symlink(work.file("link.txt")));
@@ -309,7 +309,7 @@ TEST_F(plain_files_test, ok_all_on_an_unchanged_word_changes_no_byte) {
     std::string text = "TEH garden\nTeh and TEH and teh\n";
     std::string path = put("letter.txt", text);
     file_times before = times_of(path);
-    run_result r = run({path}, {key});
+    run_result r = run({path}, {key, key_enter});
     ASSERT_FALSE(r.crashed) << r.error;
     EXPECT_FALSE(r.ran_out) << "nothing was offered after the first";
     EXPECT_EQ(r.status, exit_status_ok);
@@ -326,7 +326,7 @@ TEST_F(plain_files_test, two_files_ok_all_across_them) {
   std::string b = put("b.txt", "under teh quiet sky");
   chmod(a.c_str(), 0640);
   chmod(b.c_str(), 0604);
-  run_result r = run({a, b}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f5,
+  run_result r = run({a, b}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f5, key_enter,
                               headless_snapshot, key_enter});
   ASSERT_FALSE(r.crashed) << r.error;
   EXPECT_EQ(r.status, exit_status_ok);
@@ -351,7 +351,7 @@ TEST_F(plain_files_test, long_file_keeps_every_byte) {
   text += "\x1A";
   std::string path = put("long.txt", text);
   run_result r = run({path}, {headless_snapshot, key_enter, headless_snapshot, key_del, key_del, key_del, 't', 'h',
-                              'e', key_f4, key_enter});
+                              'e', key_f4, key_enter, key_enter});
   ASSERT_FALSE(r.crashed) << r.error;
   EXPECT_TRUE(r.terminated);
   EXPECT_FALSE(r.ran_out);
@@ -372,7 +372,7 @@ TEST_F(plain_files_test, file_changed_underneath_is_left_alone) {
   static std::string path;
   path = put("letter.txt", "teh garden");
   hooks = {[] { write_file(path, "the garden, changed elsewhere"); }, dump_screen};
-  run_result r = run({path}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f4,
+  run_result r = run({path}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f4, key_enter,
                               headless_snapshot, key_enter});
   ASSERT_FALSE(r.crashed) << r.error;
   EXPECT_EQ(r.status, exit_status_not_saved);
@@ -406,7 +406,7 @@ TEST_F(plain_files_test, the_changed_on_disk_notice_fits_and_says_where_the_copy
     write_file(c.file, "teh garden");
     path = c.file;
     hooks = {[] { write_file(path, "the garden, changed elsewhere"); }, dump_screen};
-    run_result r = run({c.given}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f4,
+    run_result r = run({c.given}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f4, key_enter,
                                    headless_snapshot, key_enter});
     ASSERT_FALSE(r.crashed) << r.error;
     EXPECT_EQ(r.status, exit_status_not_saved);
@@ -433,7 +433,7 @@ TEST_F(plain_files_test, power_switch_in_the_middle_of_a_document) {
   std::string a = put("a.txt", "teh garden");
   std::string b = put("b.txt", "zorp and teh sky");
   file_times before = times_of(b);
-  run_result r = run({a, b}, {key_del, key_del, key_del, 't', 'h', 'e', key_f4, key_f4, key_del,
+  run_result r = run({a, b}, {key_del, key_del, key_del, 't', 'h', 'e', key_f4, key_enter, key_f4, key_del,
                               headless_power_switch});
   ASSERT_FALSE(r.crashed) << r.error;
   EXPECT_TRUE(r.terminated);
@@ -542,7 +542,7 @@ TEST_F(plain_files_test, failed_save_keeps_the_file_and_says_so) {
   std::string path = put("letter.txt", "teh garden");
   in_the_way = work.file(".letter.txt.orthova~");
   hooks = {[] { fs::create_directory(in_the_way); }, dump_screen};
-  run_result r = run({path}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f4,
+  run_result r = run({path}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f4, key_enter,
                               headless_snapshot, key_enter});
   ASSERT_FALSE(r.crashed) << r.error;
   EXPECT_EQ(r.status, exit_status_not_saved);
@@ -566,7 +566,7 @@ TEST_F(plain_files_test, a_file_size_limit_fails_the_save_and_keeps_the_file) {
              setrlimit(RLIMIT_FSIZE, &none);
              dump_screen();
            }};
-  run_result r = run({path}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', 'e', key_f4,
+  run_result r = run({path}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', 'e', key_f4, key_enter,
                               headless_snapshot, key_enter});
   ASSERT_FALSE(r.crashed) << r.error;
   EXPECT_EQ(r.status, exit_status_not_saved);
@@ -605,7 +605,7 @@ TEST_F(plain_files_test, a_digit_takes_its_suggestion_and_moves_on) {
   std::string path = put("letter.txt", letter_text);
   hooks = {note_screen, note_screen, note_screen};
   run_result r = run({path}, {headless_snapshot, '1', headless_snapshot, '3', headless_snapshot, '2', key_f4, key_f4,
-                              '1', '1'});
+                              '1', '1', key_enter});
   ASSERT_FALSE(r.crashed) << r.error;
   EXPECT_TRUE(r.terminated);
   EXPECT_FALSE(r.ran_out);
@@ -659,6 +659,29 @@ TEST_F(plain_files_test, undo_takes_back_a_pick_and_an_ok_all) {
   EXPECT_EQ(read_file(scratch.file("summary")), path + ": 0 words corrected, unchanged\n");
 }
 
+// Once its words are done a changed file waits: F8 there takes back the
+// last correction too, ENTER saves. A file whose words were only accepted
+// as they stood does not wait.
+TEST_F(plain_files_test, the_last_correction_can_be_taken_back) {
+  std::string path = put("letter.txt", "teh gardn\n");
+  run_result r = run({path}, {'1', '1', headless_snapshot, key_f8, headless_snapshot, '2', key_enter});
+  ASSERT_FALSE(r.crashed) << r.error;
+  EXPECT_TRUE(r.terminated);
+  EXPECT_FALSE(r.ran_out);
+  ASSERT_EQ(r.snapshots.size(), 2u);
+  EXPECT_EQ(row(r.snapshots[0], 23), "All words done: ENTER saves the file, F8 takes back the last correction.");
+  EXPECT_EQ(row(r.snapshots[0], 2), "the garden");
+  EXPECT_EQ(row(r.snapshots[0], 22), "");
+  EXPECT_EQ(row(r.snapshots[1], 22), "gardn");
+  EXPECT_EQ(row(r.snapshots[1], 2), "the gardn");
+  EXPECT_EQ(read_file(path), "the gardens\n");
+
+  std::string accepted = put("accepted.txt", "teh gardn\n");
+  run_result plain_ok = run({accepted}, {key_f4, key_f4});
+  EXPECT_TRUE(plain_ok.terminated);
+  EXPECT_FALSE(plain_ok.ran_out) << "nothing changed: no stop";
+}
+
 // F6 on a word in capitals adds the capitalised form; F8 takes each add
 // back, leaving USERDICT.TXT's bytes exactly as they were before it. A later
 // run accepts both forms of an added word.
@@ -685,7 +708,7 @@ TEST_F(plain_files_test, f6_on_capitals_and_undoing_adds) {
   // quillhaven; only zorp and that are offered.
   write_file(dict, "  zorp  \x1A");
   hooks.clear();
-  run_result first = run({path}, {key_f6, key_f4});
+  run_result first = run({path}, {key_f6, key_f4, key_enter});
   ASSERT_FALSE(first.crashed) << first.error;
   EXPECT_EQ(read_file(dict), "  zorp  Quillhaven  \x1A");
   std::string later = put("later.txt", "Quillhaven QUILLHAVEN quillhaven zorp\n");
@@ -778,7 +801,7 @@ TEST_F(plain_files_test, the_summary_has_a_line_a_file) {
   std::string b = put("b.txt", "zorp\n");
   std::string c = put("c.txt", "teh zorp\n");
   std::string d = put("d.txt", "teh\n");
-  run_result r = run({a, b, c, d}, {'1', '1', key_f4, '1', key_f2, 'n'});
+  run_result r = run({a, b, c, d}, {'1', '1', key_enter, key_f4, '1', key_f2, 'n'});
   ASSERT_FALSE(r.crashed) << r.error;
   EXPECT_TRUE(r.terminated);
   EXPECT_EQ(read_file(scratch.file("summary")), a + ": 2 words corrected, saved\n" + b +
