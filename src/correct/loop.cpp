@@ -15,6 +15,8 @@ char edit_field[edit_field_size];
 
 namespace {
 
+constexpr int16_t key_ctrl_c = 3;
+
 bool is_word_character(uint8_t c) { return is_letter(c) || is_token_joiner(c); }
 
 void show_no_misspellings() {
@@ -34,7 +36,14 @@ void show_no_misspellings() {
   print_text(".", -1);
   goto_xy(0, 22);
   print_text("Press ENTER to continue.", -1);
-  while (read_key() != key_enter) {
+  for (;;) {
+    int16_t key = read_key();
+    if (key == key_enter) break;
+    // A plain document's Ctrl-C quits here too.
+    if (doc_text_plain && key == key_ctrl_c) {
+      menu_request = true;
+      break;
+    }
   }
 }
 
@@ -119,7 +128,6 @@ void draw_correction_screen() {
 
 namespace {
 
-constexpr int16_t key_ctrl_c = 3;
 // The loop over the segment's words, from cur_entry on.
 void correct_words(list_node** head);
 // The keys that end a plain document's editor besides F1 to F6.

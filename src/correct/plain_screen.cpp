@@ -38,13 +38,19 @@ void offer_numbered_suggestions(const char* word) {
   numbered_left = static_cast<int16_t>(length + 2 < 10 ? 10 : length + 2);
   int n = length < max_lookup ? length : max_lookup;
   if (n == 0) return;
-  check_program_disk(true);
+  if (check_program_disk(true) != 0) draw_correction_screen();
   list_node* list = look_up(spell_suggest_code(), copy, copy + n - 1, max_numbered);
+  // "N word" and two blanks before the next: only the picks that fit whole
+  // in the row are kept (a digit past them beeps).
+  int col = numbered_left;
   for (const list_node* s = list; s != nullptr && numbered_count < max_numbered; s = s->link) {
+    int w = static_cast<int>(strnlen(s->value, edit_max_chars));
+    if (col + 2 + w > full_right + 1) break;
     char* slot = numbered[numbered_count];
     std::memset(slot, 0, edit_field_size);
-    std::strncpy(slot, s->value, edit_max_chars);
+    std::memcpy(slot, s->value, static_cast<size_t>(w));
     ++numbered_count;
+    col += 2 + w + 2;
   }
   free_list_texts(list);
 }
@@ -56,12 +62,6 @@ void draw_numbered_suggestions() {
   int16_t col = numbered_left;
   for (int i = 0; i < numbered_count; ++i) {
     int w = static_cast<int>(std::strlen(numbered[i]));
-    // "N word", and two blanks before the next; a pick that does not fit
-    // whole in the row is not shown (and its digit beeps).
-    if (col + 2 + w > full_right + 1) {
-      numbered_count = i;
-      break;
-    }
     goto_xy(col, 0);
     text_attr = attr_yellow;
     put_char(static_cast<uint8_t>('1' + i));

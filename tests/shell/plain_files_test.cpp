@@ -778,6 +778,16 @@ TEST_F(plain_files_test, ctrl_c_asks_only_when_something_changed) {
   ASSERT_EQ(changed.snapshots.size(), 1u);
   EXPECT_EQ(row(changed.snapshots[0], 22), "Save changes? (Y or N)");
   EXPECT_EQ(read_file(path), "the garden,\nthe gardn and zorp\nQUILLHAVEN rows\nwintr aple\n");
+
+  // On the no-misspellings screen too: the files after it are not checked.
+  std::string clean = put("clean.txt", "the garden\n");
+  run_result at_notice = run({clean, path}, {headless_snapshot, 3});
+  ASSERT_FALSE(at_notice.crashed) << at_notice.error;
+  EXPECT_TRUE(at_notice.terminated);
+  ASSERT_EQ(at_notice.snapshots.size(), 1u);
+  EXPECT_EQ(row(at_notice.snapshots[0], 12), "No misspellings for segment 1 of clean.txt.");
+  EXPECT_EQ(read_file(scratch.file("summary")),
+            clean + ": 0 words corrected, unchanged\n" + path + ": not checked, unchanged\n");
 }
 
 // F1 shows the plain document's own help page, plainhlp.txt (its keys
