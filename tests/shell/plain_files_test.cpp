@@ -822,6 +822,13 @@ TEST_F(plain_files_test, the_summary_has_a_line_a_file) {
   EXPECT_EQ(read_file(a), "the garden\n");
   EXPECT_EQ(read_file(c), "teh zorp\n");
 
+  // A name's control characters (an escape sequence) never reach the
+  // terminal: they are shown as '?'.
+  std::string odd = put("odd\x1B[2J.txt", "the garden\n");
+  run_result named = run({odd}, {key_enter});
+  ASSERT_FALSE(named.crashed) << named.error;
+  EXPECT_EQ(read_file(scratch.file("summary")), work.file("odd?[2J.txt") + ": 0 words corrected, unchanged\n");
+
   // The power switch: no summary.
   run_result off = run({a}, {headless_power_switch});
   EXPECT_EQ(off.status, headless_power_off_status);
