@@ -161,8 +161,9 @@ long heap_alloc_calls();
 // holds the file's words again. It is done only while the add is the last
 // thing written to the file (the file's size and last word say so); kept
 // otherwise (another checker added after it, or the file was edited), and
-// the word then stays. An add that was never written (the file refused it)
-// is forgotten from the table only.
+// the word then stays, as it does when the run's last add was another word.
+// An add that was never written (the file refused it) is forgotten from the
+// table only.
 enum class take_back_result : int8_t { taken_back, kept };
 take_back_result spell_take_back_user_word(const char* word);
 

@@ -163,13 +163,13 @@ void append_to_file(const char* name, const char* word) {
 // a take-back needs to remove exactly the bytes the add wrote.
 struct add_record {
   char word[word_buf_size];
-  long size_before;
+  long size_before;  // -1: the file refused the add (the word is known for this run only)
 };
 std::array<add_record, user_max_words> adds;
 int add_count = 0;
 
 void remember_add(const char* word, long size_before) {
-  if (add_count == static_cast<int>(adds.size()) || size_before < 0) return;
+  if (add_count == static_cast<int>(adds.size())) return;
   add_record& r = adds[static_cast<size_t>(add_count++)];
   std::memset(r.word, 0, sizeof r.word);
   std::memcpy(r.word, word, strnlen(word, max_word_len));
@@ -354,7 +354,7 @@ list_node* user_add(uint16_t* table, const char* name, char* first, char* last) 
   if (std::strlen(word) < 2) return list_append(const_cast<char*>(start), nullptr);
   size_before_add = -1;
   append_to_file(name, word);
-  if (spell_error == spell_ok) remember_add(word, size_before_add);
+  remember_add(word, spell_error == spell_ok ? size_before_add : -1);
   enter_forms(table, word);
   ++user_count;
   return nullptr;
@@ -363,13 +363,15 @@ list_node* user_add(uint16_t* table, const char* name, char* first, char* last) 
 take_back_result user_take_back(uint16_t* table, const char* name, const char* word) {
   if (table == nullptr) return take_back_result::kept;
   bool recorded = add_count > 0 && std::strcmp(adds[static_cast<size_t>(add_count - 1)].word, word) == 0;
-  if (!recorded) {
-    // The add was never written (the file refused it): the word was known
-    // for this run only, and the table forgets it.
-    reload_table(table, name);
-    return user_find(table, word) ? take_back_result::kept : take_back_result::taken_back;
-  }
+  if (!recorded) return take_back_result::kept;
   const add_record& r = adds[static_cast<size_t>(add_count - 1)];
+  if (r.size_before < 0) {
+    // Never written: the word was known for this run only, and the table
+    // forgets it.
+    --add_count;
+    reload_table(table, name);
+    return take_back_result::taken_back;
+  }
   int file = dos_open(name, dos_access_read_write);
   if (file < 0) return take_back_result::kept;
   static uint8_t bytes[max_take_back_size];
