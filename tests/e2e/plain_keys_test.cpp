@@ -24,7 +24,8 @@ const std::string letter_text =
     "I will recieve the parcel on Friday \xE2\x80\x93 the goverment office is closed.\n"
     "\n"
     "Yours,\n"
-    "Ben\n";
+    "Ben\n"
+    "P.S. \xF0\x9F\x99\x82 \xE6\x97\xA5\xE6\x9C\xAC \xE2\x82\xAC" "5\n";
 
 class PlainKeysSession : public checker_session {
  protected:
@@ -48,6 +49,8 @@ TEST_F(PlainKeysSession, LetterCorrectedWithDigitsOnly) {
   EXPECT_TRUE(row_is(4, "Thank you for teh letter. I don\xE2\x80\x99t know wich day suits you.")) << screen();
   EXPECT_TRUE(row_is(5, "I will recieve the parcel on Friday \xE2\x80\x93 the goverment office is closed."))
       << screen();
+  // Two columns for the emoji and each of the two CJK characters, one for €.
+  EXPECT_TRUE(row_is(9, "P.S. \xF0\x9F\x99\x82 \xE6\x97\xA5\xE6\x9C\xAC \xE2\x82\xAC" "5")) << screen();
   EXPECT_EQ(trimmed(tmux.capture_rows()[20]).substr(0, 22), "== letter.txt, line 3 ") << screen();
   EXPECT_TRUE(row_is(21, "          1 the  2 tea  3 ten  4 tee  5 Th  6 tie  7 Te  8 to  9 eh")) << screen();
 
