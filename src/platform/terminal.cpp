@@ -647,9 +647,13 @@ void pump_input(int timeout_ms) {
   if (input_gone) terminal_gone();
   if (suspend_asked) {
     // The stop goes through on_stop, as a stop from outside does: the
-    // terminal back, the stop, raw mode and a full redraw on fg.
+    // terminal back, the stop, raw mode and a full redraw on fg. The whole
+    // process group stops, as the terminal's own suspend character would
+    // stop it: a mail program that runs the checker and waits for it stops
+    // with it, so the shell gets the terminal back rather than a program
+    // waiting on a stopped child.
     suspend_asked = false;
-    raise(SIGTSTP);
+    kill(0, SIGTSTP);
   }
 }
 
