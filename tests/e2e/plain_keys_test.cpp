@@ -31,6 +31,33 @@ class PlainKeysSession : public checker_session {
  protected:
   temp_dir home;
 
+  // A neomutt setup in home: its ispell is orthova, its sendmail keeps the
+  // message in home/sent, and home/draft is a message to Ann with body.
+  void write_neomutt_setup(const std::string& body) {
+    write_file(home.file("muttrc"), std::string("set editor=\"true\"\n") + "set ispell=\"" + orthova_binary + "\"\n" +
+                                        "set sendmail=\"" + home.file("sendmail.sh") + "\"\n" +
+                                        "set from=\"ben@example.com\"\nset record=\"\"\nset copy=no\n"
+                                        "set abort_unmodified=no\nset header_cache=\"\"\n"
+                                        "set folder=\"" + home.path + "\"\nset spoolfile=\"" + home.file("inbox") +
+                                        "\"\nset charset=\"utf-8\"\nset send_charset=\"utf-8\"\n");
+    write_file(home.file("sendmail.sh"), "#!/bin/sh\ncat > '" + home.file("sent") + "'\n");
+    chmod(home.file("sendmail.sh").c_str(), 0755);
+    write_file(home.file("inbox"), "");
+    write_file(home.file("draft"), "To: ann@example.com\nSubject: Letter\n\n" + body);
+  }
+
+  // neomutt asks for the recipients and the subject first (ENTER keeps the
+  // draft's), then shows its compose menu, where i runs the checker.
+  void open_checker_from_neomutt() {
+    ASSERT_TRUE(tmux.wait_for_text("To: ann@example.com")) << screen();
+    ASSERT_TRUE(tmux.send_keys({"Enter"}));
+    ASSERT_TRUE(tmux.wait_for_text("Subject: Letter")) << screen();
+    ASSERT_TRUE(tmux.send_keys({"Enter"}));
+    ASSERT_TRUE(tmux.wait_for_text("NeoMutt: Compose")) << screen();
+    ASSERT_TRUE(tmux.send_keys({"i"}));
+    ASSERT_TRUE(tmux.wait_for_row_text(0, "F1:HELP F2/Esc:QUIT")) << screen();
+  }
+
   // Starts orthova with args in home; the pane prints "exit=<status>".
   void start_checker(const std::string& args) {
     std::string command = std::string("cd '") + home.path + "' && '" + orthova_binary + "' " + args +
@@ -132,28 +159,12 @@ TEST_F(PlainKeysSession, CtrlZSuspendsAndFgRedraws) {
 // (to a sendmail that keeps what it is given) with the corrected body.
 TEST_F(PlainKeysSession, NeomuttCallsItAsItsIspell) {
   if (std::system("command -v neomutt >/dev/null 2>&1") != 0) GTEST_SKIP() << "neomutt is not installed";
-  write_file(home.file("muttrc"), std::string("set editor=\"true\"\n") + "set ispell=\"" + orthova_binary + "\"\n" +
-                                      "set sendmail=\"" + home.file("sendmail.sh") + "\"\n" +
-                                      "set from=\"ben@example.com\"\nset record=\"\"\nset copy=no\n"
-                                      "set abort_unmodified=no\nset header_cache=\"\"\n"
-                                      "set folder=\"" + home.path + "\"\nset spoolfile=\"" + home.file("inbox") +
-                                      "\"\nset charset=\"utf-8\"\nset send_charset=\"utf-8\"\n");
-  write_file(home.file("sendmail.sh"), "#!/bin/sh\ncat > '" + home.file("sent") + "'\n");
-  chmod(home.file("sendmail.sh").c_str(), 0755);
-  write_file(home.file("inbox"), "");
   const std::string body = "Dear Ann,\nthank you for teh letter \xE2\x80\x93 I don\xE2\x80\x99t mind.\n";
-  write_file(home.file("draft"), "To: ann@example.com\nSubject: Letter\n\n" + body);
+  write_neomutt_setup(body);
   std::string command = std::string("cd '") + home.path + "' && neomutt -n -F muttrc -H draft; echo \"exit=$?\"; exec sleep 600";
   ASSERT_TRUE(tmux.start(command, {{"ORTHOVA_DRIVE_A", program_disk.path}})) << tmux.last_error();
-  // neomutt asks for the recipients and the subject first (ENTER keeps
-  // the draft's), then shows its compose menu.
-  ASSERT_TRUE(tmux.wait_for_text("To: ann@example.com")) << screen();
-  ASSERT_TRUE(tmux.send_keys({"Enter"}));
-  ASSERT_TRUE(tmux.wait_for_text("Subject: Letter")) << screen();
-  ASSERT_TRUE(tmux.send_keys({"Enter"}));
-  ASSERT_TRUE(tmux.wait_for_text("NeoMutt: Compose")) << screen();
-  ASSERT_TRUE(tmux.send_keys({"i"}));
-  ASSERT_TRUE(tmux.wait_for_row_text(0, "F1:HELP F2/Esc:QUIT")) << screen();
+  open_checker_from_neomutt();
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(row_is(22, "teh")) << screen();
   EXPECT_TRUE(row_is(3, "thank you for teh letter \xE2\x80\x93 I don\xE2\x80\x99t mind.")) << screen();
   ASSERT_TRUE(tmux.send_keys({"1"}));
@@ -168,6 +179,33 @@ TEST_F(PlainKeysSession, NeomuttCallsItAsItsIspell) {
   std::string expected = body;
   expected.replace(expected.find("teh"), 3, "the");
   EXPECT_EQ(sent.substr(blank + 2), expected) << sent;
+}
+
+// Ctrl-Z in the checker neomutt runs stops neomutt with it, so the shell
+// has the terminal; fg brings the checker's screen back.
+TEST_F(PlainKeysSession, CtrlZUnderNeomuttStopsBoth) {
+  if (std::system("command -v neomutt >/dev/null 2>&1") != 0) GTEST_SKIP() << "neomutt is not installed";
+  write_neomutt_setup("Dear Ann,\nthank you for teh letter.\n");
+  std::string command = std::string("cd '") + home.path + "' && PS1='shell> ' exec bash --norc --noprofile -i";
+  ASSERT_TRUE(tmux.start(command, {{"ORTHOVA_DRIVE_A", program_disk.path}})) << tmux.last_error();
+  ASSERT_TRUE(tmux.wait_for_text("shell>")) << screen();
+  ASSERT_TRUE(tmux.send_text("neomutt -n -F muttrc -H draft\n"));
+  open_checker_from_neomutt();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(row_is(22, "teh")) << screen();
+  ASSERT_TRUE(tmux.send_keys({"C-z"}));
+  ASSERT_TRUE(tmux.wait_for_text("Stopped")) << screen();
+  EXPECT_NE(screen().find("neomutt -n -F muttrc -H draft"), std::string::npos) << screen();
+  ASSERT_TRUE(tmux.send_text("fg\n"));
+  ASSERT_TRUE(tmux.wait_for_row_text(0, "F1:HELP F2/Esc:QUIT")) << screen();
+  ASSERT_TRUE(row_is(22, "teh")) << screen();
+  ASSERT_TRUE(tmux.send_keys({"1"}));
+  ASSERT_TRUE(tmux.wait_for_row_text(23, "All words done: ENTER saves the file")) << screen();
+  ASSERT_TRUE(tmux.send_keys({"Enter"}));
+  ASSERT_TRUE(tmux.wait_for_text("NeoMutt: Compose")) << screen();
+  ASSERT_TRUE(tmux.send_keys({"y"}));
+  ASSERT_TRUE(tmux.wait_until([&] { return file_exists(home.file("sent")); })) << screen();
+  EXPECT_NE(read_file(home.file("sent")).find("thank you for the letter."), std::string::npos);
 }
 
 }  // namespace
