@@ -61,11 +61,13 @@ bool replace_one(const char* word, list_node* entry) {
 
   char old_word[edit_field_size];
   take_current_word(old_word, entry);
-  if (distance != 0 || std::strcmp(word, old_word) != 0) seg_changed = true;
+  bool changed = distance != 0 || std::strcmp(word, old_word) != 0;
+  if (changed) seg_changed = true;
 
   char* old_end = at + old_length;
   if (!make_room(distance, old_end)) return false;
   std::memcpy(at, written.data(), static_cast<size_t>(new_length));
+  if (changed) ++words_corrected;
 
   // An entry whose word began inside the replaced text has lost its word:
   // shifting it would point into the new word or, for a shorter one, before

@@ -85,6 +85,12 @@ void scroll_to_current();
 // True when the current word begins before the view's 16th row as last
 // laid out.
 bool current_visible();
+// A plain document's view rule: view_start moves (either way) only when the
+// current word would not be in the view's first 15 rows or would have fewer
+// than three rows of text above it (when the text has them); it then moves
+// so that the word stands on the view's fourth row. The window is not
+// touched; the caller draws.
+void keep_context_for_current();
 
 // ---- Correction commands ----
 
@@ -121,6 +127,10 @@ void memory_notice();
 // Edits field in the current window's row from column 0 and returns the key
 // that ended editing: F1 to F6, Esc given back as F2.
 int16_t edit_word(char* field, int max_chars);
+// edit_word that also ends on the keys of the zero-terminated list
+// also_ends (null for none), returning that key: a plain document's digits,
+// Ctrl-C and F8.
+int16_t edit_word_until(char* field, int max_chars, const int16_t* also_ends);
 // "INS" at row 23, column 74 in insert mode, blank otherwise; window and
 // cursor are kept.
 void show_ins_indicator(bool insert_mode);
@@ -134,8 +144,44 @@ const char* pick_suggestion(const char* field);
 // Draws shown suggestion i at its place, marked when mark is set.
 void draw_choice(int i, bool mark);
 
+// ---- A plain document's correction screen ----
+
+constexpr int max_numbered = 9;  // digits 1 to 9
+// The suggestions for word (the current word as offered), computed once, for
+// draw_numbered_suggestions and the digits.
+void offer_numbered_suggestions(const char* word);
+// Row 21 from LOOK-UP's first column: "1 which  2 witch ...", as many as fit.
+void draw_numbered_suggestions();
+// Suggestion n (1 to 9) as shown; null past the shown list's end.
+const char* numbered_suggestion(int n);
+// Row 20's rule with the file's name, which file of how many, and the line of
+// the current word.
+void draw_place_row();
+
+// ---- Undo (a plain document) ----
+
+// Forgets every record (a new segment starts).
+void undo_clear();
+bool undo_available();
+// Whether a record would take back something that shows: a change to the
+// text (seg_changed) or an add to the user dictionary. A segment whose words
+// were only accepted as they stood needs no stop at its end.
+bool undo_worth_a_stop();
+// Records the segment as it stands, before a correction: its text, its list
+// from head, cur_entry, replace_list's length and the counts.
+void undo_record(const list_node* head);
+// The newest record's correction added word to the user dictionary.
+void undo_note_add(const char* word);
+enum class undo_outcome { nothing, undone, add_kept, no_memory };
+// Puts the newest record back (the list from head is rebuilt, cur_entry is
+// its word again) and takes back its user-dictionary add. nothing: no
+// record; add_kept: undone, but the add could not be taken back from the
+// file; no_memory: nothing changed.
+undo_outcome undo_last(list_node** head);
+
 // ---- Help page ----
 
-// Shows help.txt from the current drive until a key; rows 0 to 23 are left
+// Shows help.txt (plainhlp.txt for a plain document) from the current drive
+// until a key; rows 0 to 23 are left
 // cleared.
 void show_help();

@@ -87,7 +87,9 @@ void show_ins_indicator(bool insert_mode) {
   text_attr = attr;
 }
 
-int16_t edit_word(char* field, int max_chars) {
+int16_t edit_word(char* field, int max_chars) { return edit_word_until(field, max_chars, nullptr); }
+
+int16_t edit_word_until(char* field, int max_chars, const int16_t* also_ends) {
   editor ed{field, max_chars, 0, cur_row, false};
 
   text_attr = attr_cyan;
@@ -100,6 +102,8 @@ int16_t edit_word(char* field, int max_chars) {
     int16_t key = read_key();
     if (key == key_esc) key = key_f2;
     if (key >= key_f1 && key <= key_f6) return key;
+    for (const int16_t* k = also_ends; k != nullptr && *k != 0; ++k)
+      if (key == *k) return key;
 
     switch (key) {
       case key_ins:

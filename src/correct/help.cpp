@@ -1,4 +1,5 @@
-// HELP: one page of help.txt from the program disk, shown until a key.
+// HELP: one page of help.txt from the program disk, shown until a key (a
+// plain document's keys differ: its page is plainhlp.txt).
 #include "correct.h"
 
 #include "document.h"
@@ -10,14 +11,18 @@ namespace {
 constexpr int htext_size = 1024;
 constexpr char end_of_help = '@';
 
+const char* help_file_name() { return doc_text_plain ? "plainhlp.txt" : "help.txt"; }
+
 void show_unreadable_notice() {
-  print_centred("The help file help.txt could not be read from the program disk.", 10);
+  print_centred(doc_text_plain ? "The help file plainhlp.txt could not be read from the program disk."
+                               : "The help file help.txt could not be read from the program disk.",
+                10);
   print_centred("Press any key to continue.", 12);
 }
 
 // Reads up to htext_size bytes of help.txt; -1 when it does not open.
 long read_help_file(char* htext) {
-  int handle = dos_open("help.txt", dos_access_read);
+  int handle = dos_open(help_file_name(), dos_access_read);
   if (handle < 0) return -1;
   long n = dos_read(handle, htext, htext_size);
   dos_close(handle);

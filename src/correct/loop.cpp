@@ -19,6 +19,8 @@ char edit_field[edit_field_size];
 
 namespace {
 
+constexpr int16_t key_ctrl_c = 3;
+
 bool is_word_character(uint8_t c) { return is_letter(c) || is_token_joiner(c); }
 
 void show_no_misspellings() {
@@ -38,19 +40,28 @@ void show_no_misspellings() {
   print_text(".", -1);
   goto_xy(0, 22);
   print_text("Press ENTER to continue.", -1);
-  while (read_key() != key_enter) {
+  for (;;) {
+    int16_t key = read_key();
+    if (key == key_enter) break;
+    // A plain document's Ctrl-C quits here too.
+    if (doc_text_plain && key == key_ctrl_c) {
+      menu_request = true;
+      break;
+    }
   }
 }
 
-// F6's dictionary step: the range runs from the field's first character to
+// F6's dictionary step: the range runs from the word's first character to
 // its terminating zero byte. A word that could not be kept for later runs
 // is named on the message line, where it stays until the next key. Plain
 // files' words past USERDICT.TXT's 500 go to PERSONAL.TXT (the engine's
-// choice), so the file that failed is not named for them.
-void add_field_to_user_dictionary() {
-  char* last = edit_field + std::strlen(edit_field);
-  list_node* result = spell_cmd(SPELL_ADD_USER, edit_field, last, 0);
+// choice), so the file that failed is not named for them. True when the
+// word was taken in (for good, or for this run only).
+bool add_to_user_dictionary(char* word) {
+  char* last = word + std::strlen(word);
+  list_node* result = spell_cmd(SPELL_ADD_USER, word, last, 0);
   int16_t error = spell_error;
+  bool taken = result == nullptr && error != spell_user_dict_full;
   free_list(result);
   if (error == spell_user_dict_full)
     show_message_line("The user dictionary is full (500 words): the word is not added.");
@@ -58,6 +69,7 @@ void add_field_to_user_dictionary() {
     show_message_line(document_has_segments()
                           ? "USERDICT.TXT could not be written: the word is known for this run only."
                           : "Your word list could not be written: the word is known for this run only.");
+  return taken;
 }
 
 }  // namespace
@@ -139,19 +151,95 @@ void draw_rule(int16_t row) {
 }
 
 void draw_correction_screen() {
-  show_title_line(key_help_text);
+  show_title_line(key_help_line());
   set_window(0, full_right, 0, 23);
   draw_rule(1);
   draw_rule(20);
+  if (doc_text_plain) draw_place_row();
   set_window(0, full_right, 2, 19);
   layout_view(true);
   set_window(0, full_right, 23, 23);
 }
 
+namespace {
+
+// The loop over the segment's words, from cur_entry on.
+void correct_words(list_node** head);
+// The keys that end a plain document's editor besides F1 to F6.
+constexpr int16_t plain_editor_keys[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9', key_ctrl_c, key_f8, 0};
+
+// The word F6 adds for a plain document: a word in capitals goes in
+// capitalised (QUILLHAVEN as Quillhaven), which the case rules accept in
+// both forms; others as typed.
+void word_to_add(const char* field, char* out) {
+  std::memset(out, 0, edit_field_size);
+  std::memcpy(out, field, edit_field_size - 1);
+  size_t lead = 0;
+  while (out[lead] != '\0' && !is_letter(static_cast<uint8_t>(out[lead]))) ++lead;
+  const char* rest = out + lead;
+  if (std::strlen(rest) < 2 || !is_all_caps(rest)) return;
+  for (size_t i = lead + 1; out[i] != '\0'; ++i)
+    if (out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] | 0x20);
+}
+
+// The current word is offered (again): the field holds it, and a plain
+// document's place row and numbered suggestions follow it.
+void offer_current_word() {
+  take_current_word(edit_field, cur_entry);
+  if (!doc_text_plain) return;
+  draw_place_row();
+  offer_numbered_suggestions(edit_field);
+}
+
+// F8: the newest correction is taken back and its word offered again.
+// False when nothing was taken back.
+bool take_back(list_node** head) {
+  undo_outcome outcome = undo_last(head);
+  if (outcome == undo_outcome::nothing || outcome == undo_outcome::no_memory) {
+    beep();
+    show_message_line(outcome == undo_outcome::nothing ? "Nothing to undo in this part of the document."
+                                                       : "Not enough memory to undo.");
+    return false;
+  }
+  keep_context_for_current();
+  draw_correction_screen();
+  offer_current_word();
+  if (outcome == undo_outcome::add_kept)
+    show_message_line("Undone, but the word stays in your word list: the file could not be changed.");
+  else
+    show_message_line("Undone.");
+  return true;
+}
+
+// The stop after a plain segment's last word: ENTER goes on (the file is
+// saved after its last part), F8 takes the last correction back (true: the
+// words go on from its word), F2, Esc and Ctrl-C leave as in the editor.
+bool stop_after_last_word(list_node** head) {
+  set_window(0, full_right, 21, 22);
+  clear_window();
+  bool last_part = load_index >= last_load;
+  show_message_line(last_part ? "All words done: ENTER saves the file, F8 takes back the last correction."
+                              : "All words here done: ENTER goes on, F8 takes back the last correction.");
+  for (;;) {
+    int16_t key = read_key();
+    if (key == key_enter) return false;
+    if (key == key_f2 || key == key_esc || key == key_ctrl_c) {
+      menu_request = true;
+      return false;
+    }
+    if (key == key_f8 && take_back(head)) return true;
+  }
+}
+
+}  // namespace
+
+
 void correct_segment(list_node** head) {
   cur_entry = *head;
   apply_replace_list();
   *head = cur_entry;
+  const bool plain = doc_text_plain;
+  if (plain) undo_clear();
 
   if (cur_entry == nullptr) {
     show_no_misspellings();
@@ -159,16 +247,46 @@ void correct_segment(list_node** head) {
   }
 
   view_start = text_start;
-  scroll_to_current();
+  if (plain)
+    keep_context_for_current();
+  else
+    scroll_to_current();
   draw_correction_screen();
-  take_current_word(edit_field, cur_entry);
+  offer_current_word();
 
+  for (;;) {
+    correct_words(head);
+    // A plain document stops once its words are done, so that the last
+    // correction can be taken back too.
+    if (!plain || menu_request || !undo_worth_a_stop() || !stop_after_last_word(head)) return;
+  }
+}
+
+namespace {
+
+void correct_words(list_node** head) {
+  const bool plain = doc_text_plain;
   while (!menu_request && cur_entry != nullptr) {
+    if (plain) draw_numbered_suggestions();
     set_window(0, full_right, 22, 22);
     goto_xy(0, 0);
-    int16_t key = edit_word(edit_field, edit_max_chars);
+    int16_t key = plain ? edit_word_until(edit_field, edit_max_chars, plain_editor_keys)
+                        : edit_word(edit_field, edit_max_chars);
     set_window(0, full_right, 23, 23);
     clear_window();
+
+    // A digit takes its suggestion into the field and the text, as F4.
+    if (plain && key >= '1' && key <= '9') {
+      const char* pick = numbered_suggestion(key - '0');
+      if (pick == nullptr) {
+        beep();
+        continue;
+      }
+      std::memset(edit_field, 0, sizeof edit_field);
+      std::strncpy(edit_field, pick, edit_max_chars);
+      key = key_f4;
+    }
+    if (plain && (key == key_f4 || key == key_f5 || key == key_f6)) undo_record(*head);
 
     bool moves_on = false;
     switch (key) {
@@ -178,6 +296,7 @@ void correct_segment(list_node** head) {
         draw_correction_screen();
         break;
       case key_f2:
+      case key_ctrl_c:
         menu_request = true;
         break;
       case key_f3: {
@@ -195,11 +314,20 @@ void correct_segment(list_node** head) {
         replace_all(edit_field, cur_entry);
         moves_on = true;
         break;
-      case key_f6:
+      case key_f6: {
         replace_all(edit_field, cur_entry);
         if (check_program_disk(true) != 0) draw_correction_screen();
-        add_field_to_user_dictionary();
+        char word[edit_field_size];
+        if (plain)
+          word_to_add(edit_field, word);
+        else
+          std::memcpy(word, edit_field, sizeof word);
+        if (add_to_user_dictionary(word) && plain) undo_note_add(word);
         moves_on = true;
+        break;
+      }
+      case key_f8:
+        take_back(head);
         break;
       default:
         break;
@@ -207,9 +335,14 @@ void correct_segment(list_node** head) {
     if (!moves_on) continue;
 
     cur_entry = cur_entry->link;
-    if (cur_entry != nullptr && !current_visible()) scroll_to_current();
+    if (plain)
+      keep_context_for_current();
+    else if (cur_entry != nullptr && !current_visible())
+      scroll_to_current();
     set_window(0, full_right, 2, 19);
     layout_view(true);
-    if (cur_entry != nullptr) take_current_word(edit_field, cur_entry);
+    if (cur_entry != nullptr) offer_current_word();
   }
 }
+
+}  // namespace

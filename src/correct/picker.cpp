@@ -51,10 +51,12 @@ void list_suggestions(const list_node* list, int16_t last_col) {
   }
 }
 
-// A command over the field's word. A dictionary that cannot be read is a
-// program disk that is not there: its prompt, the correction screen again,
-// and the command again, so that a failed look-up is never reported as a
-// correct word or as a word without suggestions.
+}  // namespace
+
+// A dictionary that cannot be read is a program disk that is not there: its
+// prompt, the correction screen again, and the command again, so that a
+// failed look-up is never reported as a correct word or as a word without
+// suggestions.
 list_node* look_up(int16_t command, char* first, char* last, int16_t count) {
   for (;;) {
     list_node* result = spell_cmd(command, first, last, count);
@@ -67,8 +69,6 @@ list_node* look_up(int16_t command, char* first, char* last, int16_t count) {
     draw_correction_screen();
   }
 }
-
-}  // namespace
 
 void draw_choice(int i, bool mark) {
   const shown_choice& c = shown[i];
@@ -137,6 +137,6 @@ const char* pick_suggestion(const char* field) {
   free_list_texts(suggestions);
   shown_count = 0;
   clear_window();
-  show_title_line(key_help_text);
+  show_title_line(key_help_line());
   return choice_result;
 }

@@ -2,9 +2,11 @@
 // current entry on, control and formatting codes shown in green, and the
 // forward-only scrolling that keeps the current word in sight. Plain text
 // (doc_text_plain) is shown as text: a line feed ends a line, a tab is
-// blanks to the next multiple of 8 columns, and a UTF-8 sequence is one
-// cell, its code page 437 glyph or a placeholder; what its format passes
-// over (byte_checked false: a code block, a tag) is shown dimmed.
+// blanks to the next multiple of 8 columns, and a UTF-8 character is its
+// code page 437 glyph, or itself in the cells the terminal gives it (one,
+// two for a wide one, none for a combining mark), or for a control
+// character a placeholder; what its format passes over (byte_checked false:
+// a code block, a tag) is shown dimmed.
 #include "correct.h"
 
 #include "cp437.h"
@@ -12,6 +14,8 @@
 #include "screen.h"
 #include "text.h"
 #include "words.h"
+
+#include <uniwidth.h>
 
 char* view_start;
 char* line_starts[line_start_count];
@@ -27,6 +31,9 @@ constexpr int tab_width = 8;
 // byte from 0x80 up that is not part of a well-formed UTF-8 sequence.
 constexpr uint8_t placeholder_glyph = 0xFE;
 constexpr char32_t byte_order_mark = 0xFEFF;
+constexpr int video_width = 80;
+// The rows of the view in which the current word counts as in sight.
+constexpr int view_visible_rows = 15;
 
 // The view reads the text up to its first zero byte; the end of text_buf
 // counts as one, so a text without a zero byte is never read past.
@@ -68,6 +75,7 @@ struct plain_cell {
   bool hidden = false;    // shown as nothing (0x1A, code_prefix)
   uint8_t glyph = 0;      // the cell's code when width is 1
   bool placeholder = false;
+  char32_t unicode = 0;   // a character shown as itself, outside code page 437
 };
 
 plain_cell plain_cell_at(const char* p, int column) {
@@ -95,6 +103,15 @@ plain_cell plain_cell_at(const char* p, int column) {
     if (n > 0 && cp == byte_order_mark) cell.width = 0, cell.hidden = true;
     cell.placeholder = code < 0;
     cell.glyph = code < 0 ? placeholder_glyph : static_cast<uint8_t>(code);
+    if (n > 0 && code < 0 && !cell.hidden) {
+      // Outside the PC's glyphs: shown as itself in the columns the
+      // terminal gives it; a mark that combines with the character before
+      // it (no column of its own) is not shown; control characters keep
+      // the placeholder.
+      int columns = uc_width(static_cast<ucs4_t>(cp), "UTF-8");
+      if (columns == 0) cell.width = 0, cell.hidden = true, cell.placeholder = false;
+      if (columns == 1 || columns == 2) cell.width = columns, cell.unicode = cp, cell.placeholder = false;
+    }
   }
   return cell;
 }
@@ -168,7 +185,12 @@ bool draw_view_line(const char* p, int count) {
         text_attr = state == marking::current ? current_word_attr() : marked_word_attr();
       else
         text_attr = cell.placeholder ? attr_green : unchecked ? unchecked_attr() : attr_grey;
-      for (int k = 0; k < cell.width; ++k) full = put_char(c == tab ? ' ' : cell.glyph) != 0;
+      if (cell.unicode != 0) {
+        full = put_unicode(cell.unicode) != 0;
+        if (cell.width == 2) full = put_unicode(unicode_second_cell) != 0;
+      } else {
+        for (int k = 0; k < cell.width; ++k) full = put_char(c == tab ? ' ' : cell.glyph) != 0;
+      }
       text_attr = attr_grey;
       column += cell.width;
       continue;
@@ -255,6 +277,29 @@ void scroll_to_current() {
   }
   set_window(0, full_right, 2, 19);
   clear_window();
+}
+
+void keep_context_for_current() {
+  if (cur_entry == nullptr) return;
+  const char* word = cur_entry->value;
+  // The rows from the text's start: the view's top row and the word's row
+  // are found among them, so the view may move either way (an undo brings
+  // back a word above it).
+  constexpr int context = 3;
+  char* recent[context + 1] = {};  // the last row starts, newest at word_row % 4
+  int view_row = -1;
+  int word_row = 0;
+  char* p = text_start;
+  for (;; ++word_row) {
+    recent[word_row % (context + 1)] = p;
+    if (p == view_start) view_row = word_row;
+    int n = take_plain_row(p, video_width);
+    if (n <= 0 || text_at(p + n) == 0 || word < p + n) break;
+    p += n;
+  }
+  int above = word_row < context ? word_row : context;
+  if (view_row >= 0 && word_row - view_row >= above && word_row - view_row < view_visible_rows) return;
+  view_start = recent[(word_row - above) % (context + 1)];
 }
 
 bool current_visible() {

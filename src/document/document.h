@@ -200,6 +200,20 @@ void close_plain_document();
 // cannot be read counts as empty).
 bool is_project_word(const char* word, size_t length);
 
+// Occurrences whose text a correction changed in the current file so far
+// (the correction commands count them; an undo takes them back).
+extern int32_t words_corrected;
+// The current plain file's index, from 0 (of seg_file_count).
+int plain_file_index();
+// The line, from 1, of a position in the current segment of a plain file:
+// line feeds, CR LF pairs and lone carriage returns each end a line.
+int32_t plain_line_of(const char* pos);
+// The summary of a finished plain document, one line a file: its name, the
+// words corrected, and saved, unchanged, kept beside as NAME.corrected or
+// not saved. Null until the document's last file is done (an ending by the
+// power switch or a signal has none). Kept after close_plain_document.
+const char* plain_summary();
+
 // ---- Ending ----
 constexpr int exit_status_ok = 0;
 constexpr int exit_status_failed = 1;      // the start failed (dictionaries, memory)

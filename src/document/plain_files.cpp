@@ -25,6 +25,7 @@
 
 bool doc_text_plain = false;
 bool plain_save_failed = false;
+int32_t words_corrected = 0;
 format_ranges load_ranges;
 
 namespace {
@@ -64,6 +65,15 @@ struct corrected_stream {
 corrected_stream stream;
 // Where the current segment starts in its file.
 size_t segment_start = 0;
+// How many lines end before the current segment, and up to where in the
+// file they were counted (load by load, so a long file is read once).
+int32_t lines_before_segment = 0;
+size_t lines_counted_to = 0;
+
+// The lines printed after the screen closes, one a file.
+std::string summary;
+bool summary_done = false;
+bool file_reached = false;  // some load of the current file was checked
 // Reading a temporary file back when its text moves to another directory.
 constexpr size_t copy_block_size = 64 * 1024;
 
@@ -463,6 +473,24 @@ bool choose_after_failure(const plain_file& f, std::string failure) {
   }
 }
 
+bool is_line_end(const char* p, const char* end) {
+  return *p == '\n' || (*p == '\r' && (p + 1 == end || p[1] != '\n'));
+}
+
+// A name for the summary on the user's terminal: control characters (an
+// escape sequence hidden in a file name) are shown as '?', never sent.
+std::string printable_name(const std::string& name) {
+  std::string out = name;
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return out;
+}
+
+void add_summary_line(const plain_file& f, const std::string& state) {
+  summary += printable_name(f.path) + ": " + std::to_string(words_corrected) +
+             (words_corrected == 1 ? " word corrected, " : " words corrected, ") + state + "\n";
+}
+
 // The failure of a step, as the user is told it.
 std::string save_failure(const plain_file& f, const std::string& detail) {
   if (!stream.copy_name.empty()) return "Could not write " + shown_file_name(stream.copy_name) + ": " + detail + ".";
@@ -484,13 +512,14 @@ bool append_to_stream(const plain_file& f, const char* bytes, size_t length) {
 // tries again (once the user has made room, say), F3 writes the corrected
 // text to a file the user names, and F2 or Esc give the corrections up.
 // Every ending but a lasting save into the file sets plain_save_failed.
-void finish_stream(const plain_file& f) {
+// Returns the ending as the summary line says it.
+std::string finish_stream(const plain_file& f) {
   std::string name = shown_file_name(host_base_name(f.path));
   std::string detail;
   std::string unflushed;
   save_result done;
   while ((done = finish_once(f, &detail, &unflushed)) == save_result::failed)
-    if (!choose_after_failure(f, save_failure(f, detail))) return;
+    if (!choose_after_failure(f, save_failure(f, detail))) return "not saved (the save was given up)";
   // The text is in place: only the directory's flush is tried again.
   std::string placed = done == save_result::saved ? f.target : detail;
   while (!unflushed.empty()) {
@@ -517,6 +546,10 @@ void finish_stream(const plain_file& f) {
     std::string first = fit_notice_line(name + " changed on disk while it was being corrected.");
     show_notice(first.c_str(), second.c_str());
   }
+  const std::string flushed = unflushed.empty() ? "" : " (its directory not flushed)";
+  if (done == save_result::copied) return "not saved, the corrected text written to " + printable_name(detail) + flushed;
+  if (done == save_result::kept_beside) return "kept beside as " + printable_name(detail) + flushed;
+  return "saved" + flushed;
 }
 
 void start_file(int index) {
@@ -530,6 +563,10 @@ void start_file(int index) {
   save_failed = false;
   read_pos = 0;
   segment_start = 0;
+  words_corrected = 0;
+  lines_before_segment = 0;
+  lines_counted_to = 0;
+  file_reached = false;
   discard_stream();
   stream = corrected_stream{};
   new_file_pending = false;
@@ -609,6 +646,8 @@ bool open_plain_document(const char* const* paths, int count, char* reason, size
                          const format_choice* forced, format_options options) {
   release_files();
   doc_text_plain = false;
+  summary.clear();
+  summary_done = false;
   if (count < 1 || count > max_plain_files) {
     std::snprintf(reason, size, "%d files: a document is 1 to %d files", count, max_plain_files);
     return false;
@@ -654,7 +693,11 @@ void plain_load_segment() {
 
   const plain_file& f = files[seg_file_index];
   const size_t load_start = read_pos;
+  if (!menu_request) file_reached = true;
   std::memset(text_buf, 0, text_buf_size);
+  for (size_t i = lines_counted_to; i < read_pos; ++i)
+    if (is_line_end(f.bytes + i, f.bytes + f.size)) ++lines_before_segment;
+  lines_counted_to = read_pos;
   segment_start = read_pos;
   size_t left = f.size - read_pos;
   long n = static_cast<long>(left < static_cast<size_t>(read_size) ? left : static_cast<size_t>(read_size));
@@ -691,13 +734,44 @@ void plain_save_segment() {
   // A save given up ends the file's check: its later segments could not be
   // saved either.
   bool finish_now = last || menu_request || stream.given_up;
-  if (save && finish_now && menu_request) save = ask_save_changes();
+  bool declined = false;
+  if (save && finish_now && menu_request) declined = !(save = ask_save_changes());
   if (save && finish_now && !last) save = append_to_stream(f, f.bytes + read_pos, f.size - read_pos);
-  if (save && finish_now) finish_stream(f);
+  std::string ending;
+  if (save && finish_now) ending = finish_stream(f);
   if (!finish_now) return;
+  if (!seg_changed && !file_reached)
+    summary += printable_name(f.path) + ": not checked, unchanged\n";
+  else if (!seg_changed)
+    add_summary_line(f, "unchanged");
+  else if (declined)
+    add_summary_line(f, "not saved (you chose to keep the file as it was)");
+  else if (!save)
+    add_summary_line(f, "not saved (the save was given up)");
+  else
+    add_summary_line(f, ending);
   discard_stream();
   new_file_pending = true;
   ++seg_file_index;
   // After F2 nothing of the document changes any more: nothing more is read.
-  if (seg_file_index >= seg_file_count || menu_request) doc_done = true;
+  if (seg_file_index >= seg_file_count || menu_request) {
+    for (int k = seg_file_index; k < seg_file_count; ++k)
+      summary += printable_name(files[k].path) + ": not checked, unchanged\n";
+    doc_done = true;
+    summary_done = true;
+  }
 }
+
+int plain_file_index() { return seg_file_index; }
+
+int32_t plain_line_of(const char* pos) {
+  int32_t line = lines_before_segment + 1;
+  const char* p = text_start;
+  // A CR LF pair split by the load's cut was counted at its CR.
+  if (segment_start > 0 && p < pos && *p == '\n' && files[seg_file_index].bytes[segment_start - 1] == '\r') ++p;
+  for (; p < pos && p <= text_end; ++p)
+    if (is_line_end(p, text_end + 1)) ++line;
+  return line;
+}
+
+const char* plain_summary() { return summary_done ? summary.c_str() : nullptr; }

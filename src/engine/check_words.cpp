@@ -2,6 +2,7 @@
 // document, looked up in one check pass and then in the exact-form table.
 #include "engine.h"
 
+#include "text.h"
 #include "words.h"
 
 #include <cstring>
@@ -12,6 +13,22 @@ namespace {
 bool holds_high_byte(const char* word, size_t length) {
   for (size_t i = 0; i < length; ++i)
     if (static_cast<uint8_t>(word[i]) >= 0x80) return true;
+  return false;
+}
+
+// Whether the word holds a letter beyond the Latin alphabets (U+0250 on,
+// but for the combining accents and Latin Extended Additional: Greek,
+// Cyrillic, the CJK scripts ...): no English word is spelt with one, so the
+// dictionaries cannot judge it and it is passed over whole.
+bool holds_other_script(const char* word, size_t length) {
+  const char* end = word + length;
+  for (const char* p = word; p < end;) {
+    char32_t cp = 0;
+    const int n = utf8_sequence(p, end, &cp);
+    const bool latin = cp < 0x250 || (cp >= 0x300 && cp <= 0x36F) || (cp >= 0x1E00 && cp <= 0x1EFF);
+    if (n > 1 && !latin) return true;
+    p += n > 0 ? n : 1;
+  }
   return false;
 }
 
@@ -37,8 +54,8 @@ int16_t spell_check_words(const char* const* words, const size_t* lengths, size_
     if (n < 2) {
       accepted[i] = true;
     } else if (holds_high_byte(words[i], n)) {
-      accepted[i] = !spell_exact_available() || spell_exact_accepts(words[i], n) ||
-                    spell_personal_accepts(words[i], n);
+      accepted[i] = !spell_exact_available() || holds_other_script(words[i], n) ||
+                    spell_exact_accepts(words[i], n) || spell_personal_accepts(words[i], n);
     } else if (n > static_cast<size_t>(max_word_len)) {
       accepted[i] = spell_exact_accepts(words[i], n) || spell_personal_accepts(words[i], n);
     } else {

@@ -227,6 +227,8 @@ bool load_user_dict(const char* name);
 list_node* user_add(uint16_t* table, const char* name, char* first, char* last);
 // SPELL_TERM: this run's adds are forgotten (none can be taken back).
 void forget_run_adds();
+// Whether this run's last add not yet taken back is word.
+bool last_run_add_is(const char* word);
 
 // ---- The personal list and word-line files (personal_list.cpp) ----
 

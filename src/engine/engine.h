@@ -164,6 +164,17 @@ void heap_fail_alloc(long nth);
 void heap_fail_from(long nth);
 long heap_alloc_calls();
 
+// ---- Taking back an add ----
+//
+// Takes back this run's last add when it added word (SPELL_ADD_USER, or the
+// personal list's add past USERDICT.TXT's 500), by spell_take_back_last_add
+// below: the bytes that add wrote leave the file under its lock, every other
+// byte (other programs' later adds too) staying as it is. Kept when the
+// run's last add was another word, or the file could not be changed (the
+// word then stays in it, though this run forgets it).
+enum class take_back_result : int8_t { taken_back, kept };
+take_back_result spell_take_back_user_word(const char* word);
+
 // ---- Which suggester answers ----
 //
 // Two suggesters: the classic one (SPELL_SUGGEST, the engine's lists as they
@@ -232,9 +243,11 @@ bool spell_exact_available();
 // come from src/text: apostrophes as ', in UTF-8). Each of words[0..count)
 // is judged and accepted[i] set:
 // - a word of one character is correct; a word holding a byte from 0x80 up
-//   is passed over (correct) while !spell_exact_available(), and otherwise
-//   asked of the exact-form table and the personal list (the user
-//   dictionary holds only the dictionaries' alphabet);
+//   is passed over (correct) while !spell_exact_available() and when it
+//   holds a letter beyond the Latin alphabets (Greek, Cyrillic, CJK: no
+//   English word has one), and otherwise asked of the exact-form table and
+//   the personal list (the user dictionary holds only the dictionaries'
+//   alphabet);
 // - any other word of 2 to 29 characters goes through one check pass over
 //   all of them, set apart by blanks (fast, user, main dictionary; a word of
 //   irregular case, the user dictionary only), and a word that pass rejects

@@ -140,6 +140,12 @@ list_node* spell_cmd(int16_t code, char* first, char* last, int16_t count) {
   }
 }
 
+take_back_result spell_take_back_user_word(const char* word) {
+  if (!engine_live || word == nullptr || !last_run_add_is(word)) return take_back_result::kept;
+  const bool taken = spell_take_back_last_add();
+  return taken && spell_error == spell_ok ? take_back_result::taken_back : take_back_result::kept;
+}
+
 bool engine_close(int file) {
   if (dos_close(file) == 0) return true;
   spell_error = spell_close_failed;

@@ -324,6 +324,8 @@ list_node* user_add(uint16_t* table, const char* name, char* first, char* last) 
   return nullptr;
 }
 
+bool last_run_add_is(const char* word) { return !run_adds.empty() && run_adds.back().word == word; }
+
 void forget_run_adds() {
   run_adds.clear();
   table_words.clear();

@@ -1,6 +1,7 @@
 // The headless machine: a scripted keyboard in front of the emulated PC.
 #include "headless.h"
 
+#include "cp437.h"
 #include "platform.h"
 
 #include <cstdio>
@@ -102,4 +103,10 @@ std::string headless_screen_text() {
     if (r + 1 < video_rows) out.push_back('\n');
   }
   return out;
+}
+
+char32_t headless_unicode(int row, int col) {
+  if (row < 0 || row >= video_rows || col < 0 || col >= video_cols) return 0;
+  char32_t own = video_unicode_memory()[row * video_cols + col];
+  return own != 0 ? own : cp437_glyph(video_memory()[row * video_cols + col].ch);
 }

@@ -47,3 +47,7 @@ std::string headless_row_text(int row);
 uint8_t headless_char(int row, int col);
 uint8_t headless_attr(int row, int col);
 std::string headless_screen_text();
+// The character a cell shows, as Unicode: its own character (a plain
+// document's text from outside code page 437; unicode_continuation for the
+// second cell of a wide one), else its code's code page 437 glyph.
+char32_t headless_unicode(int row, int col);

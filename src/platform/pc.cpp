@@ -11,6 +11,8 @@
 namespace {
 
 video_cell cells[video_rows * video_cols];
+char32_t unicode_cells[video_rows * video_cols];
+constexpr uint8_t placeholder_code = 0xFE;
 int cursor_row = 0;
 int cursor_col = 0;
 uint16_t cursor_shape = 0x0607;
@@ -34,6 +36,7 @@ void notify_video() {
 
 void blank_screen() {
   for (video_cell& c : cells) c = video_cell{' ', 0x07};
+  for (char32_t& u : unicode_cells) u = 0;
 }
 
 }  // namespace
@@ -84,7 +87,19 @@ void bios_write_char_attr(uint8_t ch, uint8_t attr, int count) {
   if (cursor_row < 0 || cursor_row >= video_rows || cursor_col < 0 || cursor_col >= video_cols)
     return;
   int at = cursor_row * video_cols + cursor_col;
-  for (int i = 0; i < count && at < video_rows * video_cols; ++i, ++at) cells[at] = video_cell{ch, attr};
+  for (int i = 0; i < count && at < video_rows * video_cols; ++i, ++at) {
+    cells[at] = video_cell{ch, attr};
+    unicode_cells[at] = 0;
+  }
+  notify_video();
+}
+
+void bios_write_unicode(char32_t code_point, uint8_t attr) {
+  if (cursor_row < 0 || cursor_row >= video_rows || cursor_col < 0 || cursor_col >= video_cols)
+    return;
+  int at = cursor_row * video_cols + cursor_col;
+  cells[at] = video_cell{placeholder_code, attr};
+  unicode_cells[at] = code_point;
   notify_video();
 }
 
@@ -96,6 +111,7 @@ uint16_t bios_equipment_list() {
 }
 
 const video_cell* video_memory() { return cells; }
+const char32_t* video_unicode_memory() { return unicode_cells; }
 int video_cursor_row() { return cursor_row; }
 int video_cursor_col() { return cursor_col; }
 uint16_t video_cursor_shape() { return cursor_shape; }

@@ -179,11 +179,22 @@ void bios_set_cursor_position(int row, int col);
 // the row and onto the following rows as the PC does; the cursor stays.
 // Cells beyond the screen's last are dropped.
 void bios_write_char_attr(uint8_t ch, uint8_t attr, int count);
+// A cell may hold a Unicode character from outside code page 437 instead of
+// a code (a plain document's text): its ch is then the placeholder 0xFE, a
+// PC's own view of it, and the terminal draws the character itself. A
+// character two columns wide takes two cells, the second holding
+// unicode_continuation. Any write of a code clears the cell's character.
+constexpr char32_t unicode_continuation = 0x110000;
+// Writes the character with the attribute at the cursor; the cursor stays.
+void bios_write_unicode(char32_t code_point, uint8_t attr);
 // Equipment list: bits 4 and 5 both set mean an 80 by 25 monochrome display.
 uint16_t bios_equipment_list();
 
 // Read-only view of video memory for renderers and tests.
 const video_cell* video_memory();  // video_rows * video_cols cells, row by row
+// Each cell's Unicode character (bios_write_unicode), 0 for a cell that
+// holds a code page 437 code; row by row like video_memory.
+const char32_t* video_unicode_memory();
 int video_cursor_row();
 int video_cursor_col();
 uint16_t video_cursor_shape();

@@ -31,6 +31,8 @@
 namespace {
 
 constexpr int refresh_interval_ms = 30;
+// Ctrl-Z as the key decoder gives it: the Z key's scan code, character 26.
+constexpr uint16_t ctrl_z_keystroke = 0x2C1A;
 constexpr const char power_question_text[] = "Switch off? Unsaved corrections are lost. (Y or N)";
 
 // ---- State shared with the signal handlers (written before they are
@@ -68,10 +70,14 @@ bool too_small = false;
 bool power_question = false;
 bool question_drawn = false;   // the question is on screen: keys from now on answer it
 bool power_off_asked = false;  // yes: acted on once the lock is let go
+bool suspend_key = false;      // Ctrl-Z suspends (terminal_set_suspend_key)
+bool suspend_asked = false;    // Ctrl-Z came: acted on once the lock is let go
 bool input_gone = false;       // the terminal hung up: likewise
 bool frame_valid = false;  // the terminal shows what shadow holds
 video_cell shadow[video_rows * video_cols];
+char32_t shadow_unicode[video_rows * video_cols];
 bool colour_terminal = false;
+bool utf8_locale = false;  // the terminal is written in UTF-8: any character can be sent
 bool sixteen_colours = false;
 long last_refresh_ms = 0;
 long last_byte_ms = 0;
@@ -83,6 +89,7 @@ long last_byte_ms = 0;
 // interval of any change, whether or not the program waits for a key next.
 struct frame_copy {
   video_cell cells[video_rows * video_cols];
+  char32_t unicode[video_rows * video_cols];
   int cursor_row, cursor_col;
   uint16_t cursor_shape;
   bool mono;
@@ -333,12 +340,15 @@ void cell_rendition(uint8_t a, bool mono, attr_t& attrs, short& pair, bool& invi
   if (!sixteen_colours && (fg & 8)) attrs |= A_BOLD;
 }
 
-void draw_cell(int row, int col, video_cell c, bool mono) {
+void draw_cell(int row, int col, video_cell c, char32_t unicode, bool mono) {
   attr_t attrs;
   short pair;
   bool invisible;
   cell_rendition(c.attr, mono, attrs, pair, invisible);
-  wchar_t text[2] = {invisible ? L' ' : static_cast<wchar_t>(cp437_glyph(c.ch)), 0};
+  // A character of its own (outside code page 437) where the terminal can
+  // be sent it; else the cell's code, the placeholder.
+  char32_t shown = unicode != 0 && utf8_locale ? unicode : cp437_glyph(c.ch);
+  wchar_t text[2] = {invisible ? L' ' : static_cast<wchar_t>(shown), 0};
   cchar_t cc;
   setcchar(&cc, text, attrs, pair, nullptr);
   // The bottom-right cell reports ERR (the cursor cannot move on) but is drawn.
@@ -406,11 +416,27 @@ void draw_cells(const frame_copy& f) {
     frame_valid = false;
   } else {
     for (int r = 0; r < video_rows; ++r) {
+      // A row with a character two columns wide, before or now, is drawn
+      // whole when anything in it changed: a cell written over half of
+      // such a character blanks the other half on the terminal.
+      bool changed = false, wide = false;
       for (int c = 0; c < video_cols; ++c) {
         int i = r * video_cols + c;
-        if (frame_valid && f.cells[i].ch == shadow[i].ch && f.cells[i].attr == shadow[i].attr) continue;
-        draw_cell(r, c, f.cells[i], f.mono);
+        bool same = f.cells[i].ch == shadow[i].ch && f.cells[i].attr == shadow[i].attr &&
+                    f.unicode[i] == shadow_unicode[i];
+        changed = changed || !same;
+        wide = wide || f.unicode[i] == unicode_continuation || shadow_unicode[i] == unicode_continuation;
+      }
+      if (frame_valid && !changed) continue;
+      for (int c = 0; c < video_cols; ++c) {
+        int i = r * video_cols + c;
+        bool same = f.cells[i].ch == shadow[i].ch && f.cells[i].attr == shadow[i].attr &&
+                    f.unicode[i] == shadow_unicode[i];
+        if (frame_valid && same && !wide) continue;
+        // The second half of a wide character is the terminal's already.
+        if (f.unicode[i] != unicode_continuation || !utf8_locale) draw_cell(r, c, f.cells[i], f.unicode[i], f.mono);
         shadow[i] = f.cells[i];
+        shadow_unicode[i] = f.unicode[i];
       }
     }
     frame_valid = true;
@@ -438,6 +464,7 @@ void draw_cells(const frame_copy& f) {
 
 void take_frame(frame_copy& f) {
   std::memcpy(f.cells, video_memory(), sizeof f.cells);
+  std::memcpy(f.unicode, video_unicode_memory(), sizeof f.unicode);
   f.cursor_row = video_cursor_row();
   f.cursor_col = video_cursor_col();
   f.cursor_shape = video_cursor_shape();
@@ -562,6 +589,10 @@ void handle_keystroke(uint16_t k) {
     queue_count = 0;  // the type-ahead goes: nothing typed before answers
     return;
   }
+  if (suspend_key && k == ctrl_z_keystroke) {
+    suspend_asked = true;
+    return;
+  }
   if (too_small) return;  // the user cannot see what the keys would do
   if (queue_count == key_queue_size) return;  // a full type-ahead buffer drops the key, as the BIOS's does
   key_queue[(queue_head + queue_count) % key_queue_size] = k;
@@ -614,6 +645,16 @@ void pump_input(int timeout_ms) {
   }
   if (power_off_asked) power_off();
   if (input_gone) terminal_gone();
+  if (suspend_asked) {
+    // The stop goes through on_stop, as a stop from outside does: the
+    // terminal back, the stop, raw mode and a full redraw on fg. The whole
+    // process group stops, as the terminal's own suspend character would
+    // stop it: a mail program that runs the checker and waits for it stops
+    // with it, so the shell gets the terminal back rather than a program
+    // waiting on a stopped child.
+    suspend_asked = false;
+    kill(0, SIGTSTP);
+  }
 }
 
 void answer_power_question() {
@@ -701,9 +742,11 @@ const platform_machine machine = {terminal_read_keystroke, terminal_video_change
 // character classes are those of C, so nothing else in the program changes),
 // else the environment's own when that is UTF-8.
 void choose_locale() {
+  utf8_locale = true;
   if (std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr) return;
   if (std::setlocale(LC_CTYPE, "") != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return;
   std::setlocale(LC_CTYPE, "C");
+  utf8_locale = false;
 }
 
 // Whether terminfo knows the terminal type and it can place the cursor; the
@@ -733,6 +776,11 @@ bool type_can_address(const char* term, char* error, size_t error_size) {
 }  // namespace
 
 const platform_machine* terminal_machine() { return &machine; }
+
+void terminal_set_suspend_key(bool on) {
+  std::lock_guard<std::mutex> hold(frame_lock);
+  suspend_key = on;
+}
 
 bool terminal_open(char* error, size_t error_size, int* exit_status) {
   if (terminal_is_open) return true;

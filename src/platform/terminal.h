@@ -41,6 +41,12 @@
 // The exit status of a process ended by the power switch.
 constexpr int terminal_power_off_status = 3;
 
+// Ctrl-Z as the terminal's suspend key, as in other full-screen programs:
+// the terminal is given back and the process stops as on a job-control
+// stop, and the whole screen is drawn again when it is continued (fg). Off
+// at the start: Ctrl-Z is then the keystroke 26 like any Ctrl-letter.
+void terminal_set_suspend_key(bool on);
+
 // The machine table to hand to platform_start.
 const platform_machine* terminal_machine();
 

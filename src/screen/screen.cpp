@@ -74,6 +74,19 @@ int put_char(uint8_t c) {
   return full;
 }
 
+static_assert(unicode_second_cell == unicode_continuation);
+
+int put_unicode(char32_t code_point) {
+  int full = 0;
+  bios_write_unicode(code_point, text_attr);
+  if (cur_col + 1 <= win_right - win_left)
+    ++cur_col;
+  else
+    full = advance_row();
+  sync_hardware_cursor();
+  return full;
+}
+
 void put_char_stay(uint8_t c) {
   int16_t col = cur_col, row = cur_row;
   put_char(c);

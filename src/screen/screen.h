@@ -44,6 +44,11 @@ void goto_xy(int16_t col, int16_t row);
 // of the row and start the next. Returns 0, or 1 when the window is full
 // (the cursor then stays where it is).
 int put_char(uint8_t c);
+// put_char for a Unicode character outside code page 437 (a cell of its
+// own, see bios_write_unicode; unicode_second_cell for the second cell of a
+// wide one). Returns as put_char.
+constexpr char32_t unicode_second_cell = 0x110000;
+int put_unicode(char32_t code_point);
 // put_char, then back to the cell the cursor had before.
 void put_char_stay(uint8_t c);
 // Writes a zero-terminated text through put_char: all of it for count -1,

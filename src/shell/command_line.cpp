@@ -20,7 +20,10 @@ const char usage_text[] =
     "  --variant NAME      the English variant: american (the default), british,\n"
     "                      british-ize, canadian or australian\n"
     "  --suggestions KIND  classic or extended suggestions (default: the setting\n"
-    "                      ORTHOVA_SUGGESTIONS, else classic)\n"
+    "                      ORTHOVA_SUGGESTIONS, else extended with FILEs and\n"
+    "                      classic without)\n"
+    "  -x, -c              accepted and ignored, as mail programs and editors send\n"
+    "                      them to their checker (no backup file is ever made)\n"
     "  --mode NAME         read every FILE in this format: text, markdown, html\n"
     "                      (also xml), tex, email, code, or a language for code\n"
     "                      (c, cpp, java, javascript, typescript, go, rust,\n"
@@ -42,6 +45,12 @@ const char help_tail[] =
     "  F1  help         F2, Esc  leave the document (asks whether to save a\n"
     "                            changed file); with FILEs the program then ends\n"
     "  Ctrl-\\  the power switch: ends at once; unsaved corrections are lost\n"
+    "With FILEs also (the suggestions stand numbered below the text):\n"
+    "  1-9 the numbered suggestion goes into the text; on to the next word\n"
+    "  F8  UNDO: takes back the last correction (and its add to your dictionary)\n"
+    "  Ctrl-C  quit, as F2       Ctrl-Z  suspend (fg comes back)\n"
+    "  F6 adds a word in capitals capitalised (QUILLHAVEN as Quillhaven). After\n"
+    "  the screen closes, a line a file: the words corrected, saved or not.\n"
     "\n"
     "Formats: in a FILE read as markdown, html, tex, email or code, only its\n"
     "prose is checked (not code blocks, tags, commands, math, headers, or the\n"
@@ -119,6 +128,9 @@ parse_outcome parse_program_options(int argc, char** argv, program_options& opti
       options.help = true;
     } else if (a == "--version") {
       options.version = true;
+    } else if (a == "-x" || a == "-c") {
+      // Mail programs and editors call their checker as CHECKER -x FILE
+      // ("no backup file"; none is ever made here) or with -c.
     } else if (take_value(argc, argv, i, "--variant", options.variant, missing) ||
                take_value(argc, argv, i, "--suggestions", options.suggestions, missing) ||
                take_value(argc, argv, i, "--mode", options.mode, missing)) {

@@ -2,6 +2,7 @@
 // before the screen opens), the real terminal as the PC, the machine's drive
 // settings, then the checker itself.
 #include "command_line.h"
+#include "document.h"
 #include "engine.h"
 #include "out_of_memory.h"
 #include "platform.h"
@@ -10,8 +11,21 @@
 #include "terminal.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+namespace {
+
+// After the screen has closed (the terminal's own restore runs first, from
+// the machine's terminate), a finished plain document's summary goes to
+// standard output, one line a file.
+void print_plain_summary() {
+  const char* summary = plain_summary();
+  if (summary != nullptr) std::fputs(summary, stdout);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   install_out_of_memory_handler("orthova");
@@ -27,8 +41,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orthova: %s\n", error);
     return exit_usage_status;
   }
-  suggester kind = suggester::classic;
-  if (!choose_suggester(options.suggestions.c_str(), suggester::classic, kind, error, sizeof error)) {
+  // Plain files get the extended suggester unless told otherwise: its first
+  // suggestion is the right one far more often, which is what makes the
+  // numbered picks on the correction screen worth their key.
+  suggester fallback = options.files.empty() ? suggester::classic : suggester::extended;
+  suggester kind = fallback;
+  if (!choose_suggester(options.suggestions.c_str(), fallback, kind, error, sizeof error)) {
     std::fprintf(stderr, "orthova: %s\n", error);
     return exit_usage_status;
   }
@@ -47,6 +65,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "orthova: %s\n", error);
       return exit_status_refused;
     }
+    std::atexit(print_plain_summary);
+    terminal_set_suspend_key(true);
   }
   platform_start(terminal_machine());
   if (!platform_configure_from_environment(*variant, error, sizeof error)) {

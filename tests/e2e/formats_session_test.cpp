@@ -43,7 +43,7 @@ TEST_F(FormatsSession, ReadmeCodeBlockIsDimmedAndNeverOffered) {
                         "' README.md; echo \"exit=$?\"; exec sleep 600";
   ASSERT_TRUE(tmux.start(command, {{"ORTHOVA_DRIVE_A", program_disk.path}})) << tmux.last_error();
 
-  ASSERT_TRUE(tmux.wait_for_row_text(0, "F1: HELP  F2: MENU   F3: LOOK-UP")) << screen();
+  ASSERT_TRUE(tmux.wait_for_row_text(0, "F1:HELP F2/Esc:QUIT F3:LOOK-UP")) << screen();
   ASSERT_TRUE(row_is(22, "Instalation")) << screen();
   ASSERT_TRUE(row_is(7, "./cnfigure --prefx=/usr && mak instal")) << screen();
   std::vector<std::vector<pane_cell>> cells = tmux.capture_cells();
@@ -58,7 +58,7 @@ TEST_F(FormatsSession, ReadmeCodeBlockIsDimmedAndNeverOffered) {
   std::string offered;
   for (int k = 0; k < 10 && !tmux.program_ended(); ++k) {
     std::string word = trimmed(tmux.capture_rows()[22]);
-    if (word.empty() || tmux.capture_rows()[0].find("F1: HELP") == std::string::npos) break;
+    if (word.empty() || tmux.capture_rows()[0].find("F1:HELP") == std::string::npos) break;
     offered += word + "\n";
     ASSERT_TRUE(tmux.send_keys({"F4"}));
     ASSERT_TRUE(tmux.wait_until([&] {

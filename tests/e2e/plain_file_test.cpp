@@ -46,7 +46,7 @@ TEST_F(PlainFileSession, LetterCorrectedWithLookUpAndOk) {
   // Straight into the letter: no menu, each line on its own row, the
   // accented letters as themselves, and café and fiancée, words of the
   // disk's exact-form table, accepted.
-  ASSERT_TRUE(tmux.wait_for_row_text(0, "F1: HELP  F2: MENU   F3: LOOK-UP")) << screen();
+  ASSERT_TRUE(tmux.wait_for_row_text(0, "F1:HELP F2/Esc:QUIT F3:LOOK-UP")) << screen();
   ASSERT_TRUE(row_is(22, "Teh")) << screen();
   EXPECT_TRUE(row_is(2, "Dear friend,")) << screen();
   EXPECT_TRUE(row_is(3, "Thank you for the caf\xC3\xA9 visit.")) << screen();
@@ -68,7 +68,7 @@ TEST_F(PlainFileSession, LetterCorrectedWithLookUpAndOk) {
   keys.push_back("Enter");
   ASSERT_TRUE(tmux.send_keys(keys));
   ASSERT_TRUE(row_is(22, chosen)) << screen();
-  ASSERT_TRUE(tmux.wait_for_row_text(0, "F1: HELP")) << screen();
+  ASSERT_TRUE(tmux.wait_for_row_text(0, "F1:HELP")) << screen();
   ASSERT_TRUE(tmux.send_keys({"F4"}));
 
   // Typed over, then OK: the last correction ends the program.
@@ -77,6 +77,8 @@ TEST_F(PlainFileSession, LetterCorrectedWithLookUpAndOk) {
   ASSERT_TRUE(tmux.send_text("letter"));
   ASSERT_TRUE(row_is(22, "letter")) << screen();
   ASSERT_TRUE(tmux.send_keys({"F4"}));
+  ASSERT_TRUE(tmux.wait_for_row_text(23, "All words done: ENTER saves the file")) << screen();
+  ASSERT_TRUE(tmux.send_keys({"Enter"}));
   ASSERT_TRUE(tmux.wait_for_text("exit=0")) << screen();
 
   std::string expected = text;
@@ -114,11 +116,11 @@ TEST_F(PlainFileSession, LetterOfEveryKindStopsOnlyAtItsMisspellings) {
                         "' letter.txt; echo \"exit=$?\"; exec sleep 600";
   ASSERT_TRUE(tmux.start(command, {{"ORTHOVA_DRIVE_A", program_disk.path}})) << tmux.last_error();
 
-  ASSERT_TRUE(tmux.wait_for_row_text(0, "F1: HELP  F2: MENU   F3: LOOK-UP")) << screen();
+  ASSERT_TRUE(tmux.wait_for_row_text(0, "F1:HELP F2/Esc:QUIT F3:LOOK-UP")) << screen();
   // The possessive with the typographic apostrophe, shown in the field with '.
   ASSERT_TRUE(row_is(22, "wrold's")) << screen();
-  // The code page has no glyph for U+2019: the view shows its placeholder.
-  EXPECT_TRUE(row_is(4, "It isn\xE2\x96\xA0t the wrold\xE2\x96\xA0s end, 'tis true, at five o'clock.")) << screen();
+  // The code page has no glyph for U+2019: the view shows it as itself.
+  EXPECT_TRUE(row_is(4, "It isn\xE2\x80\x99t the wrold\xE2\x80\x99s end, 'tis true, at five o'clock.")) << screen();
   ASSERT_TRUE(tmux.send_text("world"));
   ASSERT_TRUE(row_is(22, "world's")) << screen();
   ASSERT_TRUE(tmux.send_keys({"F4"}));
@@ -129,6 +131,9 @@ TEST_F(PlainFileSession, LetterOfEveryKindStopsOnlyAtItsMisspellings) {
   ASSERT_TRUE(row_is(22, "recieve")) << screen();
   ASSERT_TRUE(tmux.send_text("receive"));
   ASSERT_TRUE(tmux.send_keys({"F4"}));
+  // The stop after the file's last word: ENTER saves it.
+  ASSERT_TRUE(tmux.wait_for_row_text(23, "All words done")) << screen();
+  ASSERT_TRUE(tmux.send_keys({"Enter"}));
   ASSERT_TRUE(tmux.wait_for_text("exit=0")) << screen();
 
   std::string expected = text;
@@ -152,6 +157,8 @@ TEST_F(PlainFileSession, SignalsMidDocumentLeaveEachFileWholeOrAsItWas) {
     ASSERT_TRUE(tmux.send_keys({"Delete", "Delete", "Delete"}));
     ASSERT_TRUE(tmux.send_text("The"));
     ASSERT_TRUE(tmux.send_keys({"F4"}));
+    ASSERT_TRUE(tmux.wait_for_row_text(23, "All words done: ENTER saves the file")) << screen();
+    ASSERT_TRUE(tmux.send_keys({"Enter"}));
     ASSERT_TRUE(row_is(22, "lettr")) << screen();
     ASSERT_TRUE(tmux.send_keys({"BSpace", "BSpace", "BSpace", "BSpace", "BSpace"}));
     ASSERT_TRUE(tmux.send_text("letter"));
@@ -209,6 +216,8 @@ TEST_F(PlainFileSession, ASecondCheckerOnTheSameFileIsRefused) {
   ASSERT_TRUE(tmux.send_keys({"Delete", "Delete", "Delete"}));
   ASSERT_TRUE(tmux.send_text("The"));
   ASSERT_TRUE(tmux.send_keys({"F4"}));
+  ASSERT_TRUE(tmux.wait_for_row_text(23, "All words done")) << screen();
+  ASSERT_TRUE(tmux.send_keys({"Enter"}));
   ASSERT_TRUE(tmux.wait_for_text("exit=0")) << screen();
   EXPECT_EQ(read_file(home.file("letter.txt")), "The garden.\n");
 }

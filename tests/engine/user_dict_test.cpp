@@ -56,6 +56,51 @@ TEST_F(UserDict, AddedWordIsWrittenAndTakenWithItsForms) {
   EXPECT_EQ(check("colour Colour COLOUR cOLOUR"), words{"cOLOUR"});
 }
 
+// Taking back this run's adds, newest first, leaves the file's bytes as they
+// were before each, whatever the add had to do (a new 1A, two spaces before
+// the word, bytes kept after the 1A); the table forgets the word. An add
+// that is no longer the last thing written leaves the file all the same,
+// the words added after it staying.
+TEST_F(UserDict, TakingBackAnAddRestoresTheFileExactly) {
+  for (const std::string& start :
+       {std::string("  \x1A"), std::string("alpha\r\nbravo\r\n"), std::string("  alpha\x1A"),
+        std::string("  alpha  \x1A\n")}) {
+    put("USERDICT.TXT", start);
+    ASSERT_EQ(init(), words{});
+    EXPECT_EQ(add("colour"), nullptr);
+    std::string one = get("USERDICT.TXT");
+    EXPECT_EQ(add("zorp"), nullptr);
+    EXPECT_EQ(spell_take_back_user_word("zorp"), take_back_result::taken_back);
+    EXPECT_EQ(get("USERDICT.TXT"), one);
+    EXPECT_EQ(check("zorp colour"), words{"zorp"});
+    EXPECT_EQ(spell_take_back_user_word("colour"), take_back_result::taken_back);
+    EXPECT_EQ(get("USERDICT.TXT"), start);
+    EXPECT_EQ(check("colour"), words{"colour"});
+    EXPECT_EQ(spell_take_back_user_word("colour"), take_back_result::kept) << "nothing left to take back";
+    spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
+  }
+  put("USERDICT.TXT", "  \x1A");
+  ASSERT_EQ(init(), words{});
+  EXPECT_EQ(add("colour"), nullptr);
+  put("USERDICT.TXT", "  colour  other  \x1A");  // another checker's add after it
+  EXPECT_EQ(spell_take_back_user_word("colour"), take_back_result::taken_back);
+  EXPECT_EQ(get("USERDICT.TXT"), "  other  \x1A") << "the other checker's word stays";
+  EXPECT_EQ(check("colour"), words{"colour"});
+  EXPECT_EQ(spell_take_back_user_word("zorp"), take_back_result::kept) << "not this run's last add";
+  spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
+
+  // An add the file refused was known for this run only: taking it back
+  // forgets it, and the file is as it was.
+  put("USERDICT.TXT", "  \x1A");
+  ASSERT_EQ(init(), words{});
+  platform_fail_file_call(1);
+  EXPECT_EQ(add("zorp"), nullptr);
+  EXPECT_EQ(check("zorp"), words{});
+  EXPECT_EQ(spell_take_back_user_word("zorp"), take_back_result::taken_back);
+  EXPECT_EQ(check("zorp"), words{"zorp"});
+  EXPECT_EQ(get("USERDICT.TXT"), "  \x1A");
+}
+
 TEST_F(UserDict, CaseFormsOfEachKind) {
   put("USERDICT.TXT", "  colour  Smith  NASA  McDonald  \x1A");
   ASSERT_EQ(init(), words{});

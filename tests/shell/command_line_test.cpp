@@ -86,4 +86,15 @@ TEST(CommandLine, RefusedFileNamesTheFileAndTheReason) {
   EXPECT_EQ(read_file(dir.file("binary.dat")), std::string("ab\0cd", 5));
 }
 
+// -x and -c, as mail programs and editors call their checker, are taken
+// and change nothing: the FILE after them is what counts.
+TEST(CommandLine, MailProgramsOptionsAreAccepted) {
+  temp_dir dir;
+  for (const char* options : {"-x", "-c", "-x -c"}) {
+    outcome o = run_orthova(std::string(options) + " '" + dir.file("missing.txt") + "'");
+    EXPECT_EQ(o.status, 2) << options;
+    EXPECT_EQ(o.err, "orthova: " + dir.file("missing.txt") + ": no such file\n") << options;
+  }
+}
+
 }  // namespace

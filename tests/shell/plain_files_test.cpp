@@ -50,7 +50,17 @@ void run_next_hook() {
   if (next_hook < hooks.size()) hooks[next_hook++]();
 }
 
+// Every ending leaves the summary (or "none") in hook_dir/summary.
+void summary_stop(int status, bool ran_out) {
+  const char* summary = plain_summary();
+  write_file(hook_dir + "/summary", summary != nullptr ? summary : "none");
+  program_run_stop(status, ran_out);
+}
+
 void plain_entry() {
+  headless_set_stop(summary_stop);
+  // As orthova FILE chooses without --suggestions.
+  spell_choose_suggester(suggester::extended);
   if (as_nobody && (setgid(nobody) != 0 || setuid(nobody) != 0)) dos_terminate(99);
   std::vector<const char*> paths;
   for (const std::string& p : plain_paths) paths.push_back(p.c_str());
@@ -186,8 +196,10 @@ class held_run {
 };
 
 // The keys that put "the" for the first misspelling, "teh", with OK.
+// teh corrected as the file's last misspelling, and ENTER at the stop after
+// its last word.
 std::vector<int> fix_teh(std::vector<int> after = {}) {
-  std::vector<int> keys = {key_del, key_del, key_del, 't', 'h', 'e', key_f4};
+  std::vector<int> keys = {key_del, key_del, key_del, 't', 'h', 'e', key_f4, key_enter};
   keys.insert(keys.end(), after.begin(), after.end());
   return keys;
 }
@@ -239,14 +251,15 @@ TEST_F(plain_files_test, line_ends_and_tabs_are_shown_as_text) {
 
 // Words holding letters from 0x80 up are looked up whole in the exact-form
 // table (the fixture's holds café, naïve and łódź), never in pieces; UTF-8
-// shows as one cell a character, its code page glyph or a placeholder.
+// shows as one cell a character (two for a wide one), its code page glyph
+// or the character itself.
 TEST_F(plain_files_test, utf8_words_are_passed_over_whole_and_shown_as_one_cell) {
   std::string text =
       "caf\xC3\xA9 and na\xC3\xAFve \xE2\x80\x9Cteh\xE2\x80\x9D \xC5\x82\xC3\xB3" "d\xC5\xBA "
       "\xF0\x9F\x98\x80 zorp\n";
   std::string path = put("letter.txt", text);
   run_result r = run({path}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f4,
-                              headless_snapshot, key_f4});
+                              headless_snapshot, key_f4, key_enter});
   ASSERT_FALSE(r.crashed) << r.error;
   ASSERT_EQ(r.snapshots.size(), 2u);
   const screen_image& s = r.snapshots[0];
@@ -255,19 +268,20 @@ TEST_F(plain_files_test, utf8_words_are_passed_over_whole_and_shown_as_one_cell)
   EXPECT_EQ(row(r.snapshots[1], 22).substr(0, 4), "zorp");
   std::string cells = s.row(2);
   EXPECT_EQ(cells.substr(0, 14), std::string("caf\x82 and na\x8Bve"));
-  EXPECT_EQ(static_cast<uint8_t>(cells[15]), 0xFE) << "no glyph for the opening quote";
-  EXPECT_EQ(s.attr(2, 15), attr_green);
+  EXPECT_EQ(s.shown(2, 15), U'\u201C') << "the opening quote is itself";
+  EXPECT_EQ(s.attr(2, 15), attr_grey);
   EXPECT_EQ(cells.substr(16, 3), "teh");
   EXPECT_EQ(s.attr(2, 16), 0x9F);
-  EXPECT_EQ(static_cast<uint8_t>(cells[19]), 0xFE);
-  // łódź: ł and ź have no glyph, ó has one.
-  EXPECT_EQ(static_cast<uint8_t>(cells[21]), 0xFE);
+  EXPECT_EQ(s.shown(2, 19), U'\u201D');
+  // łódź: ó is the PC's glyph, ł and ź are themselves.
+  EXPECT_EQ(s.shown(2, 21), U'\u0142');
   EXPECT_EQ(static_cast<uint8_t>(cells[22]), 0xA2);
   EXPECT_EQ(cells[23], 'd');
-  EXPECT_EQ(static_cast<uint8_t>(cells[24]), 0xFE);
-  EXPECT_EQ(static_cast<uint8_t>(cells[26]), 0xFE) << "a four-byte sequence is one cell";
-  EXPECT_EQ(cells.substr(28, 4), "zorp");
-  EXPECT_EQ(s.attr(2, 28), attr_blue_word);
+  EXPECT_EQ(s.shown(2, 24), U'\u017A');
+  EXPECT_EQ(s.shown(2, 26), U'\U0001F600') << "a four-byte sequence is one character";
+  EXPECT_EQ(s.shown(2, 27), unicode_continuation) << "two columns wide";
+  EXPECT_EQ(cells.substr(29, 4), "zorp");
+  EXPECT_EQ(s.attr(2, 29), attr_blue_word);
 
   std::string expected = text;
   expected.replace(expected.find("teh"), 3, "the");
@@ -289,6 +303,38 @@ TEST_F(plain_files_test, project_word_lists_above_the_file_are_accepted) {
   EXPECT_EQ(row(r.snapshots[2], 22).substr(0, 4), "frob");
 }
 
+// Cells hold characters the PC's glyph set lacks (’ “ ” – — … €), each
+// itself in one cell in the text's own colour, the current word marked
+// beside them; only a control character and a byte that is not UTF-8 keep
+// the green placeholder. A combining mark takes no cell of its own (é written
+// as e and a combining accent is a word the fixture lacks, so marked).
+TEST_F(plain_files_test, cells_hold_characters_outside_the_pcs_glyphs) {
+  std::string text =
+      "it\xE2\x80\x99s \xE2\x82\xAC" "5 \xE2\x80\x93 \xE2\x80\x94 \xE2\x80\xA6 teh\n"
+      "\xC2\x85 \xFF e\xCC\x81 zorp\n";
+  std::string path = put("letter.txt", text);
+  write_file(program_disk.file("USERDICT.TXT"), "  it's  \x1A");  // it’s is checked as it's
+  run_result r = run({path}, {headless_snapshot, key_f4, key_f4, key_f4});
+  ASSERT_FALSE(r.crashed) << r.error;
+  ASSERT_EQ(r.snapshots.size(), 1u);
+  const screen_image& s = r.snapshots[0];
+  struct cell {
+    int row, col;
+    char32_t shown;
+    uint8_t attr;
+  } cells[] = {
+      {2, 2, U'\u2019', attr_grey}, {2, 5, U'\u20AC', attr_grey}, {2, 6, U'5', attr_grey},
+      {2, 8, U'\u2013', attr_grey}, {2, 10, U'\u2014', attr_grey}, {2, 12, U'\u2026', attr_grey},
+      {2, 14, U't', 0x9F},          {3, 0, U'\u25A0', attr_green}, {3, 2, U'\u25A0', attr_green},
+      {3, 4, U'e', attr_blue_word}, {3, 5, U' ', attr_grey},        {3, 6, U'z', attr_blue_word},
+  };
+  for (const cell& c : cells) {
+    EXPECT_EQ(s.shown(c.row, c.col), c.shown) << c.row << "," << c.col;
+    EXPECT_EQ(s.attr(c.row, c.col), c.attr) << c.row << "," << c.col;
+  }
+  EXPECT_EQ(read_file(path), text);
+}
+
 // A word holding the typographic apostrophe is one word, looked up as if it
 // held ' (isn't is in the user dictionary here), offered with ' in the edit
 // field and corrected with the writer's apostrophe kept; a quote that closes
@@ -297,17 +343,19 @@ TEST_F(plain_files_test, typographic_apostrophe_inside_a_word_is_checked_and_kep
   write_file(program_disk.file("USERDICT.TXT"), "  isn't  \x1A");
   std::string text = "the garden isn\xE2\x80\x99t quiet, the sky wrold\xE2\x80\x99s \xE2\x80\x98zorp\xE2\x80\x99 and\n";
   std::string path = put("letter.txt", text);
-  run_result r = run({path}, {headless_snapshot, 'w', 'o', 'r', 'l', 'd', key_f4, headless_snapshot, key_f4});
+  run_result r =
+      run({path}, {headless_snapshot, 'w', 'o', 'r', 'l', 'd', key_f4, headless_snapshot, key_f4, key_enter});
   ASSERT_FALSE(r.crashed) << r.error;
   ASSERT_EQ(r.snapshots.size(), 2u);
   EXPECT_EQ(r.snapshots[0].row(22).substr(0, 8), "wrold's ");
   EXPECT_EQ(row(r.snapshots[1], 22).substr(0, 5), "zorp");
   // The marking covers the word as it is checked: wrold’s whole (its
-  // apostrophe is cell 37), zorp without its closing quote (cell 45).
+  // apostrophe is cell 37), zorp without its closing quote (cell 45, the
+  // quote shown as itself in the text's colour).
   for (int col : {32, 37, 38}) EXPECT_EQ(r.snapshots[0].attr(2, col), 0x9F) << col;
   EXPECT_EQ(r.snapshots[0].attr(2, 39), attr_grey);
   EXPECT_EQ(r.snapshots[1].attr(2, 44), 0x9F);
-  EXPECT_EQ(r.snapshots[1].attr(2, 45), attr_green);
+  EXPECT_EQ(r.snapshots[1].attr(2, 45), attr_grey);
   EXPECT_TRUE(r.terminated);
   std::string expected = text;
   expected.replace(expected.find("wrold"), 5, "world");
@@ -346,8 +394,8 @@ TEST_F(plain_files_test, a_utf8_file_name_is_shown_in_the_screens_glyphs) {
 }
 
 // Scrolling follows the plain rows: a word on line 25 of a file with
-// line-feed ends is brought up to the view's third row (screen row 4). A
-// byte-order mark is not shown.
+// line-feed ends is brought up to the view's fourth row (screen row 5),
+// three lines of text above it. A byte-order mark is not shown.
 TEST_F(plain_files_test, scrolling_follows_plain_rows) {
   std::string text = "\xEF\xBB\xBFthe garden\n";
   for (int line = 2; line <= 30; ++line) text += line == 25 ? "teh sky\n" : "the garden\n";
@@ -356,11 +404,11 @@ TEST_F(plain_files_test, scrolling_follows_plain_rows) {
   ASSERT_FALSE(r.crashed) << r.error;
   ASSERT_EQ(r.snapshots.size(), 1u);
   const screen_image& s = r.snapshots[0];
-  EXPECT_EQ(row(s, 2), "the garden");
-  EXPECT_EQ(row(s, 4), "teh sky");
-  EXPECT_EQ(s.attr(4, 0), 0x9F);
-  EXPECT_EQ(row(s, 9), "the garden");
-  EXPECT_EQ(row(s, 10), "");
+  EXPECT_EQ(row(s, 4), "the garden");
+  EXPECT_EQ(row(s, 5), "teh sky");
+  EXPECT_EQ(s.attr(5, 0), 0x9F);
+  EXPECT_EQ(row(s, 10), "the garden");
+  EXPECT_EQ(row(s, 11), "");
   EXPECT_EQ(read_file(path), text);
 }
 
@@ -387,7 +435,7 @@ TEST_F(plain_files_test, a_link_stays_a_link) {
   std::string target = work.file("real/letter.txt");
   write_file(target, "teh garden");
   fs::create_symlink(target, work.file("link.txt"));
-  run_result r = run({work.file("link.txt")}, {key_del, key_del, key_del, 't', 'h', 'e', key_f4});
+  run_result r = run({work.file("link.txt")}, {key_del, key_del, key_del, 't', 'h', 'e', key_f4, key_enter});
   ASSERT_FALSE(r.crashed) << r.error;
   EXPECT_EQ(r.status, exit_status_ok);
   EXPECT_TRUE(fs::is_symlink(work.file("link.txt")));
@@ -402,7 +450,7 @@ TEST_F(plain_files_test, ok_all_on_an_unchanged_word_changes_no_byte) {
     std::string text = "TEH garden\nTeh and TEH and teh\n";
     std::string path = put("letter.txt", text);
     file_times before = times_of(path);
-    run_result r = run({path}, {key});
+    run_result r = run({path}, {key, key_enter});
     ASSERT_FALSE(r.crashed) << r.error;
     EXPECT_FALSE(r.ran_out) << "nothing was offered after the first";
     EXPECT_EQ(r.status, exit_status_ok);
@@ -454,7 +502,7 @@ TEST_F(plain_files_test, two_files_ok_all_across_them) {
   std::string b = put("b.txt", "under teh quiet sky");
   chmod(a.c_str(), 0640);
   chmod(b.c_str(), 0604);
-  run_result r = run({a, b}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f5,
+  run_result r = run({a, b}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f5, key_enter,
                               headless_snapshot, key_enter});
   ASSERT_FALSE(r.crashed) << r.error;
   EXPECT_EQ(r.status, exit_status_ok);
@@ -479,7 +527,7 @@ TEST_F(plain_files_test, long_file_keeps_every_byte) {
   text += "\x1A";
   std::string path = put("long.txt", text);
   run_result r = run({path}, {headless_snapshot, key_enter, headless_snapshot, key_del, key_del, key_del, 't', 'h',
-                              'e', key_f4, key_enter});
+                              'e', key_f4, key_enter, key_enter});
   ASSERT_FALSE(r.crashed) << r.error;
   EXPECT_TRUE(r.terminated);
   EXPECT_FALSE(r.ran_out);
@@ -500,7 +548,7 @@ TEST_F(plain_files_test, file_changed_underneath_is_left_alone) {
   static std::string path;
   path = put("letter.txt", "teh garden");
   hooks = {[] { write_file(path, "the garden, changed elsewhere"); }, dump_screen};
-  run_result r = run({path}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f4,
+  run_result r = run({path}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f4, key_enter,
                               headless_snapshot, key_enter});
   ASSERT_FALSE(r.crashed) << r.error;
   EXPECT_EQ(r.status, exit_status_not_saved);
@@ -510,6 +558,7 @@ TEST_F(plain_files_test, file_changed_underneath_is_left_alone) {
   EXPECT_NE(screen.find("letter.txt changed on disk while it was being corrected."), std::string::npos) << screen;
   EXPECT_NE(screen.find("letter.txt.corrected"), std::string::npos) << screen;
   EXPECT_EQ(names_in(work.path), (std::vector<std::string>{"letter.txt", "letter.txt.corrected"}));
+  EXPECT_EQ(read_file(hook_dir + "/summary"), path + ": 1 word corrected, kept beside as " + path + ".corrected\n");
 }
 
 // The notice fits the screen whatever the names: a long name keeps the end
@@ -533,7 +582,7 @@ TEST_F(plain_files_test, the_changed_on_disk_notice_fits_and_says_where_the_copy
     write_file(c.file, "teh garden");
     path = c.file;
     hooks = {[] { write_file(path, "the garden, changed elsewhere"); }, dump_screen};
-    run_result r = run({c.given}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f4,
+    run_result r = run({c.given}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f4, key_enter,
                                    headless_snapshot, key_enter});
     ASSERT_FALSE(r.crashed) << r.error;
     EXPECT_EQ(r.status, exit_status_not_saved);
@@ -560,7 +609,7 @@ TEST_F(plain_files_test, power_switch_in_the_middle_of_a_document) {
   std::string a = put("a.txt", "teh garden");
   std::string b = put("b.txt", "zorp and teh sky");
   file_times before = times_of(b);
-  run_result r = run({a, b}, {key_del, key_del, key_del, 't', 'h', 'e', key_f4, key_f4, key_del,
+  run_result r = run({a, b}, {key_del, key_del, key_del, 't', 'h', 'e', key_f4, key_enter, key_f4, key_del,
                               headless_power_switch});
   ASSERT_FALSE(r.crashed) << r.error;
   EXPECT_TRUE(r.terminated);
@@ -716,7 +765,7 @@ TEST_F(plain_files_test, failed_save_keeps_the_file_and_says_so) {
     current = &f;
     std::string path = put("letter.txt", "teh garden");
     hooks = {[] { platform_inject_named_file_fault(current->call, current->error); }, dump_screen};
-    run_result r = run({path}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f4,
+    run_result r = run({path}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f4, key_enter,
                                 headless_snapshot, key_f2});
     ASSERT_FALSE(r.crashed) << r.error;
     EXPECT_EQ(r.status, exit_status_not_saved);
@@ -748,7 +797,7 @@ TEST_F(plain_files_test, a_file_size_limit_fails_the_save_and_enter_tries_again)
                dump_screen();
              }};
     run_result r = run({path}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', 'e', key_f4,
-                                headless_snapshot, key});
+                                key_enter, headless_snapshot, key});
     ASSERT_FALSE(r.crashed) << r.error;
     EXPECT_FALSE(r.ran_out);
     EXPECT_EQ(r.status, key == key_enter ? exit_status_ok : exit_status_not_saved);
@@ -897,8 +946,8 @@ TEST_F(plain_files_test, f3_writes_the_corrected_text_beside_the_file) {
   std::string path = put("letter.txt", "teh garden\nand teh sky\n");
   chmod(path.c_str(), 0640);
   hooks = {[] { platform_inject_named_file_fault("rename", dos_error_write_fault); }, dump_screen, dump_screen};
-  run_result r = run({path}, snapshot_then(fix_teh({key_f4, key_f3, headless_snapshot, key_enter, headless_snapshot,
-                                                    key_enter})));
+  run_result r = run({path}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f4, key_f4, key_enter,
+                              key_f3, headless_snapshot, key_enter, headless_snapshot, key_enter});
   ASSERT_FALSE(r.crashed) << r.error;
   EXPECT_FALSE(r.ran_out);
   EXPECT_EQ(r.status, exit_status_not_saved);
@@ -1139,6 +1188,265 @@ TEST_F(plain_files_test, a_60_mib_save_takes_the_file_and_16_mb_at_most) {
   EXPECT_EQ(names_in(work.path), std::vector<std::string>{"big.txt"});
 }
 
+// ---- The keys of a plain document's correction screen ----
+
+// The screen as text and the speaker's rings so far, left in
+// hook_dir/screen<n> and hook_dir/rings<n> by a hook.
+void note_screen() {
+  static int n = 0;
+  write_file(hook_dir + "/screen" + std::to_string(n), headless_screen_text());
+  write_file(hook_dir + "/rings" + std::to_string(n++), std::to_string(speaker_rings()));
+}
+
+std::string screen_row(const std::string& screen, int r) {
+  std::istringstream lines(screen);
+  std::string line;
+  for (int i = 0; i <= r && std::getline(lines, line); ++i) {
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+const std::string letter_text = "the garden,\nteh gardn and zorp\nQUILLHAVEN rows\nwintr aple\n";
+
+// The suggestions stand numbered on row 21 as soon as a word is offered; a
+// digit takes its suggestion into the text and goes on at once; a digit past
+// the list's end beeps and changes nothing. The letter is corrected with
+// digits alone, and only its corrections change.
+TEST_F(plain_files_test, a_digit_takes_its_suggestion_and_moves_on) {
+  std::string path = put("letter.txt", letter_text);
+  hooks = {note_screen, note_screen, note_screen};
+  run_result r = run({path}, {headless_snapshot, '1', headless_snapshot, '3', headless_snapshot, '2', key_f4, key_f4,
+                              '1', '1', key_enter});
+  ASSERT_FALSE(r.crashed) << r.error;
+  EXPECT_TRUE(r.terminated);
+  EXPECT_FALSE(r.ran_out);
+  EXPECT_EQ(r.status, exit_status_ok);
+  std::string first = read_file(hook_dir + "/screen0");
+  EXPECT_EQ(screen_row(first, 21), "          1 the") << first;
+  EXPECT_EQ(screen_row(first, 22), "teh");
+  std::string before = read_file(hook_dir + "/screen1");
+  std::string after = read_file(hook_dir + "/screen2");
+  EXPECT_EQ(screen_row(before, 21), "          1 garden  2 gardens") << before;
+  EXPECT_EQ(screen_row(before, 3), "the gardn and zorp") << "1 took the first suggestion";
+  EXPECT_EQ(screen_row(after, 22), "gardn") << "3 is past the list: the word stays";
+  EXPECT_EQ(screen_row(after, 3), "the gardn and zorp");
+  EXPECT_EQ(std::stoi(read_file(hook_dir + "/rings1")) + 1, std::stoi(read_file(hook_dir + "/rings2")));
+  EXPECT_EQ(read_file(path), "the garden,\nthe gardens and zorp\nQUILLHAVEN rows\nwinter apple\n");
+}
+
+// F8 takes back the last correction and offers its word again: after a
+// digit's pick, and after OK ALL (every later place it changed comes back
+// and is offered again). Taken back to the start, the file is unchanged and
+// never rewritten.
+TEST_F(plain_files_test, undo_takes_back_a_pick_and_an_ok_all) {
+  std::string text = "teh gardn\nteh zorp and teh\n";
+  std::string path = put("letter.txt", text);
+  file_times before = times_of(path);
+  run_result r = run({path}, {'1', headless_snapshot, key_f8, headless_snapshot, key_del, key_del, key_del, 'T', 'H',
+                              'E', key_f5, headless_snapshot, key_f8, headless_snapshot, key_f8, headless_snapshot,
+                              key_f2});
+  ASSERT_FALSE(r.crashed) << r.error;
+  EXPECT_TRUE(r.terminated);
+  EXPECT_FALSE(r.ran_out);
+  ASSERT_EQ(r.snapshots.size(), 5u);
+  EXPECT_EQ(row(r.snapshots[0], 22), "gardn");
+  EXPECT_EQ(row(r.snapshots[0], 2), "the gardn");
+  EXPECT_EQ(row(r.snapshots[1], 22), "teh") << "the pick is taken back";
+  EXPECT_EQ(row(r.snapshots[1], 2), "teh gardn");
+  EXPECT_EQ(row(r.snapshots[1], 23), "Undone.");
+  EXPECT_EQ(r.snapshots[1].attr(2, 0), 0x9F) << "teh is the current word again";
+  // OK ALL changed all three; then the first F8 gives them all back.
+  EXPECT_EQ(row(r.snapshots[2], 22), "gardn");
+  EXPECT_EQ(row(r.snapshots[2], 3), "THE zorp and THE");
+  EXPECT_EQ(row(r.snapshots[3], 2), "teh gardn");
+  EXPECT_EQ(row(r.snapshots[3], 3), "teh zorp and teh");
+  EXPECT_EQ(row(r.snapshots[3], 22), "teh");
+  EXPECT_EQ(r.snapshots[3].attr(3, 0), attr_blue_word) << "the later places are misspelled again";
+  EXPECT_EQ(r.snapshots[3].attr(3, 13), attr_blue_word);
+  EXPECT_EQ(row(r.snapshots[4], 23), "Nothing to undo in this part of the document.");
+  EXPECT_EQ(row(r.snapshots[4], 22), "teh");
+  EXPECT_EQ(read_file(path), text);
+  EXPECT_TRUE(same_times(before, times_of(path)));
+  EXPECT_EQ(read_file(scratch.file("summary")), path + ": 0 words corrected, unchanged\n");
+}
+
+// Once its words are done a changed file waits: F8 there takes back the
+// last correction too, ENTER saves. A file whose words were only accepted
+// as they stood does not wait.
+TEST_F(plain_files_test, the_last_correction_can_be_taken_back) {
+  std::string path = put("letter.txt", "teh gardn\n");
+  run_result r = run({path}, {'1', '1', headless_snapshot, key_f8, headless_snapshot, '2', key_enter});
+  ASSERT_FALSE(r.crashed) << r.error;
+  EXPECT_TRUE(r.terminated);
+  EXPECT_FALSE(r.ran_out);
+  ASSERT_EQ(r.snapshots.size(), 2u);
+  EXPECT_EQ(row(r.snapshots[0], 23), "All words done: ENTER saves the file, F8 takes back the last correction.");
+  EXPECT_EQ(row(r.snapshots[0], 2), "the garden");
+  EXPECT_EQ(row(r.snapshots[0], 22), "");
+  EXPECT_EQ(row(r.snapshots[1], 22), "gardn");
+  EXPECT_EQ(row(r.snapshots[1], 2), "the gardn");
+  EXPECT_EQ(read_file(path), "the gardens\n");
+
+  std::string accepted = put("accepted.txt", "teh gardn\n");
+  run_result plain_ok = run({accepted}, {key_f4, key_f4});
+  EXPECT_TRUE(plain_ok.terminated);
+  EXPECT_FALSE(plain_ok.ran_out) << "nothing changed: no stop";
+}
+
+// F6 on a word in capitals adds the capitalised form; F8 takes each add
+// back, leaving USERDICT.TXT's bytes exactly as they were before it. A later
+// run accepts both forms of an added word.
+TEST_F(plain_files_test, f6_on_capitals_and_undoing_adds) {
+  static std::string dict;
+  dict = program_disk.file("USERDICT.TXT");
+  std::string path = put("letter.txt", "zorp garden QUILLHAVEN teh\n");
+  hooks = {[] { write_file(hook_dir + "/dict0", read_file(dict)); },
+           [] { write_file(hook_dir + "/dict1", read_file(dict)); },
+           [] { write_file(hook_dir + "/dict2", read_file(dict)); },
+           [] { write_file(hook_dir + "/dict3", read_file(dict)); }, note_screen};
+  run_result r = run({path}, {headless_snapshot, key_f6, key_f6, headless_snapshot, key_f8, headless_snapshot,
+                              key_f8, headless_snapshot, headless_snapshot, key_f2});
+  ASSERT_FALSE(r.crashed) << r.error;
+  EXPECT_EQ(read_file(hook_dir + "/dict0"), "  \x1A");
+  EXPECT_EQ(read_file(hook_dir + "/dict1"), "  zorp  Quillhaven  \x1A") << "capitalised, not in capitals";
+  EXPECT_EQ(read_file(hook_dir + "/dict2"), "  zorp  \x1A") << "Quillhaven's add is taken back";
+  EXPECT_EQ(read_file(hook_dir + "/dict3"), "  \x1A");
+  EXPECT_EQ(screen_row(read_file(hook_dir + "/screen0"), 22), "zorp");
+  EXPECT_EQ(read_file(dict), "  \x1A");
+  EXPECT_EQ(read_file(path), "zorp garden QUILLHAVEN teh\n");
+
+  // Added for good: a later run accepts Quillhaven and QUILLHAVEN, not
+  // quillhaven; only zorp and that are offered.
+  write_file(dict, "  zorp  \x1A");
+  hooks.clear();
+  run_result first = run({path}, {key_f6, key_f4, key_enter});
+  ASSERT_FALSE(first.crashed) << first.error;
+  EXPECT_EQ(read_file(dict), "  zorp  Quillhaven  \x1A");
+  std::string later = put("later.txt", "Quillhaven QUILLHAVEN quillhaven zorp\n");
+  run_result again = run({later}, {headless_snapshot, key_f4});
+  ASSERT_FALSE(again.crashed) << again.error;
+  EXPECT_FALSE(again.ran_out);
+  ASSERT_EQ(again.snapshots.size(), 1u) << again.final_screen.text();
+  EXPECT_EQ(row(again.snapshots[0], 22), "quillhaven");
+}
+
+// An add that is no longer the last word written (another checker added
+// after it) is taken back all the same: its word leaves USERDICT.TXT and
+// the other checker's word stays.
+TEST_F(plain_files_test, undoing_an_add_keeps_the_words_added_after_it) {
+  static std::string dict;
+  dict = program_disk.file("USERDICT.TXT");
+  std::string path = put("letter.txt", "zorp garden zorp teh\n");
+  hooks = {[] { write_file(dict, read_file(dict) == "  zorp  \x1A" ? "  zorp  other  \x1A" : "unexpected"); },
+           note_screen};
+  run_result r = run({path}, {key_f6, headless_snapshot, key_f8, headless_snapshot, key_f2});
+  ASSERT_FALSE(r.crashed) << r.error;
+  std::string screen = read_file(hook_dir + "/screen0");
+  EXPECT_EQ(screen_row(screen, 23), "Undone.") << screen;
+  EXPECT_EQ(screen_row(screen, 22), "zorp");
+  EXPECT_EQ(read_file(dict), "  other  \x1A");
+}
+
+// Row 20 names the file and the current word's line (and which file of
+// how many). The first word near the top leaves the view at the file's
+// first line; a word further down is shown with three lines above it.
+TEST_F(plain_files_test, the_place_row_and_three_lines_of_context) {
+  std::string text;
+  for (int line = 1; line <= 40; ++line) text += line == 3 ? "teh sky\n" : line == 30 ? "gardn sky\n" : "the garden\n";
+  std::string a = put("long.txt", text);
+  std::string b = put("b.txt", "a zorp\n");
+  run_result r = run({a, b}, {headless_snapshot, key_f4, headless_snapshot, key_f4, headless_snapshot, key_f4});
+  ASSERT_FALSE(r.crashed) << r.error;
+  ASSERT_EQ(r.snapshots.size(), 3u);
+  const screen_image& top = r.snapshots[0];
+  EXPECT_EQ(row(top, 2), "the garden") << "the file's first line";
+  EXPECT_EQ(row(top, 4), "teh sky");
+  EXPECT_EQ(row(top, 20), "== long.txt (file 1 of 2), line 3 " + std::string(46, '='));
+  EXPECT_EQ(top.attr(20, 3), attr_cyan);
+  const screen_image& down = r.snapshots[1];
+  EXPECT_EQ(row(down, 5), "gardn sky");
+  EXPECT_EQ(down.attr(5, 0), 0x9F);
+  for (int rr = 2; rr < 5; ++rr) EXPECT_EQ(row(down, rr), "the garden") << rr;
+  EXPECT_EQ(row(down, 20).substr(0, 36), "== long.txt (file 1 of 2), line 30 =");
+  EXPECT_EQ(row(r.snapshots[2], 20).substr(0, 32), "== b.txt (file 2 of 2), line 1 =");
+  EXPECT_EQ(row(r.snapshots[2], 2), "a zorp") << "a text of one line has no rows above it";
+}
+
+// Ctrl-C leaves like F2: at once when nothing changed, with the save
+// question when something did.
+TEST_F(plain_files_test, ctrl_c_asks_only_when_something_changed) {
+  std::string path = put("letter.txt", letter_text);
+  run_result unchanged = run({path}, {3});
+  ASSERT_FALSE(unchanged.crashed) << unchanged.error;
+  EXPECT_TRUE(unchanged.terminated);
+  EXPECT_FALSE(unchanged.ran_out);
+  EXPECT_EQ(unchanged.status, exit_status_ok);
+  EXPECT_EQ(read_file(path), letter_text);
+
+  run_result changed = run({path}, {'1', 3, headless_snapshot, 'y'});
+  ASSERT_FALSE(changed.crashed) << changed.error;
+  EXPECT_TRUE(changed.terminated);
+  ASSERT_EQ(changed.snapshots.size(), 1u);
+  EXPECT_EQ(row(changed.snapshots[0], 22), "Save changes? (Y or N)");
+  EXPECT_EQ(read_file(path), "the garden,\nthe gardn and zorp\nQUILLHAVEN rows\nwintr aple\n");
+
+  // On the no-misspellings screen too: the files after it are not checked.
+  std::string clean = put("clean.txt", "the garden\n");
+  run_result at_notice = run({clean, path}, {headless_snapshot, 3});
+  ASSERT_FALSE(at_notice.crashed) << at_notice.error;
+  EXPECT_TRUE(at_notice.terminated);
+  ASSERT_EQ(at_notice.snapshots.size(), 1u);
+  EXPECT_EQ(row(at_notice.snapshots[0], 12), "No misspellings for segment 1 of clean.txt.");
+  EXPECT_EQ(read_file(scratch.file("summary")),
+            clean + ": 0 words corrected, unchanged\n" + path + ": not checked, unchanged\n");
+}
+
+// F1 shows the plain document's own help page, plainhlp.txt (its keys
+// differ from the data disk's), not help.txt.
+TEST_F(plain_files_test, help_is_the_plain_documents_page) {
+  write_file(program_disk.file("help.txt"), "F2 MENU@");
+  write_file(program_disk.file("plainhlp.txt"), "1 to 9 pick, F8 UNDO@");
+  std::string path = put("letter.txt", "teh garden\n");
+  run_result r = run({path}, {key_f1, headless_snapshot, key_enter, headless_snapshot, key_f4});
+  ASSERT_FALSE(r.crashed) << r.error;
+  ASSERT_EQ(r.snapshots.size(), 2u);
+  EXPECT_EQ(row(r.snapshots[0], 0), "1 to 9 pick, F8 UNDO");
+  EXPECT_EQ(row(r.snapshots[1], 22), "teh") << "any key goes back";
+  EXPECT_EQ(row(r.snapshots[1], 21), "          1 the");
+}
+
+// After the screen closes, one line a file: saved, unchanged, not saved on
+// request, and not checked at all for a file the user never reached.
+TEST_F(plain_files_test, the_summary_has_a_line_a_file) {
+  std::string a = put("a.txt", "teh gardn\n");
+  std::string b = put("b.txt", "zorp\n");
+  std::string c = put("c.txt", "teh zorp\n");
+  std::string d = put("d.txt", "teh\n");
+  run_result r = run({a, b, c, d}, {'1', '1', key_enter, key_f4, '1', key_f2, 'n'});
+  ASSERT_FALSE(r.crashed) << r.error;
+  EXPECT_TRUE(r.terminated);
+  EXPECT_EQ(read_file(scratch.file("summary")), a + ": 2 words corrected, saved\n" + b +
+                                                    ": 0 words corrected, unchanged\n" + c +
+                                                    ": 1 word corrected, not saved (you chose to keep the file as it "
+                                                    "was)\n" +
+                                                    d + ": not checked, unchanged\n");
+  EXPECT_EQ(read_file(a), "the garden\n");
+  EXPECT_EQ(read_file(c), "teh zorp\n");
+
+  // A name's control characters (an escape sequence) never reach the
+  // terminal: they are shown as '?'.
+  std::string odd = put("odd\x1B[2J.txt", "the garden\n");
+  run_result named = run({odd}, {key_enter});
+  ASSERT_FALSE(named.crashed) << named.error;
+  EXPECT_EQ(read_file(scratch.file("summary")), work.file("odd?[2J.txt") + ": 0 words corrected, unchanged\n");
+
+  // The power switch: no summary.
+  run_result off = run({a}, {headless_power_switch});
+  EXPECT_EQ(off.status, headless_power_off_status);
+  EXPECT_EQ(read_file(scratch.file("summary")), "none");
+}
+
 }  // namespace
 
 // A file read in its format (markdown, by its name): a code block and
@@ -1148,7 +1456,7 @@ TEST_F(plain_files_test, a_format_checks_its_prose_and_dims_the_rest) {
   std::string text = "teh garden\n\n```\nzorp code\n```\n\nthe `qux` sky frum\n";
   std::string path = put("notes.md", text);
   run_result r = run({path}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', 's', 'e', key_f4,
-                              headless_snapshot, key_del, key_del, key_del, key_del, 'o', 'f', key_f4});
+                              headless_snapshot, key_del, key_del, key_del, key_del, 'o', 'f', key_f4, key_enter});
   ASSERT_FALSE(r.crashed) << r.error;
   EXPECT_EQ(r.status, exit_status_ok);
   ASSERT_EQ(r.snapshots.size(), 2u);
@@ -1185,7 +1493,7 @@ TEST_F(plain_files_test, a_format_checks_its_prose_and_dims_the_rest) {
 TEST_F(plain_files_test, an_identifiers_part_is_corrected_alone) {
   std::string text = "int tehCat = 1; // the tehGarden\n";
   std::string path = put("tool.c", text);
-  run_result r = run({path}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f4});
+  run_result r = run({path}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f4, key_enter});
   ASSERT_FALSE(r.crashed) << r.error;
   ASSERT_EQ(r.snapshots.size(), 1u);
   EXPECT_EQ(r.snapshots[0].row(22).substr(0, 10), "teh       ") << "the part, not tehGarden";
@@ -1226,7 +1534,7 @@ TEST_F(plain_files_test, a_load_with_nothing_to_check_cannot_fail) {
   write_file(program_disk.file("USERDICT.TXT"), full);
   std::string a = put("a.txt", "zorbly garden\n");
   std::string b = put("b.md", "```\nqqq zzz\n```\n");
-  run_result r = run({a, b}, {key_f6, headless_snapshot, key_enter});
+  run_result r = run({a, b}, {key_f6, key_enter, headless_snapshot, key_enter});
   ASSERT_FALSE(r.crashed) << r.error;
   EXPECT_FALSE(r.ran_out);
   EXPECT_EQ(r.status, exit_status_ok);

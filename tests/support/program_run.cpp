@@ -1,6 +1,8 @@
 // Whole-program runs in a child process on the headless machine.
 #include "program_run.h"
 
+#include "cp437.h"
+
 #include "headless.h"
 
 #include <cerrno>
@@ -37,6 +39,7 @@ void send_screen(char tag) {
   int32_t cursor[2] = {video_cursor_row(), video_cursor_col()};
   write_all(report_fd, cursor, sizeof cursor);
   write_all(report_fd, video_memory(), sizeof(video_cell) * video_rows * video_cols);
+  write_all(report_fd, video_unicode_memory(), sizeof(char32_t) * video_rows * video_cols);
 }
 
 void child_snapshot() { send_screen('S'); }
@@ -47,6 +50,12 @@ void child_stop(int status, bool ran_out) {
   write_all(report_fd, &s, sizeof s);
   _exit(0);
 }
+
+}  // namespace
+
+void program_run_stop(int status, bool ran_out) { child_stop(status, ran_out); }
+
+namespace {
 
 bool read_exact(int fd, void* data, size_t n, time_t deadline, pid_t child) {
   char* p = static_cast<char*>(data);
@@ -97,6 +106,12 @@ uint8_t screen_image::ch(int r, int c) const {
   return cells[r * video_cols + c].ch;
 }
 
+char32_t screen_image::shown(int r, int c) const {
+  if (cells.empty() || r < 0 || r >= video_rows || c < 0 || c >= video_cols) return 0;
+  char32_t own = unicode.empty() ? 0 : unicode[r * video_cols + c];
+  return own != 0 ? own : cp437_glyph(cells[r * video_cols + c].ch);
+}
+
 bool screen_image::has(int r, int col, const std::string& t) const {
   std::string line = row(r);
   return col >= 0 && static_cast<size_t>(col) + t.size() <= line.size() && line.compare(col, t.size(), t) == 0;
@@ -140,8 +155,10 @@ run_result run_program(void (*entry)(), const run_setup& setup) {
     screen_image image;
     int32_t cursor[2];
     image.cells.resize(video_rows * video_cols);
+    image.unicode.resize(video_rows * video_cols);
     if (!read_exact(fds[0], cursor, sizeof cursor, deadline, pid) ||
-        !read_exact(fds[0], image.cells.data(), sizeof(video_cell) * image.cells.size(), deadline, pid))
+        !read_exact(fds[0], image.cells.data(), sizeof(video_cell) * image.cells.size(), deadline, pid) ||
+        !read_exact(fds[0], image.unicode.data(), sizeof(char32_t) * image.unicode.size(), deadline, pid))
       break;
     image.cursor_row = cursor[0];
     image.cursor_col = cursor[1];

@@ -12,6 +12,7 @@
 
 struct screen_image {
   std::vector<video_cell> cells;  // video_rows * video_cols
+  std::vector<char32_t> unicode;  // each cell's own character (0: its code)
   int cursor_row = 0;
   int cursor_col = 0;
 
@@ -19,6 +20,8 @@ struct screen_image {
   std::string text() const;      // all rows, joined by line feeds, trailing blanks cut
   uint8_t attr(int r, int c) const;
   uint8_t ch(int r, int c) const;
+  // The character the cell shows (as headless_unicode gives it).
+  char32_t shown(int r, int c) const;
   // True when the row holds text starting at column col.
   bool has(int r, int col, const std::string& text) const;
 };
@@ -41,6 +44,11 @@ struct run_result {
   bool crashed = false;                 // killed by a signal or timed out
   std::string error;                    // what went wrong, for messages
 };
+
+// The child's own stop (the headless machine's stop function in a run): an
+// entry that sets a stop of its own calls it last, so the run still ends
+// and reports.
+void program_run_stop(int status, bool ran_out);
 
 // Runs entry (for the whole program: program_entry) under the setup.
 run_result run_program(void (*entry)(), const run_setup& setup);

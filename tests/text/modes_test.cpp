@@ -96,13 +96,15 @@ struct modes_fixture : ::testing::Test {
     run_setup setup;
     setup.drives = {disk.path, ""};
     for (int i = 0; i < 8; ++i) setup.keys.insert(setup.keys.end(), {headless_snapshot, key_f4});
+    setup.keys.push_back(key_enter);
     run_result r = run_program(plain_entry, setup);
     EXPECT_FALSE(r.crashed) << r.error;
     std::vector<std::string> stops;
     for (const screen_image& s : r.snapshots) {
-      if (s.row(0).rfind("F1: HELP", 0) != 0) continue;  // not the correction screen
+      if (s.row(0).rfind("F1:HELP", 0) != 0) continue;  // not the correction screen
       std::string field = s.row(22);
-      stops.push_back(field.substr(0, field.find(' ')));
+      field = field.substr(0, field.find(' '));
+      if (!field.empty()) stops.push_back(field);  // empty: the stop after the file's last word
     }
     return stops;
   }
@@ -158,6 +160,7 @@ TEST_F(modes_fixture, EveryModeTakesTheExactFormTable) {
       {"accented words in the table", "caf\xC3\xA9 na\xC3\xAFve Z\xC3\xBCrich r\xC3\xA9sum\xC3\xA9", true, {}},
       {"accented words misspelled", "caf\xC3\xA8 Z\xC3\xBCrch", true, {"caf\xC3\xA8", "Z\xC3\xBCrch"}},
       {"Latin-1", "caf\xE9 na\xEFve", false, {}},
+      {"other scripts passed over", "\xE6\x97\xA5\xE6\x9C\xAC \xCE\xBB\xCF\x8C\xCE\xB3\xCE\xBF\xCF\x82 Z\xC3\xBCrch", true, {"Z\xC3\xBCrch"}},
   };
   expect_every_mode(exact_cases);
 }

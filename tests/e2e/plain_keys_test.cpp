@@ -1,0 +1,211 @@
+// orthova FILE's keys in a real terminal: a letter corrected with digits
+// alone (the numbered suggestions of the extended suggester), its bytes
+// afterwards and the summary line the program prints once the screen has
+// closed; Ctrl-Z and fg; and the way mail programs call their checker.
+#include "checker_session.h"
+
+#include <cstdlib>
+#include <sys/stat.h>
+#include <fstream>
+#include <string>
+
+namespace {
+
+#ifdef ORTHOVA_E2E_ORTHOVA
+const char* const orthova_binary = ORTHOVA_E2E_ORTHOVA;
+#else
+const char* const orthova_binary = "";
+#endif
+
+const std::string letter_text =
+    "Dear Ann,\n"
+    "\n"
+    "Thank you for teh letter. I don\xE2\x80\x99t know wich day suits you.\n"
+    "I will recieve the parcel on Friday \xE2\x80\x93 the goverment office is closed.\n"
+    "\n"
+    "Yours,\n"
+    "Ben\n"
+    "P.S. \xF0\x9F\x99\x82 \xE6\x97\xA5\xE6\x9C\xAC \xE2\x82\xAC" "5\n";
+
+class PlainKeysSession : public checker_session {
+ protected:
+  temp_dir home;
+
+  // A neomutt setup in home: its ispell is orthova, its sendmail keeps the
+  // message in home/sent, and home/draft is a message to Ann with body.
+  void write_neomutt_setup(const std::string& body) {
+    write_file(home.file("muttrc"), std::string("set editor=\"true\"\n") + "set ispell=\"" + orthova_binary + "\"\n" +
+                                        "set sendmail=\"" + home.file("sendmail.sh") + "\"\n" +
+                                        "set from=\"ben@example.com\"\nset record=\"\"\nset copy=no\n"
+                                        "set abort_unmodified=no\nset header_cache=\"\"\n"
+                                        "set folder=\"" + home.path + "\"\nset spoolfile=\"" + home.file("inbox") +
+                                        "\"\nset charset=\"utf-8\"\nset send_charset=\"utf-8\"\n");
+    write_file(home.file("sendmail.sh"), "#!/bin/sh\ncat > '" + home.file("sent") + "'\n");
+    chmod(home.file("sendmail.sh").c_str(), 0755);
+    write_file(home.file("inbox"), "");
+    write_file(home.file("draft"), "To: ann@example.com\nSubject: Letter\n\n" + body);
+  }
+
+  // neomutt asks for the recipients and the subject first (ENTER keeps the
+  // draft's), then shows its compose menu, where i runs the checker.
+  void open_checker_from_neomutt() {
+    ASSERT_TRUE(tmux.wait_for_text("To: ann@example.com")) << screen();
+    ASSERT_TRUE(tmux.send_keys({"Enter"}));
+    ASSERT_TRUE(tmux.wait_for_text("Subject: Letter")) << screen();
+    ASSERT_TRUE(tmux.send_keys({"Enter"}));
+    ASSERT_TRUE(tmux.wait_for_text("NeoMutt: Compose")) << screen();
+    ASSERT_TRUE(tmux.send_keys({"i"}));
+    ASSERT_TRUE(tmux.wait_for_row_text(0, "F1:HELP F2/Esc:QUIT")) << screen();
+  }
+
+  // Starts orthova with args in home; the pane prints "exit=<status>".
+  void start_checker(const std::string& args) {
+    std::string command = std::string("cd '") + home.path + "' && '" + orthova_binary + "' " + args +
+                          "; echo \"exit=$?\"; exec sleep 600";
+    ASSERT_TRUE(tmux.start(command, {{"ORTHOVA_DRIVE_A", program_disk.path}})) << tmux.last_error();
+  }
+};
+
+TEST_F(PlainKeysSession, LetterCorrectedWithDigitsOnly) {
+  write_file(home.file("letter.txt"), letter_text);
+  start_checker("letter.txt");
+  ASSERT_TRUE(tmux.wait_for_row_text(0, "F1:HELP F2/Esc:QUIT F3:LOOK-UP")) << screen();
+  ASSERT_TRUE(row_is(22, "teh")) << screen();
+  // The text as the editor shows it: the typographic apostrophe and the en
+  // dash are themselves, not placeholders.
+  EXPECT_TRUE(row_is(4, "Thank you for teh letter. I don\xE2\x80\x99t know wich day suits you.")) << screen();
+  EXPECT_TRUE(row_is(5, "I will recieve the parcel on Friday \xE2\x80\x93 the goverment office is closed."))
+      << screen();
+  // Two columns for the emoji and each of the two CJK characters, one for €.
+  EXPECT_TRUE(row_is(9, "P.S. \xF0\x9F\x99\x82 \xE6\x97\xA5\xE6\x9C\xAC \xE2\x82\xAC" "5")) << screen();
+  EXPECT_EQ(trimmed(tmux.capture_rows()[20]).substr(0, 22), "== letter.txt, line 3 ") << screen();
+  EXPECT_TRUE(row_is(21, "          1 the  2 tea  3 ten  4 tee  5 Th  6 tie  7 Te  8 to  9 eh")) << screen();
+
+  for (const char* word : {"wich", "recieve", "goverment"}) {
+    ASSERT_TRUE(tmux.send_keys({"1"}));
+    ASSERT_TRUE(row_is(22, word)) << screen();
+  }
+  // Done: the letter waits for ENTER (F8 could still take the last pick
+  // back), then is saved.
+  ASSERT_TRUE(tmux.send_keys({"1"}));
+  ASSERT_TRUE(tmux.wait_for_row_text(23, "All words done: ENTER saves the file")) << screen();
+  ASSERT_TRUE(tmux.send_keys({"Enter"}));
+  ASSERT_TRUE(tmux.wait_for_text("exit=0")) << screen();
+  EXPECT_NE(screen().find("letter.txt: 4 words corrected, saved\nexit=0"), std::string::npos) << screen();
+
+  std::string expected = letter_text;
+  for (auto [from, to] : {std::pair{"teh", "the"}, {"wich", "which"}, {"recieve", "receive"},
+                          {"goverment", "government"}})
+    expected.replace(expected.find(from), std::string(from).size(), to);
+  EXPECT_EQ(read_file(home.file("letter.txt")), expected);
+}
+
+// With FILEs the extended suggester is the default; --suggestions and
+// ORTHOVA_SUGGESTIONS still choose the classic one (whose lists for "wich"
+// hold words of its first letter and length only).
+TEST_F(PlainKeysSession, ExtendedByDefaultClassicWhenChosen) {
+  write_file(home.file("letter.txt"), "Wich garden keeps its quiet rows.\n");
+  struct row {
+    std::string args;
+    pane_env env;
+    std::string first;
+  } rows[] = {
+      {"letter.txt", {}, "1 Which"},
+      {"--suggestions classic letter.txt", {}, "1 Wick"},
+      {"letter.txt", {{"ORTHOVA_SUGGESTIONS", "classic"}}, "1 Wick"},
+  };
+  for (const row& r : rows) {
+    std::string command = std::string("cd '") + home.path + "' && '" + orthova_binary + "' " + r.args +
+                          "; echo \"exit=$?\"; exec sleep 600";
+    pane_env env = r.env;
+    env.emplace_back("ORTHOVA_DRIVE_A", program_disk.path);
+    ASSERT_TRUE(tmux.start(command, env)) << tmux.last_error();
+    ASSERT_TRUE(row_is(22, "Wich")) << screen();
+    EXPECT_TRUE(tmux.wait_until([&] { return trimmed(tmux.capture_rows()[21]).size() > 10; })) << screen();
+    EXPECT_EQ(tmux.capture_rows()[21].substr(10, r.first.size()), r.first) << r.args << "\n" << screen();
+    ASSERT_TRUE(tmux.send_keys({"C-c"}));
+    ASSERT_TRUE(tmux.wait_for_text("exit=0")) << screen();
+    tmux.kill();
+  }
+}
+
+// Ctrl-Z gives the terminal back to the shell; fg brings the screen back
+// whole, and the keys work as before.
+TEST_F(PlainKeysSession, CtrlZSuspendsAndFgRedraws) {
+  write_file(home.file("letter.txt"), letter_text);
+  // An interactive shell, so that there is job control to stop under.
+  std::string command = std::string("cd '") + home.path + "' && PS1='shell> ' exec bash --norc --noprofile -i";
+  ASSERT_TRUE(tmux.start(command, {{"ORTHOVA_DRIVE_A", program_disk.path}})) << tmux.last_error();
+  ASSERT_TRUE(tmux.wait_for_text("shell>")) << screen();
+  ASSERT_TRUE(tmux.send_text(std::string("'") + orthova_binary + "' letter.txt\n"));
+  ASSERT_TRUE(row_is(22, "teh")) << screen();
+  ASSERT_TRUE(tmux.send_keys({"C-z"}));
+  ASSERT_TRUE(tmux.wait_until([&] { return tmux.display("#{alternate_on}") == "0"; })) << screen();
+  ASSERT_TRUE(tmux.wait_for_text("Stopped")) << screen();
+  ASSERT_TRUE(tmux.send_text("fg\n"));
+  ASSERT_TRUE(tmux.wait_for_row_text(0, "F1:HELP F2/Esc:QUIT")) << screen();
+  ASSERT_TRUE(row_is(22, "teh")) << screen();
+  EXPECT_TRUE(row_is(4, "Thank you for teh letter. I don\xE2\x80\x99t know wich day suits you.")) << screen();
+  // Nothing changed: Ctrl-C ends at once.
+  ASSERT_TRUE(tmux.send_keys({"C-c"}));
+  ASSERT_TRUE(tmux.wait_for_text("letter.txt: 0 words corrected, unchanged")) << screen();
+  ASSERT_TRUE(tmux.send_text("echo \"exit=$?\"\n"));
+  ASSERT_TRUE(tmux.wait_for_text("exit=0")) << screen();
+  EXPECT_EQ(read_file(home.file("letter.txt")), letter_text);
+}
+
+// neomutt's ispell command runs the checker as "CHECKER -x FILE" on the
+// message being composed: the message is corrected with a digit and sent
+// (to a sendmail that keeps what it is given) with the corrected body.
+TEST_F(PlainKeysSession, NeomuttCallsItAsItsIspell) {
+  if (std::system("command -v neomutt >/dev/null 2>&1") != 0) GTEST_SKIP() << "neomutt is not installed";
+  const std::string body = "Dear Ann,\nthank you for teh letter \xE2\x80\x93 I don\xE2\x80\x99t mind.\n";
+  write_neomutt_setup(body);
+  std::string command = std::string("cd '") + home.path + "' && neomutt -n -F muttrc -H draft; echo \"exit=$?\"; exec sleep 600";
+  ASSERT_TRUE(tmux.start(command, {{"ORTHOVA_DRIVE_A", program_disk.path}})) << tmux.last_error();
+  open_checker_from_neomutt();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(row_is(22, "teh")) << screen();
+  EXPECT_TRUE(row_is(3, "thank you for teh letter \xE2\x80\x93 I don\xE2\x80\x99t mind.")) << screen();
+  ASSERT_TRUE(tmux.send_keys({"1"}));
+  ASSERT_TRUE(tmux.wait_for_row_text(23, "All words done: ENTER saves the file")) << screen();
+  ASSERT_TRUE(tmux.send_keys({"Enter"}));
+  ASSERT_TRUE(tmux.wait_for_text("NeoMutt: Compose")) << screen();
+  ASSERT_TRUE(tmux.send_keys({"y"}));
+  ASSERT_TRUE(tmux.wait_for_text("exit=0")) << screen();
+  std::string sent = read_file(home.file("sent"));
+  size_t blank = sent.find("\n\n");
+  ASSERT_NE(blank, std::string::npos) << sent;
+  std::string expected = body;
+  expected.replace(expected.find("teh"), 3, "the");
+  EXPECT_EQ(sent.substr(blank + 2), expected) << sent;
+}
+
+// Ctrl-Z in the checker neomutt runs stops neomutt with it, so the shell
+// has the terminal; fg brings the checker's screen back.
+TEST_F(PlainKeysSession, CtrlZUnderNeomuttStopsBoth) {
+  if (std::system("command -v neomutt >/dev/null 2>&1") != 0) GTEST_SKIP() << "neomutt is not installed";
+  write_neomutt_setup("Dear Ann,\nthank you for teh letter.\n");
+  std::string command = std::string("cd '") + home.path + "' && PS1='shell> ' exec bash --norc --noprofile -i";
+  ASSERT_TRUE(tmux.start(command, {{"ORTHOVA_DRIVE_A", program_disk.path}})) << tmux.last_error();
+  ASSERT_TRUE(tmux.wait_for_text("shell>")) << screen();
+  ASSERT_TRUE(tmux.send_text("neomutt -n -F muttrc -H draft\n"));
+  open_checker_from_neomutt();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(row_is(22, "teh")) << screen();
+  ASSERT_TRUE(tmux.send_keys({"C-z"}));
+  ASSERT_TRUE(tmux.wait_for_text("Stopped")) << screen();
+  EXPECT_NE(screen().find("neomutt -n -F muttrc -H draft"), std::string::npos) << screen();
+  ASSERT_TRUE(tmux.send_text("fg\n"));
+  ASSERT_TRUE(tmux.wait_for_row_text(0, "F1:HELP F2/Esc:QUIT")) << screen();
+  ASSERT_TRUE(row_is(22, "teh")) << screen();
+  ASSERT_TRUE(tmux.send_keys({"1"}));
+  ASSERT_TRUE(tmux.wait_for_row_text(23, "All words done: ENTER saves the file")) << screen();
+  ASSERT_TRUE(tmux.send_keys({"Enter"}));
+  ASSERT_TRUE(tmux.wait_for_text("NeoMutt: Compose")) << screen();
+  ASSERT_TRUE(tmux.send_keys({"y"}));
+  ASSERT_TRUE(tmux.wait_until([&] { return file_exists(home.file("sent")); })) << screen();
+  EXPECT_NE(read_file(home.file("sent")).find("thank you for the letter."), std::string::npos);
+}
+
+}  // namespace
