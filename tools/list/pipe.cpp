@@ -34,7 +34,6 @@ struct session_state {
   std::string personal_name;  // the personal file's name on personal_drive
   bool terse = false;
   bool tex = false;
-  tex_state tex_at;
   format_state format_at;      // the session's format, from line to line
   format_state tex_format_at;  // TeX mode's, from + on
   std::set<std::string> accepted;  // forms accepted with @ and from the personal file
@@ -69,10 +68,9 @@ struct answer {
   bool lookable = false;  // the engine can look it up (and suggest for it)
 };
 
-text_scan line_scan(bool tex) {
+text_scan line_scan() {
   text_scan scan;
   scan.encoding = session.options.encoding;
-  scan.tex = tex ? &session.tex_at : nullptr;
   return scan;
 }
 
@@ -81,7 +79,7 @@ text_scan line_scan(bool tex) {
 // carried from line to line, so that no word runs out of a range. A word
 // touching an html entity read as a letter is passed over whole.
 std::vector<word_span> words_of_line(std::string_view line) {
-  text_scan scan = line_scan(false);
+  text_scan scan = line_scan();
   if (!session.tex && session.format_at.choice.mode == text_mode::text) return text_words(line, scan);
   format_ranges ranges;
   format_chunk(session.tex ? session.tex_format_at : session.format_at, line, false, ranges);
@@ -168,7 +166,7 @@ void check_line(std::FILE* out, std::string_view text, size_t skip) {
 
 // Whether text is exactly one word, and that word.
 bool one_word(std::string_view text, word_span& word) {
-  std::vector<word_span> words = text_words(text, line_scan(false));
+  std::vector<word_span> words = text_words(text, line_scan());
   if (words.size() != 1 || words[0].start != 0 || words[0].length != text.size()) return false;
   word = words[0];
   return true;
@@ -201,7 +199,7 @@ void add_word(std::string text, bool lower) {
 }
 
 void accept_words(std::string_view text) {
-  for (const word_span& w : text_words(text, line_scan(false))) {
+  for (const word_span& w : text_words(text, line_scan())) {
     accept_for_session(std::string(text.substr(w.start, w.length)));
     accept_for_session(span_lookup_form(text, w));
   }
@@ -283,7 +281,6 @@ bool pipe_serve(std::FILE* in, std::FILE* out) {
       case '%': session.terse = false; break;
       case '+':
         session.tex = true;
-        session.tex_at = tex_state{};
         session.tex_format_at = format_start({text_mode::tex});
         break;
       case '-': session.tex = false; break;
