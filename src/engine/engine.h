@@ -245,6 +245,14 @@ void spell_use_personal_list(bool on);
 int16_t spell_add_personal(const char* word, size_t length);
 // Whether the personal list holds word (length bytes) in this form.
 bool spell_personal_accepts(const char* word, size_t length);
+// Whether the user's own words accept word (zero-terminated, at most
+// max_word_len bytes) as the check pass asks them: USERDICT.TXT's table of
+// tags (a word sharing a held word's tag on its probe path included, as
+// SPELL_CHECK has it), then the personal list when it was chosen. Reads no
+// file and sets no spell_error; false before SPELL_INIT. For a program that
+// holds the fast and main dictionaries itself, this is all SPELL_CHECK
+// would still add, and adds of this run count at once.
+bool spell_user_accepts(const char* word);
 // Appends word on a line of its own to the word-line file name on the
 // current drive, made when absent, under the lock (see above); a last line
 // without its line end is ended first. spell_ok, or the failure as for

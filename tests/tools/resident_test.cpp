@@ -171,4 +171,15 @@ TEST_F(resident_fixture, PipeAnswersAreTheSame) {
   EXPECT_NE(out.find("\n*\n*\n*\n"), std::string::npos);
 }
 
+// Words of PERSONAL.TXT (beyond USERDICT.TXT's 500) in their case forms,
+// through the table's path as through the engine's, in list mode and over
+// the pipe, with an add on the way.
+TEST_F(resident_fixture, PersonalListWordsAreTheSame) {
+  ASSERT_TRUE(write_file(disk.file("PERSONAL.TXT"), "frobnicate\nGlorbix\nMcQuux\n"));
+  const std::string text = "frobnicate Frobnicate FROBNICATE fROBNICATE glorbix Glorbix GLORBIX McQuux Mcquux\n";
+  EXPECT_EQ(both({}, text), "fROBNICATE\nglorbix\nMcquux\n");
+  std::string out = both({"-a"}, text + "*zibbet\nzibbet Zibbet zIBBET\n");
+  EXPECT_NE(out.find("\n*\n*\n#"), std::string::npos) << out;
+}
+
 }  // namespace

@@ -53,7 +53,6 @@ struct resident_table {
 uint32_t slot_tag(uint32_t hash) { return hash >> 24; }
 
 resident_table* table = nullptr;
-bool engine_failed = false;  // an engine command of the current find_misses failed
 
 uint8_t fold(uint8_t c) { return static_cast<uint8_t>(c | (is_letter(c) ? 0x20 : 0)); }
 
@@ -157,25 +156,19 @@ void build_slots(resident_table& t, size_t entries) {
   }
 }
 
-// The fast and user dictionaries, through the engine, for a word alone.
-bool fast_or_user_accepts(const char* word) {
-  char field[word_buf_size + 1] = {};
-  size_t n = std::strlen(word);
-  std::memcpy(field, word, n);
-  list_node* misses = spell_cmd(SPELL_CHECK_FAST, field, field + n - 1, 0);
-  if (spell_error != spell_ok) engine_failed = true;
-  bool accepted = misses == nullptr;
-  free_list(misses);
-  return accepted;
-}
-
+// The table holds every word the fast and main dictionaries decide, so a
+// word it does not accept can only be one of the user's: the engine's user
+// dictionary and personal list decide that (a probe in memory, no check
+// pass), and words added during the session count at once. A word of
+// irregular case or beginning with an apostrophe is the user's words' alone,
+// as in SPELL_CHECK.
 bool accepts(const resident_table& t, const char* word) {
-  if (!is_letter(static_cast<uint8_t>(word[0])) || !is_regular_case(word)) return fast_or_user_accepts(word);
+  if (!is_letter(static_cast<uint8_t>(word[0])) || !is_regular_case(word)) return spell_user_accepts(word);
   char key[key_room];
   size_t length = fold_word(word, key);
   const uint32_t* slot = find_slot(t, hash_key(key, length), key, length);
   if (*slot != 0 && form_accepts(static_cast<uint8_t>(t.arena.bytes[*slot >> 8]) >> form_shift, word)) return true;
-  return fast_or_user_accepts(word);
+  return spell_user_accepts(word);
 }
 
 }  // namespace
@@ -218,7 +211,6 @@ bool find_misses(char* first, char* last, std::vector<const char*>& misses) {
     return spell_error == spell_ok;
   }
   if (first > last) return true;
-  engine_failed = false;
   char word[word_buf_size];
   const char* start;
   const char* resume;
@@ -227,7 +219,7 @@ bool find_misses(char* first, char* last, std::vector<const char*>& misses) {
     if (!accepts(*table, word)) misses.push_back(start);
     next_word(first, resume, last, word, &start, &resume);
   }
-  return !engine_failed;
+  return true;  // the table and the user's words read no file
 }
 
 list_node* resident_check(char* first, char* last) {

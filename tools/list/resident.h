@@ -8,9 +8,10 @@
 // either accepts). find_misses then answers as SPELL_CHECK does, word for
 // word: a word of irregular case or one beginning with an apostrophe goes to
 // the user dictionary only; any other word is correct when the table holds
-// it in a fitting form, or else when the engine's fast and user dictionaries
-// accept it (SPELL_CHECK_FAST over the word alone), so that words added to
-// the user dictionary during a session count at once.
+// it in a fitting form, or else when the user's own words accept it
+// (spell_user_accepts: the user dictionary's tags and the personal list, in
+// memory), so that words added during a session count at once. The engine's
+// check pass is never entered: a table miss costs one more probe.
 //
 // Without a table (never loaded, or released) find_misses is SPELL_CHECK.
 #pragma once
@@ -30,8 +31,8 @@ bool resident_loaded();
 
 // The start of each misspelled word of first..last, in text order, as
 // SPELL_CHECK lists them; appended to misses. False when an engine command
-// failed (spell_error set: the dictionaries could not be read); what was
-// found is appended all the same.
+// failed (spell_error set: the dictionaries could not be read; only without
+// a table); what was found is appended all the same.
 bool find_misses(char* first, char* last, std::vector<const char*>& misses);
 // find_misses as a miss list, for spell_check_words: the list of
 // SPELL_CHECK's answers, with spell_error set (spell_short_read when a
