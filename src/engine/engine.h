@@ -220,6 +220,35 @@ using spell_range_check = list_node* (*)(char* first, char* last);
 int16_t spell_check_words(const char* const* words, const size_t* lengths, size_t count, bool* accepted,
                           spell_range_check check = nullptr);
 
+// ---- The prebuilt check table: CHECKTBL.BIN ----
+//
+// The batch checker's table of the fast and main dictionaries' deciding
+// entries (tools/list/resident.h), written onto the program disk by the disk
+// build (orthova-tables, from the very walk a program makes at start) and
+// mapped read-only by programs in place of that walk. Numbers little-endian
+// (the byte-order word tells a file of another machine); offsets in bytes:
+//    0  "OCT1"
+//    4  u32 0x01020304, the byte order
+//    8  u64 checksum of the dictionary files it was made from
+//       (check_table_sources, in that order, each file's bytes whole)
+//   16  u64 checksum of the file from offset 24 to its end
+//   24  u32 entries: the distinct words held (folded to lower case)
+//   28  u32 slots: a power of two, at least one of them empty
+//   32  u32 arena bytes
+//   36  u32 0
+//   40  the slots, u32 each: 0 empty, else an entry's arena offset << 8 |
+//       the top 8 bits of its word's hash; open addressing, linear probing
+//       from the hash's low bits
+//   ..  the arena: a 0 byte, then entries, each one byte (length in the low
+//       5 bits, form_* above them) and the folded word; 32 zero bytes after
+// The checksums are a 64-bit multiply-and-fold over 8-byte words (the last
+// short word zero-filled, its length in its top byte). A program uses the
+// file only when both checksums, the sizes and every slot hold; otherwise it
+// walks the dictionaries as before, with the same answers.
+constexpr const char* check_table_file = "CHECKTBL.BIN";
+inline constexpr const char* check_table_sources[] = {"FASTDICT.IDX", "FASTDICT.HUF", "MAINDICT.IDX",
+                                                      "MAINDICT.HUF", "HUFFTREE.BIN"};
+
 // ---- The user's words beyond USERDICT.TXT ----
 //
 // USERDICT.TXT holds 500 words at most: the data-disk document's rule. A

@@ -1,7 +1,7 @@
-// orthova-list's dictionaries held in memory against the engine's own
-// lookups (--engine-lookups): byte for byte the same lists and pipe answers
-// over the shipped program disk, on a stress list of its words and on a text
-// that the program's load rules cut.
+// orthova-list's dictionaries held in memory (the disk's CHECKTBL.BIN mapped)
+// against the engine's own lookups (--engine-lookups): byte for byte the
+// same lists and pipe answers over the shipped program disk, on a stress list
+// of its words and on a text that the program's load rules cut.
 #include "dict_reader.h"
 #include "program_run.h"
 #include "tool_run.h"
@@ -22,7 +22,9 @@ struct resident_fixture : ::testing::Test {
   temp_dir disk;
   temp_dir data;
   void SetUp() override {
-    for (const char* name : {"FASTDICT.IDX", "FASTDICT.HUF", "MAINDICT.IDX", "MAINDICT.HUF", "HUFFTREE.BIN"})
+    // The table as shipped: mapped from CHECKTBL.BIN.
+    for (const char* name :
+         {"FASTDICT.IDX", "FASTDICT.HUF", "MAINDICT.IDX", "MAINDICT.HUF", "HUFFTREE.BIN", "CHECKTBL.BIN"})
       ASSERT_TRUE(write_file(disk.file(name), read_file(std::string(ORTHOVA_DISK_DIR) + "/" + name))) << name;
     ASSERT_TRUE(write_file(disk.file("USERDICT.TXT"), user_words));
   }

@@ -396,7 +396,7 @@ int main(int argc, char** argv) {
 
   std::string dir;
   if (!start_engine(dict_dir.empty() ? nullptr : dict_dir.c_str(), *variant, dir)) return exit_failed;
-  if (!cl.engine_lookups && !resident_load()) {
+  if (!cl.engine_lookups && !resident_load(dir.c_str())) {
     report_dictionary_failure(dir);
     spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
     return exit_failed;

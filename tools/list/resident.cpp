@@ -2,12 +2,21 @@
 #include "resident.h"
 
 #include "engine.h"
+#include "host_file.h"
 #include "out_of_memory.h"
 #include "words.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -44,10 +53,23 @@ struct word_arena {
   }
 };
 
+// Built in memory (arena and slots owned), or mapped from CHECKTBL.BIN
+// (map owned, words and slot_view pointing into it); lookups read the views.
 struct resident_table {
   word_arena arena;
   std::vector<uint32_t> slots;  // size a power of two
+  const char* words = nullptr;
+  const uint32_t* slot_view = nullptr;
   uint32_t mask = 0;
+  size_t entries = 0;
+  void* map = nullptr;
+  size_t map_size = 0;
+  resident_table() = default;
+  resident_table(const resident_table&) = delete;
+  resident_table& operator=(const resident_table&) = delete;
+  ~resident_table() {
+    if (map) munmap(map, map_size);
+  }
 };
 
 uint32_t slot_tag(uint32_t hash) { return hash >> 24; }
@@ -84,12 +106,12 @@ size_t fold_word(const char* word, char* out) {
 const uint32_t* find_slot(const resident_table& t, uint32_t hash, const char* key, size_t length) {
   const uint32_t tag = slot_tag(hash);
   for (uint32_t i = hash & t.mask;; i = (i + 1) & t.mask) {
-    uint32_t slot = t.slots[i];
-    if (slot == 0) return &t.slots[i];
+    uint32_t slot = t.slot_view[i];
+    if (slot == 0) return &t.slot_view[i];
     if ((slot & 0xff) != tag) continue;
-    const char* e = t.arena.bytes + (slot >> 8);
+    const char* e = t.words + (slot >> 8);
     if ((static_cast<uint8_t>(*e) & length_mask) == length && std::memcmp(e + 1, key, length) == 0)
-      return &t.slots[i];
+      return &t.slot_view[i];
   }
 }
 
@@ -119,7 +141,9 @@ void build_slots(resident_table& t, size_t entries) {
   size_t size = 1024;
   while (size < entries + entries / 2) size *= 2;
   t.slots.assign(size, 0);
+  t.slot_view = t.slots.data();
   t.mask = static_cast<uint32_t>(size - 1);
+  t.entries = 0;
   // The slots are read in hash order, which the cache cannot follow: the
   // entries are hashed a few ahead and their first slots fetched early.
   constexpr size_t ahead = 16;
@@ -131,6 +155,7 @@ void build_slots(resident_table& t, size_t entries) {
   size_t queued = 0, done = 0;
   const size_t end = t.arena.used;
   std::memset(t.arena.room(key_room), 0, key_room);  // the spare bytes hash_key may read
+  t.words = t.arena.bytes;  // the arena grows no more
   auto hash_next = [&] {
     size_t length = static_cast<uint8_t>(t.arena.bytes[next]) & length_mask;
     uint32_t hash = hash_key(t.arena.bytes + next + 1, length);
@@ -148,6 +173,7 @@ void build_slots(resident_table& t, size_t entries) {
     auto* slot = const_cast<uint32_t*>(find_slot(t, p.hash, e + 1, length));
     if (*slot == 0) {
       *slot = static_cast<uint32_t>(p.at) << 8 | slot_tag(p.hash);
+      ++t.entries;
     } else {
       char& held = t.arena.bytes[*slot >> 8];
       uint8_t held_form = static_cast<uint8_t>(held) >> form_shift;
@@ -167,13 +193,188 @@ bool accepts(const resident_table& t, const char* word) {
   char key[key_room];
   size_t length = fold_word(word, key);
   const uint32_t* slot = find_slot(t, hash_key(key, length), key, length);
-  if (*slot != 0 && form_accepts(static_cast<uint8_t>(t.arena.bytes[*slot >> 8]) >> form_shift, word)) return true;
+  if (*slot != 0 && form_accepts(static_cast<uint8_t>(t.words[*slot >> 8]) >> form_shift, word)) return true;
   return spell_user_accepts(word);
+}
+
+// ---- CHECKTBL.BIN (its layout: engine.h) ----
+
+constexpr char table_magic[4] = {'O', 'C', 'T', '1'};
+constexpr uint32_t table_byte_order = 0x01020304;
+constexpr size_t table_header_size = 40;
+constexpr size_t covered_from = 24;  // the table checksum covers the file from here on
+
+// A checksum of bytes: a 64-bit multiply-and-fold over 8-byte words, fast
+// enough to run over the table and the dictionaries at every start.
+struct checksum {
+  uint64_t h = 0xCBF29CE484222325u;
+  void add(const uint8_t* p, size_t n) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      uint64_t v;
+      std::memcpy(&v, p + i, sizeof v);
+      h = (h ^ v) * 0x100000001B3u;
+      h ^= h >> 31;
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, p + i, n - i);
+    h = (h ^ tail ^ (uint64_t{n} << 56)) * 0x100000001B3u;
+    h ^= h >> 31;
+  }
+};
+
+void put_u32(uint8_t* at, uint32_t v) { std::memcpy(at, &v, sizeof v); }
+void put_u64(uint8_t* at, uint64_t v) { std::memcpy(at, &v, sizeof v); }
+uint32_t get_u32(const uint8_t* at) {
+  uint32_t v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
+}
+uint64_t get_u64(const uint8_t* at) {
+  uint64_t v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
+}
+
+// The whole of a regular file at path (not through a link), or false.
+bool read_whole(const std::string& path, std::string& bytes) {
+  int fd = host_open_regular(path.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0;
+  if (ok) {
+    bytes.resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    while (ok && got < bytes.size()) {
+      ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      ok = n > 0;
+      if (ok) got += static_cast<size_t>(n);
+    }
+  }
+  close(fd);
+  return ok;
+}
+
+// Every slot names a whole entry inside the arena, the count of entries is
+// the header's, and a slot is empty so that every probe ends: a mapped table
+// that passes is never read beyond its end.
+bool mapped_table_sound(const resident_table& t, size_t arena_size) {
+  size_t held = 0;
+  for (uint32_t i = 0; i <= t.mask; ++i) {
+    uint32_t slot = t.slot_view[i];
+    if (slot == 0) continue;
+    size_t at = slot >> 8;
+    if (at == 0 || at >= arena_size) return false;
+    size_t length = static_cast<uint8_t>(t.words[at]) & length_mask;
+    if (length == 0 || length > max_word_len || at + 1 + length > arena_size) return false;
+    ++held;
+  }
+  return held == t.entries && held < size_t{t.mask} + 1;  // an empty slot ends every probe
+}
+
+// Maps dir's CHECKTBL.BIN when it was made from exactly these dictionary
+// files (their checksum) and is whole (its own); null otherwise.
+resident_table* map_table(const std::string& dir, uint64_t dictionaries) {
+  const std::string path = dir + "/" + check_table_file;
+  int fd = host_open_regular(path.c_str(), O_RDONLY);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  void* map = MAP_FAILED;
+  size_t size = 0;
+  if (fstat(fd, &st) == 0 && st.st_size >= static_cast<off_t>(table_header_size)) {
+    size = static_cast<size_t>(st.st_size);
+    map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+  }
+  close(fd);
+  if (map == MAP_FAILED) return nullptr;
+  const auto* b = static_cast<const uint8_t*>(map);
+  const uint32_t slot_count = get_u32(b + 28);
+  const uint32_t arena_size = get_u32(b + 32);
+  bool ok = std::memcmp(b, table_magic, sizeof table_magic) == 0 && get_u32(b + 4) == table_byte_order &&
+            get_u64(b + 8) == dictionaries && slot_count >= 2 && (slot_count & (slot_count - 1)) == 0 &&
+            arena_size >= 1 && arena_size <= max_arena &&
+            size == table_header_size + size_t{slot_count} * 4 + arena_size + key_room;
+  if (ok) {
+    checksum c;
+    c.add(b + covered_from, size - covered_from);
+    ok = c.h == get_u64(b + 16);
+  }
+  if (!ok) {
+    munmap(map, size);
+    return nullptr;
+  }
+  auto* t = new resident_table;
+  t->map = map;
+  t->map_size = size;
+  t->slot_view = reinterpret_cast<const uint32_t*>(b + table_header_size);
+  t->words = reinterpret_cast<const char*>(b + table_header_size + size_t{slot_count} * 4);
+  t->mask = slot_count - 1;
+  t->entries = get_u32(b + 24);
+  if (!mapped_table_sound(*t, arena_size)) {
+    delete t;
+    return nullptr;
+  }
+  return t;
 }
 
 }  // namespace
 
-bool resident_load() {
+bool resident_dictionaries_checksum(const std::string& dir, uint64_t& sum) {
+  checksum c;
+  std::string bytes;
+  for (const char* name : check_table_sources) {
+    if (!read_whole(dir + "/" + name, bytes)) return false;
+    c.add(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  }
+  sum = c.h;
+  return true;
+}
+
+bool resident_write(const std::string& dir) {
+  uint64_t dictionaries;
+  if (!table || table->map || !resident_dictionaries_checksum(dir, dictionaries)) return false;
+  const resident_table& t = *table;
+  const size_t arena_size = t.arena.used;
+  std::string file(table_header_size + t.slots.size() * 4 + arena_size + key_room, '\0');
+  auto* b = reinterpret_cast<uint8_t*>(file.data());
+  std::memcpy(b, table_magic, sizeof table_magic);
+  put_u32(b + 4, table_byte_order);
+  put_u64(b + 8, dictionaries);
+  put_u32(b + 24, static_cast<uint32_t>(t.entries));
+  put_u32(b + 28, static_cast<uint32_t>(t.slots.size()));
+  put_u32(b + 32, static_cast<uint32_t>(arena_size));
+  std::memcpy(b + table_header_size, t.slots.data(), t.slots.size() * 4);
+  std::memcpy(b + table_header_size + t.slots.size() * 4, t.words, arena_size);
+  checksum c;
+  c.add(b + covered_from, file.size() - covered_from);
+  put_u64(b + 16, c.h);
+  // Written beside and renamed into place, so a program starting meanwhile
+  // maps the old file or the new one, never half of one.
+  const std::string path = dir + "/" + check_table_file;
+  const std::string part = path + ".part";
+  std::FILE* f = std::fopen(part.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
+  ok = std::fclose(f) == 0 && ok;
+  if (ok) ok = std::rename(part.c_str(), path.c_str()) == 0;
+  if (!ok) std::remove(part.c_str());
+  return ok;
+}
+
+bool resident_mapped() { return table != nullptr && table->map != nullptr; }
+
+bool resident_load(const char* disk_dir) {
+  resident_release();
+  uint64_t dictionaries;
+  if (disk_dir && resident_dictionaries_checksum(disk_dir, dictionaries)) {
+    table = map_table(disk_dir, dictionaries);
+    if (table) return true;
+  }
+  return resident_walk();
+}
+
+bool resident_walk() {
   resident_release();
   auto* t = new resident_table;
   *t->arena.room(1) = 0;  // offset 0: no entry
