@@ -241,13 +241,39 @@ int16_t spell_check_words(const char* const* words, const size_t* lengths, size_
 //       from the hash's low bits
 //   ..  the arena: a 0 byte, then entries, each one byte (length in the low
 //       5 bits, form_* above them) and the folded word; 32 zero bytes after
-// The checksums are a 64-bit multiply-and-fold over 8-byte words (the last
-// short word zero-filled, its length in its top byte). A program uses the
+// The checksums are spell_checksum_add's: a 64-bit multiply-and-fold over
+// 8-byte words (the last short word zero-filled, its length in its top byte). A program uses the
 // file only when both checksums, the sizes and every slot hold; otherwise it
 // walks the dictionaries as before, with the same answers.
 constexpr const char* check_table_file = "CHECKTBL.BIN";
 inline constexpr const char* check_table_sources[] = {"FASTDICT.IDX", "FASTDICT.HUF", "MAINDICT.IDX",
                                                       "MAINDICT.HUF", "HUFFTREE.BIN"};
+
+// The checksum of CHECKTBL.BIN and SUGGIDX.BIN, over bytes fed in pieces
+// (spell_checksum_start, then spell_checksum_add for each).
+constexpr uint64_t spell_checksum_start = 0xCBF29CE484222325u;
+uint64_t spell_checksum_add(uint64_t sum, const uint8_t* bytes, size_t n);
+
+// ---- The prebuilt extended index: SUGGIDX.BIN ----
+//
+// The extended suggester's index of the disk's words, with its sound-alike
+// buckets and WORDLVL.BIN's levels, as the engine builds it from the walks
+// (suggest_extended.h), written by orthova-tables and read at the first
+// extended request instead of walking. Little-endian, as CHECKTBL.BIN:
+//    0  "OSX1"
+//    4  u32 0x01020304
+//    8  u64 checksum of the files it was made from (extended_index_sources,
+//       in that order, each whole)
+//   16  u64 checksum of the file from offset 24 to its end
+//   24  u32 entries
+//   28  twelve arrays, each a u32 count of elements then the elements: keys
+//       (bytes), key_marks (u32), shared, length, level (bytes, one an
+//       entry), sound_next, sound_head, group_entry, group_at, form_entry,
+//       form_at (u32), forms (bytes); as suggest_extended.h's extended_index
+// Used only when both checksums, every count and every offset hold; else
+// the index is built as before, with the same suggestions.
+inline constexpr const char* extended_index_sources[] = {"FASTDICT.IDX", "FASTDICT.HUF", "MAINDICT.IDX",
+                                                         "MAINDICT.HUF", "HUFFTREE.BIN", "WORDLVL.BIN"};
 
 // ---- The user's words beyond USERDICT.TXT ----
 //

@@ -1,10 +1,11 @@
 // The engine's side of the extended suggester: which suggester is chosen, the
-// index built from the loaded dictionaries (both walked, the user words read
-// back from USERDICT.TXT, the size levels from WORDLVL.BIN), and
-// SPELL_SUGGEST_EXTENDED.
+// index read from the disk's SUGGIDX.BIN or built from the loaded
+// dictionaries (both walked, the size levels from WORDLVL.BIN), the user
+// words read back from USERDICT.TXT, and SPELL_SUGGEST_EXTENDED.
 #include "extended_cmd.h"
 
 #include "dictionary.h"
+#include "index_file.h"
 #include "platform.h"
 #include "suggest.h"
 #include "suggest_extended.h"
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 namespace {
@@ -94,13 +96,15 @@ void build_from_walks(extended_index& index) {
   spell_error = error;
 }
 
-// The levels from WORDLVL.BIN and the user's words, once the dictionaries'
-// words are in.
-void complete_index() {
+// The levels from WORDLVL.BIN, once the dictionaries' words are in.
+void apply_level_file() {
   std::vector<uint8_t> levels = read_small_file(word_level_file, 12 + ext_index.count);
   if (!levels.empty()) apply_word_levels(ext_index, levels.data(), levels.size());
-  // The user words: the table keeps only tags, so the file is read again and
-  // a word is taken when the table holds it.
+}
+
+// The user words: the table keeps only tags, so the file is read again and
+// a word is taken when the table holds it.
+void add_user_words() {
   if (user_dict != nullptr) {
     int file = dos_open("USERDICT.TXT", dos_access_read);
     if (file >= 0) {
@@ -110,6 +114,23 @@ void complete_index() {
       dos_close(file);
     }
   }
+}
+
+void complete_index() {
+  apply_level_file();
+  add_user_words();
+}
+
+// Far more than any disk's index takes.
+constexpr size_t max_index_file = size_t{64} << 20;
+
+// The disk's SUGGIDX.BIN as the index, when it was made from the disk's
+// files as they are now and is whole.
+bool read_index_file() {
+  uint64_t sources;
+  if (!checksum_disk_files(extended_index_sources, std::size(extended_index_sources), sources)) return false;
+  std::vector<uint8_t> data = read_small_file(extended_index_file, max_index_file);
+  return !data.empty() && decode_extended_index(data.data(), data.size(), sources, ext_index);
 }
 
 void prepare_extended_index() {
@@ -125,8 +146,12 @@ void prepare_extended_index() {
 void build_engine_extended_index() {
   int16_t error = spell_error;
   taking = false;
-  build_from_walks(ext_index);
-  complete_index();
+  if (read_index_file()) {
+    add_user_words();
+  } else {
+    build_from_walks(ext_index);
+    complete_index();
+  }
   spell_error = error;
 }
 

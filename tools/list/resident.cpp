@@ -3,6 +3,7 @@
 
 #include "engine.h"
 #include "host_file.h"
+#include "index_file.h"
 #include "out_of_memory.h"
 #include "words.h"
 
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -204,25 +206,6 @@ constexpr uint32_t table_byte_order = 0x01020304;
 constexpr size_t table_header_size = 40;
 constexpr size_t covered_from = 24;  // the table checksum covers the file from here on
 
-// A checksum of bytes: a 64-bit multiply-and-fold over 8-byte words, fast
-// enough to run over the table and the dictionaries at every start.
-struct checksum {
-  uint64_t h = 0xCBF29CE484222325u;
-  void add(const uint8_t* p, size_t n) {
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-      uint64_t v;
-      std::memcpy(&v, p + i, sizeof v);
-      h = (h ^ v) * 0x100000001B3u;
-      h ^= h >> 31;
-    }
-    uint64_t tail = 0;
-    std::memcpy(&tail, p + i, n - i);
-    h = (h ^ tail ^ (uint64_t{n} << 56)) * 0x100000001B3u;
-    h ^= h >> 31;
-  }
-};
-
 void put_u32(uint8_t* at, uint32_t v) { std::memcpy(at, &v, sizeof v); }
 void put_u64(uint8_t* at, uint64_t v) { std::memcpy(at, &v, sizeof v); }
 uint32_t get_u32(const uint8_t* at) {
@@ -234,26 +217,6 @@ uint64_t get_u64(const uint8_t* at) {
   uint64_t v;
   std::memcpy(&v, at, sizeof v);
   return v;
-}
-
-// The whole of a regular file at path (not through a link), or false.
-bool read_whole(const std::string& path, std::string& bytes) {
-  int fd = host_open_regular(path.c_str(), O_RDONLY);
-  if (fd < 0) return false;
-  struct stat st;
-  bool ok = fstat(fd, &st) == 0;
-  if (ok) {
-    bytes.resize(static_cast<size_t>(st.st_size));
-    size_t got = 0;
-    while (ok && got < bytes.size()) {
-      ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      ok = n > 0;
-      if (ok) got += static_cast<size_t>(n);
-    }
-  }
-  close(fd);
-  return ok;
 }
 
 // Every slot names a whole entry inside the arena, the count of entries is
@@ -295,11 +258,7 @@ resident_table* map_table(const std::string& dir, uint64_t dictionaries) {
             get_u64(b + 8) == dictionaries && slot_count >= 2 && (slot_count & (slot_count - 1)) == 0 &&
             arena_size >= 1 && arena_size <= max_arena &&
             size == table_header_size + size_t{slot_count} * 4 + arena_size + key_room;
-  if (ok) {
-    checksum c;
-    c.add(b + covered_from, size - covered_from);
-    ok = c.h == get_u64(b + 16);
-  }
+  if (ok) ok = spell_checksum_add(spell_checksum_start, b + covered_from, size - covered_from) == get_u64(b + 16);
   if (!ok) {
     munmap(map, size);
     return nullptr;
@@ -320,20 +279,14 @@ resident_table* map_table(const std::string& dir, uint64_t dictionaries) {
 
 }  // namespace
 
-bool resident_dictionaries_checksum(const std::string& dir, uint64_t& sum) {
-  checksum c;
-  std::string bytes;
-  for (const char* name : check_table_sources) {
-    if (!read_whole(dir + "/" + name, bytes)) return false;
-    c.add(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-  }
-  sum = c.h;
-  return true;
+// The checksum of the loaded disk's dictionary files (drive A current).
+bool dictionaries_checksum(uint64_t& sum) {
+  return checksum_disk_files(check_table_sources, std::size(check_table_sources), sum);
 }
 
 bool resident_write(const std::string& dir) {
   uint64_t dictionaries;
-  if (!table || table->map || !resident_dictionaries_checksum(dir, dictionaries)) return false;
+  if (!table || table->map || !dictionaries_checksum(dictionaries)) return false;
   const resident_table& t = *table;
   const size_t arena_size = t.arena.used;
   std::string file(table_header_size + t.slots.size() * 4 + arena_size + key_room, '\0');
@@ -346,9 +299,7 @@ bool resident_write(const std::string& dir) {
   put_u32(b + 32, static_cast<uint32_t>(arena_size));
   std::memcpy(b + table_header_size, t.slots.data(), t.slots.size() * 4);
   std::memcpy(b + table_header_size + t.slots.size() * 4, t.words, arena_size);
-  checksum c;
-  c.add(b + covered_from, file.size() - covered_from);
-  put_u64(b + 16, c.h);
+  put_u64(b + 16, spell_checksum_add(spell_checksum_start, b + covered_from, file.size() - covered_from));
   // Written beside and renamed into place, so a program starting meanwhile
   // maps the old file or the new one, never half of one.
   const std::string path = dir + "/" + check_table_file;
@@ -367,7 +318,7 @@ bool resident_mapped() { return table != nullptr && table->map != nullptr; }
 bool resident_load(const char* disk_dir) {
   resident_release();
   uint64_t dictionaries;
-  if (disk_dir && resident_dictionaries_checksum(disk_dir, dictionaries)) {
+  if (disk_dir && dictionaries_checksum(dictionaries)) {
     table = map_table(disk_dir, dictionaries);
     if (table) return true;
   }

@@ -41,12 +41,11 @@ bool resident_walk();
 // Whether the table held is mapped from CHECKTBL.BIN.
 bool resident_mapped();
 // Writes the walked table held to dir/CHECKTBL.BIN (beside, then renamed
-// over), stamped with the checksum of dir's dictionary files. False when no
-// walked table is held or a file could not be read or written.
+// over), stamped with the checksum of the loaded disk's dictionary files
+// (drive A current; dir must hold the same files). False when no walked
+// table is held or a file could not be read or written.
 bool resident_write(const std::string& dir);
-// The checksum of dir's dictionary files (check_table_sources) that guards
-// CHECKTBL.BIN; false when one cannot be read.
-bool resident_dictionaries_checksum(const std::string& dir, uint64_t& sum);
+
 void resident_release();
 bool resident_loaded();
 
