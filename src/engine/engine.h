@@ -242,7 +242,9 @@ int16_t spell_check_words(const char* const* words, const size_t* lengths, size_
 //   ..  the arena: a 0 byte, then entries, each one byte (length in the low
 //       5 bits, form_* above them) and the folded word; 32 zero bytes after
 // The checksums are spell_checksum_add's: a 64-bit multiply-and-fold over
-// 8-byte words (the last short word zero-filled, its length in its top byte). A program uses the
+// 8-byte words in four lanes (32 bytes a step; the lanes folded together,
+// then the remaining words, the last short word zero-filled with its length
+// in its top byte). A program uses the
 // file only when both checksums, the sizes and every slot hold; otherwise it
 // walks the dictionaries as before, with the same answers.
 constexpr const char* check_table_file = "CHECKTBL.BIN";

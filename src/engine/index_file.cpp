@@ -84,16 +84,30 @@ bool index_sound(const extended_index& x) {
 }  // namespace
 
 uint64_t spell_checksum_add(uint64_t h, const uint8_t* p, size_t n) {
+  // Four lanes over 32 bytes a step, so that the multiplications overlap:
+  // the check runs over every prebuilt file at each start.
+  constexpr uint64_t k = 0x100000001B3u;
+  uint64_t lane[4] = {h, h ^ 0x9E3779B97F4A7C15u, h ^ 0xC2B2AE3D27D4EB4Fu, h ^ 0x165667B19E3779F9u};
   size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    for (int j = 0; j < 4; ++j) {
+      uint64_t v;
+      std::memcpy(&v, p + i + 8 * j, sizeof v);
+      lane[j] = (lane[j] ^ v) * k;
+      lane[j] ^= lane[j] >> 31;
+    }
+  }
+  h = lane[0];
+  for (int j = 1; j < 4; ++j) h = ((h ^ lane[j]) * k) ^ (h >> 29);
   for (; i + 8 <= n; i += 8) {
     uint64_t v;
     std::memcpy(&v, p + i, sizeof v);
-    h = (h ^ v) * 0x100000001B3u;
+    h = (h ^ v) * k;
     h ^= h >> 31;
   }
   uint64_t tail = 0;
   std::memcpy(&tail, p + i, n - i);
-  h = (h ^ tail ^ (uint64_t{n - i} << 56)) * 0x100000001B3u;
+  h = (h ^ tail ^ (uint64_t{n - i} << 56)) * k;
   return h ^ h >> 31;
 }
 

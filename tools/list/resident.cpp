@@ -219,21 +219,23 @@ uint64_t get_u64(const uint8_t* at) {
   return v;
 }
 
-// Every slot names a whole entry inside the arena, the count of entries is
-// the header's, and a slot is empty so that every probe ends: a mapped table
-// that passes is never read beyond its end.
+// Every slot names an entry inside the arena (whose word, at most 31 bytes,
+// then lies within the zero bytes that end it), the count of entries is
+// the header's, and a slot is empty so that every probe ends: a mapped
+// table that passes is never read beyond its end. The slots alone are read,
+// in order: the arena's pages are touched only by lookups.
 bool mapped_table_sound(const resident_table& t, size_t arena_size) {
+  // Without branches: half the slots are empty, in no order a predictor
+  // could follow.
   size_t held = 0;
+  bool outside = false;
   for (uint32_t i = 0; i <= t.mask; ++i) {
-    uint32_t slot = t.slot_view[i];
-    if (slot == 0) continue;
-    size_t at = slot >> 8;
-    if (at == 0 || at >= arena_size) return false;
-    size_t length = static_cast<uint8_t>(t.words[at]) & length_mask;
-    if (length == 0 || length > max_word_len || at + 1 + length > arena_size) return false;
-    ++held;
+    const uint32_t slot = t.slot_view[i];
+    const uint32_t at = slot >> 8;
+    held += slot != 0;
+    outside |= (slot != 0) & ((at == 0) | (at >= arena_size));
   }
-  return held == t.entries && held < size_t{t.mask} + 1;  // an empty slot ends every probe
+  return !outside && held == t.entries && held < size_t{t.mask} + 1;
 }
 
 // Maps dir's CHECKTBL.BIN when it was made from exactly these dictionary
