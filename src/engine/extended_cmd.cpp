@@ -38,25 +38,6 @@ void collect_fast(void* context, const walk_word& w) {
                               std::string_view(w.text, static_cast<size_t>(w.length)), level_unknown);
 }
 
-// The whole of a small file of the current drive, or empty.
-std::vector<uint8_t> read_small_file(const char* name, size_t limit) {
-  std::vector<uint8_t> data;
-  int file = dos_open(name, dos_access_read);
-  if (file < 0) return data;
-  uint8_t buffer[4096];
-  for (;;) {
-    long n = dos_read(file, buffer, sizeof buffer);
-    if (n <= 0) break;
-    data.insert(data.end(), buffer, buffer + n);
-    if (data.size() > limit) {
-      data.clear();
-      break;
-    }
-  }
-  dos_close(file);
-  return data;
-}
-
 }  // namespace
 
 void spell_choose_suggester(suggester kind) { chosen = kind; }
@@ -98,7 +79,7 @@ void build_from_walks(extended_index& index) {
 
 // The levels from WORDLVL.BIN, once the dictionaries' words are in.
 void apply_level_file() {
-  std::vector<uint8_t> levels = read_small_file(word_level_file, 12 + ext_index.count);
+  std::vector<uint8_t> levels = read_disk_file(word_level_file, 12 + ext_index.count);
   if (!levels.empty()) apply_word_levels(ext_index, levels.data(), levels.size());
 }
 
@@ -129,7 +110,7 @@ constexpr size_t max_index_file = size_t{64} << 20;
 bool read_index_file() {
   uint64_t sources;
   if (!checksum_disk_files(extended_index_sources, std::size(extended_index_sources), sources)) return false;
-  std::vector<uint8_t> data = read_small_file(extended_index_file, max_index_file);
+  std::vector<uint8_t> data = read_disk_file(extended_index_file, max_index_file);
   return !data.empty() && decode_extended_index(data.data(), data.size(), sources, ext_index);
 }
 

@@ -111,18 +111,26 @@ uint64_t spell_checksum_add(uint64_t h, const uint8_t* p, size_t n) {
   return h ^ h >> 31;
 }
 
+std::vector<uint8_t> read_disk_file(const char* name, size_t limit) {
+  std::vector<uint8_t> data;
+  int file = dos_open(name, dos_access_read);
+  if (file < 0) return data;
+  const long size = dos_seek(file, 0, dos_origin_end);
+  if (size > 0 && static_cast<size_t>(size) <= limit && dos_seek(file, 0, dos_origin_start) == 0) {
+    data.resize(static_cast<size_t>(size));
+    if (dos_read(file, data.data(), data.size()) != size) data.clear();
+  }
+  dos_close(file);
+  return data;
+}
+
 bool checksum_disk_files(const char* const* names, size_t count, uint64_t& sum) {
+  // Far more than any dictionary file holds.
+  constexpr size_t limit = size_t{256} << 20;
   uint64_t h = spell_checksum_start;
-  std::vector<uint8_t> bytes;
   for (size_t f = 0; f < count; ++f) {
-    int file = dos_open(names[f], dos_access_read);
-    if (file < 0) return false;
-    bytes.clear();
-    uint8_t buffer[16384];
-    long n;
-    while ((n = dos_read(file, buffer, sizeof buffer)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-    dos_close(file);
-    if (n < 0) return false;
+    std::vector<uint8_t> bytes = read_disk_file(names[f], limit);
+    if (bytes.empty()) return false;
     h = spell_checksum_add(h, bytes.data(), bytes.size());
   }
   sum = h;

@@ -12,6 +12,10 @@
 // The extended index's file on the program disk.
 constexpr const char* extended_index_file = "SUGGIDX.BIN";
 
+// The whole of a file of the current drive, in one read; empty when it
+// cannot be read whole or holds more than limit bytes.
+std::vector<uint8_t> read_disk_file(const char* name, size_t limit);
+
 // The checksum of the named files of the current drive, each read whole in
 // this order; false when one cannot be read.
 bool checksum_disk_files(const char* const* names, size_t count, uint64_t& sum);
