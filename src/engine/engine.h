@@ -105,7 +105,8 @@ list_node* spell_cmd(int16_t code, char* first, char* last, int16_t count);
 // in a block no lookup reaches) never makes a word correct.
 //
 // User words are not walked: the user dictionary keeps only tags of words.
-// Ask for them (and for any word) with SPELL_CHECK_FAST over the word alone.
+// Ask for them with spell_user_accepts (and for any word with
+// SPELL_CHECK_FAST over the word alone).
 //
 // The main dictionary's blocks are read from MAINDICT.HUF on the current
 // drive, each once. Returns spell_ok when every block was walked;
