@@ -769,7 +769,7 @@ int fuzz_list(const uint8_t* data, size_t size) {
   };
   const std::string output = list_it();
   // The dictionaries held in memory give the same list, byte for byte.
-  expect(resident_load(), "resident_load failed");
+  expect(resident_walk(), "resident_walk failed");
   expect(list_it() == output, "the resident table and the engine's lookups list differently");
   resident_release();
 

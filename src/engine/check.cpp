@@ -37,6 +37,8 @@ bool accepted(const char* word, const letter_index& fast, letter_index* main, in
 
 }  // namespace
 
+bool spell_user_accepts(const char* word) { return user_accepts(user_dict, word); }
+
 list_node* check_range(const letter_index& fast, letter_index* main, const char* main_name,
                        const tree_node* tree, const uint16_t* table, char* first, char* last) {
   list_node* misses = nullptr;

@@ -117,7 +117,8 @@ list_node* spell_cmd(int16_t code, char* first, char* last, int16_t count);
 // in a block no lookup reaches) never makes a word correct.
 //
 // User words are not walked: the user dictionary keeps only tags of words.
-// Ask for them (and for any word) with SPELL_CHECK_FAST over the word alone.
+// Ask for them with spell_user_accepts (and for any word with
+// SPELL_CHECK_FAST over the word alone).
 //
 // The main dictionary's blocks are read from MAINDICT.HUF on the current
 // drive, each once. Returns spell_ok when every block was walked;
@@ -262,6 +263,63 @@ using spell_range_check = list_node* (*)(char* first, char* last);
 int16_t spell_check_words(const char* const* words, const size_t* lengths, size_t count, bool* accepted,
                           spell_range_check check = nullptr);
 
+// ---- The prebuilt check table: CHECKTBL.BIN ----
+//
+// The batch checker's table of the fast and main dictionaries' deciding
+// entries (tools/list/resident.h), written onto the program disk by the disk
+// build (orthova-tables, from the very walk a program makes at start) and
+// mapped read-only by programs in place of that walk. Numbers little-endian
+// (the byte-order word tells a file of another machine); offsets in bytes:
+//    0  "OCT1"
+//    4  u32 0x01020304, the byte order
+//    8  u64 checksum of the dictionary files it was made from
+//       (check_table_sources, in that order, each file's bytes whole)
+//   16  u64 checksum of the file from offset 24 to its end
+//   24  u32 entries: the distinct words held (folded to lower case)
+//   28  u32 slots: a power of two, at least one of them empty
+//   32  u32 arena bytes
+//   36  u32 0
+//   40  the slots, u32 each: 0 empty, else an entry's arena offset << 8 |
+//       the top 8 bits of its word's hash; open addressing, linear probing
+//       from the hash's low bits
+//   ..  the arena: a 0 byte, then entries, each one byte (length in the low
+//       5 bits, form_* above them) and the folded word; 32 zero bytes after
+// The checksums are spell_checksum_add's: a 64-bit multiply-and-fold over
+// 8-byte words in four lanes (32 bytes a step; the lanes folded together,
+// then the remaining words, the last short word zero-filled with its length
+// in its top byte). A program uses the
+// file only when both checksums, the sizes and every slot hold; otherwise it
+// walks the dictionaries as before, with the same answers.
+constexpr const char* check_table_file = "CHECKTBL.BIN";
+inline constexpr const char* check_table_sources[] = {"FASTDICT.IDX", "FASTDICT.HUF", "MAINDICT.IDX",
+                                                      "MAINDICT.HUF", "HUFFTREE.BIN"};
+
+// The checksum of CHECKTBL.BIN and SUGGIDX.BIN, over bytes fed in pieces
+// (spell_checksum_start, then spell_checksum_add for each).
+constexpr uint64_t spell_checksum_start = 0xCBF29CE484222325u;
+uint64_t spell_checksum_add(uint64_t sum, const uint8_t* bytes, size_t n);
+
+// ---- The prebuilt extended index: SUGGIDX.BIN ----
+//
+// The extended suggester's index of the disk's words, with its sound-alike
+// buckets and WORDLVL.BIN's levels, as the engine builds it from the walks
+// (suggest_extended.h), written by orthova-tables and read at the first
+// extended request instead of walking. Little-endian, as CHECKTBL.BIN:
+//    0  "OSX1"
+//    4  u32 0x01020304
+//    8  u64 checksum of the files it was made from (extended_index_sources,
+//       in that order, each whole)
+//   16  u64 checksum of the file from offset 24 to its end
+//   24  u32 entries
+//   28  twelve arrays, each a u32 count of elements then the elements: keys
+//       (bytes), key_marks (u32), shared, length, level (bytes, one an
+//       entry), sound_next, sound_head, group_entry, group_at, form_entry,
+//       form_at (u32), forms (bytes); as suggest_extended.h's extended_index
+// Used only when both checksums, every count and every offset hold; else
+// the index is built as before, with the same suggestions.
+inline constexpr const char* extended_index_sources[] = {"FASTDICT.IDX", "FASTDICT.HUF", "MAINDICT.IDX",
+                                                         "MAINDICT.HUF", "HUFFTREE.BIN", "WORDLVL.BIN"};
+
 // ---- The user's words beyond USERDICT.TXT ----
 //
 // USERDICT.TXT holds 500 words at most: the data-disk document's rule. A
@@ -287,6 +345,14 @@ void spell_use_personal_list(bool on);
 int16_t spell_add_personal(const char* word, size_t length);
 // Whether the personal list holds word (length bytes) in this form.
 bool spell_personal_accepts(const char* word, size_t length);
+// Whether the user's own words accept word (zero-terminated, at most
+// max_word_len bytes) as the check pass asks them: USERDICT.TXT's table of
+// tags (a word sharing a held word's tag on its probe path included, as
+// SPELL_CHECK has it), then the personal list when it was chosen. Reads no
+// file and sets no spell_error; false before SPELL_INIT. For a program that
+// holds the fast and main dictionaries itself, this is all SPELL_CHECK
+// would still add, and adds of this run count at once.
+bool spell_user_accepts(const char* word);
 // Appends word on a line of its own to the word-line file name on the
 // current drive, made when absent, under the lock (see above); a last line
 // without its line end is ended first. spell_ok, or the failure as for

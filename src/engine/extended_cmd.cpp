@@ -1,11 +1,12 @@
 // The engine's side of the extended suggester: which suggester is chosen, the
-// index built from the loaded dictionaries (both walked, the user words read
-// back from USERDICT.TXT, the size levels from WORDLVL.BIN), and
-// SPELL_SUGGEST_EXTENDED.
+// index read from the disk's SUGGIDX.BIN or built from the loaded
+// dictionaries (both walked, the size levels from WORDLVL.BIN), the user
+// words read back from USERDICT.TXT, and SPELL_SUGGEST_EXTENDED.
 #include "extended_cmd.h"
 
 #include "dictionary.h"
 #include "exact_forms.h"
+#include "index_file.h"
 #include "platform.h"
 #include "suggest.h"
 #include "suggest_extended.h"
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 namespace {
@@ -40,26 +42,6 @@ void collect_fast(void* context, const walk_word& w) {
   if (w.decides)
     add_index_word_if_missing(*static_cast<extended_index*>(context),
                               std::string_view(w.text, static_cast<size_t>(w.length)), level_unknown);
-}
-
-
-// The whole of a small file of the current drive, or empty.
-std::vector<uint8_t> read_small_file(const char* name, size_t limit) {
-  std::vector<uint8_t> data;
-  int file = dos_open(name, dos_access_read);
-  if (file < 0) return data;
-  uint8_t buffer[4096];
-  for (;;) {
-    long n = dos_read(file, buffer, sizeof buffer);
-    if (n <= 0) break;
-    data.insert(data.end(), buffer, buffer + n);
-    if (data.size() > limit) {
-      data.clear();
-      break;
-    }
-  }
-  dos_close(file);
-  return data;
 }
 
 }  // namespace
@@ -112,14 +94,15 @@ void build_exact_index() {
   if (!words.empty()) build_extended_index(exact_index, words);
 }
 
-// The levels from WORDLVL.BIN, the exact-form table's words and the user's
-// words, once the dictionaries' words are in.
-void complete_index() {
-  std::vector<uint8_t> levels = read_small_file(word_level_file, 12 + ext_index.count);
+// The levels from WORDLVL.BIN, once the dictionaries' words are in.
+void apply_level_file() {
+  std::vector<uint8_t> levels = read_disk_file(word_level_file, 12 + ext_index.count);
   if (!levels.empty()) apply_word_levels(ext_index, levels.data(), levels.size());
-  build_exact_index();
-  // The user words: the table keeps only tags, so the file is read again and
-  // a word is taken when the table holds it.
+}
+
+// The user words: the table keeps only tags, so the file is read again and
+// a word is taken when the table holds it.
+void add_user_words() {
   if (user_dict != nullptr) {
     int file = dos_open("USERDICT.TXT", dos_access_read);
     if (file >= 0) {
@@ -129,6 +112,24 @@ void complete_index() {
       dos_close(file);
     }
   }
+}
+
+void complete_index() {
+  apply_level_file();
+  build_exact_index();
+  add_user_words();
+}
+
+// Far more than any disk's index takes.
+constexpr size_t max_index_file = size_t{64} << 20;
+
+// The disk's SUGGIDX.BIN as the index, when it was made from the disk's
+// files as they are now and is whole.
+bool read_index_file() {
+  uint64_t sources;
+  if (!checksum_disk_files(extended_index_sources, std::size(extended_index_sources), sources)) return false;
+  std::vector<uint8_t> data = read_disk_file(extended_index_file, max_index_file);
+  return !data.empty() && decode_extended_index(data.data(), data.size(), sources, ext_index);
 }
 
 void prepare_extended_index() {
@@ -144,8 +145,13 @@ void prepare_extended_index() {
 void build_engine_extended_index() {
   int16_t error = spell_error;
   taking = false;
-  build_from_walks(ext_index);
-  complete_index();
+  if (read_index_file()) {
+    build_exact_index();
+    add_user_words();
+  } else {
+    build_from_walks(ext_index);
+    complete_index();
+  }
   spell_error = error;
 }
 

@@ -16,9 +16,11 @@ void build_from_walks(extended_index& index);
 // SPELL_INIT: builds the extended index when the extended suggester is
 // chosen, or leaves it to the program's walk (spell_defer_extended_index).
 void prepare_extended_index();
-// Builds the extended index from the loaded dictionaries (at SPELL_INIT, or
-// at the first SPELL_SUGGEST_EXTENDED without one). spell_error is left as it
-// was.
+// Builds the extended index (at SPELL_INIT, or at the first
+// SPELL_SUGGEST_EXTENDED without one): read from the disk's SUGGIDX.BIN when
+// it was made from the disk's files as they are (extended_index_sources),
+// else from the loaded dictionaries and WORDLVL.BIN; the user's words added
+// either way. spell_error is left as it was.
 void build_engine_extended_index();
 // SPELL_TERM: the index is released.
 void release_extended_index();

@@ -267,3 +267,32 @@ int key_decoder_pause(key_decoder& d, uint16_t out[key_decoder_max_out]) {
 }
 
 bool key_decoder_waiting(const key_decoder& d) { return d.count > 0 || d.discarding; }
+
+int key_decoder_pause_setting(const char* value) {
+  if (value == nullptr || *value == '\0') return key_decoder_default_pause_ms;
+  int ms = 0;
+  for (const char* p = value; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9') return key_decoder_default_pause_ms;
+    ms = ms * 10 + (*p - '0');
+    if (ms > key_decoder_max_pause_ms) return key_decoder_default_pause_ms;
+  }
+  return ms;
+}
+
+void key_decoder_reset(key_decoder& d) {
+  reset(d);
+  d.discarding = false;
+}
+
+void key_decoder_arrived(key_decoder& d, long now_ms) { d.last_byte_ms = now_ms; }
+
+long key_decoder_time_left(const key_decoder& d, long now_ms) {
+  if (!key_decoder_waiting(d)) return -1;
+  long left = d.pause_ms - (now_ms - d.last_byte_ms);
+  return left < 0 ? 0 : left;
+}
+
+int key_decoder_timeout(key_decoder& d, long now_ms, uint16_t out[key_decoder_max_out]) {
+  if (key_decoder_time_left(d, now_ms) != 0) return 0;
+  return key_decoder_pause(d, out);
+}

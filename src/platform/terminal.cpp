@@ -80,7 +80,6 @@ bool colour_terminal = false;
 bool utf8_locale = false;  // the terminal is written in UTF-8: any character can be sent
 bool sixteen_colours = false;
 long last_refresh_ms = 0;
-long last_byte_ms = 0;
 
 // The deferred frame: a change that came sooner than refresh_interval_ms
 // after the last frame is kept here (video memory and cursor as they were)
@@ -457,7 +456,7 @@ void draw_cells(const frame_copy& f) {
     // Only keys read after the question is on screen answer it: what was
     // typed before (a paste, a key hit with Ctrl-\) is dropped.
     tcflush(STDIN_FILENO, TCIFLUSH);
-    decoder = key_decoder{};
+    key_decoder_reset(decoder);
     question_drawn = true;
   }
 }
@@ -608,11 +607,8 @@ void pump_input(int timeout_ms) {
   {
     std::lock_guard<std::mutex> hold(frame_lock);
     handle_signal_flags();
-    if (key_decoder_waiting(decoder)) {
-      long left = key_decoder_pause_ms - (now_ms() - last_byte_ms);
-      if (left < 0) left = 0;
-      if (wait < 0 || left < wait) wait = static_cast<int>(left);
-    }
+    long left = key_decoder_time_left(decoder, now_ms());
+    if (left >= 0 && (wait < 0 || left < wait)) wait = static_cast<int>(left);
   }
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
   int ready = poll(fds, 2, wait);
@@ -630,7 +626,7 @@ void pump_input(int timeout_ms) {
       uint8_t bytes[256];
       ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
       if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) input_gone = true;
-      if (n > 0) last_byte_ms = now_ms();
+      if (n > 0) key_decoder_arrived(decoder, now_ms());
       for (ssize_t i = 0; i < n; ++i) {
         int count = key_decoder_feed(decoder, bytes[i], out);
         for (int j = 0; j < count; ++j) handle_keystroke(out[j]);
@@ -638,8 +634,8 @@ void pump_input(int timeout_ms) {
         // the question showed.
         if (power_question && !question_drawn) break;
       }
-    } else if (key_decoder_waiting(decoder) && now_ms() - last_byte_ms >= key_decoder_pause_ms) {
-      int count = key_decoder_pause(decoder, out);
+    } else {
+      int count = key_decoder_timeout(decoder, now_ms(), out);
       for (int j = 0; j < count; ++j) handle_keystroke(out[j]);
     }
   }
@@ -828,6 +824,7 @@ bool terminal_open(char* error, size_t error_size, int* exit_status) {
     append_capability(restore_sequence, sizeof restore_sequence, restore_length, capability);
   tcgetattr(STDIN_FILENO, &program_termios);
   decoder = key_decoder{};
+  decoder.pause_ms = key_decoder_pause_setting(std::getenv("ESCDELAY"));
   queue_head = queue_count = 0;
   power_question = false;
   too_small = LINES < video_rows || COLS < video_cols;

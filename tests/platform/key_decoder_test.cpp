@@ -136,6 +136,78 @@ TEST(KeyDecoder, SequenceSplitAcrossReadsDecodesWhole) {
   EXPECT_FALSE(key_decoder_waiting(d));
 }
 
+// Reads as the terminal machine gives them to the decoder: each read's bytes
+// at the time they came, and the decoder asked at every given time whether
+// its pause is over. The clock is the test's: nothing here sleeps.
+struct timed_read {
+  long at_ms;
+  std::string bytes;  // empty: no byte came, the caller only looks at the clock
+};
+
+std::vector<int> decode_timed(key_decoder& d, const std::vector<timed_read>& reads) {
+  std::vector<int> keys;
+  uint16_t out[key_decoder_max_out];
+  for (const timed_read& r : reads) {
+    int n = key_decoder_timeout(d, r.at_ms, out);
+    for (int i = 0; i < n; ++i) keys.push_back(key_code(out[i]));
+    if (r.bytes.empty()) continue;
+    key_decoder_arrived(d, r.at_ms);
+    for (char c : r.bytes) {
+      n = key_decoder_feed(d, static_cast<uint8_t>(c), out);
+      for (int i = 0; i < n; ++i) keys.push_back(key_code(out[i]));
+    }
+  }
+  return keys;
+}
+
+TEST(KeyDecoder, LoneEscIsToldByWhatFollowsWithinThePause) {
+  constexpr long p = key_decoder_default_pause_ms;
+  static_assert(p <= 10, "a lone Esc answers within a few milliseconds");
+  struct timed_case {
+    const char* what;
+    std::vector<timed_read> reads;
+    std::vector<int> keys;
+  };
+  const timed_case cases[] = {
+      {"a lone Esc ends when the pause is over", {{100, "\e"}, {100 + p, ""}}, {27}},
+      {"not before", {{100, "\e"}, {100 + p - 1, ""}}, {}},
+      {"a key's sequence in one read is one key", {{100, "\e[18~"}, {100 + 5 * p, ""}}, {f7}},
+      {"keys that arrive together stay keys", {{100, "\eOP\e[A"}, {100 + p, ""}}, {f1, up}},
+      {"a sequence cut between reads within the pause", {{100, "\e"}, {100 + p - 1, "[A"}}, {up}},
+      {"the pause runs from the last read", {{100, "\e["}, {100 + p - 1, "1"}, {100 + 2 * p - 2, "5~"}}, {f5}},
+      {"what comes after the pause is typed text",
+       {{100, "\e"}, {100 + p, ""}, {100 + p, "[A"}},
+       {27, '[', 'A'}},
+      {"Esc then a key after the pause: two keys", {{100, "\e"}, {100 + p + 1, "\e[19~"}}, {27, f8}},
+      {"two Escs, each alone", {{100, "\e"}, {100 + p, ""}, {200, "\e"}, {200 + p, ""}}, {27, 27}},
+  };
+  for (const timed_case& c : cases) {
+    key_decoder d;
+    EXPECT_EQ(decode_timed(d, c.reads), c.keys) << c.what;
+  }
+
+  key_decoder d;
+  EXPECT_EQ(key_decoder_time_left(d, 100), -1);  // nothing pending: wait as long as you like
+  decode_timed(d, {{100, "\e"}});
+  EXPECT_EQ(key_decoder_time_left(d, 100), p);
+  EXPECT_EQ(key_decoder_time_left(d, 100 + p - 3), 3);
+  EXPECT_EQ(key_decoder_time_left(d, 100 + 10 * p), 0);
+
+  // ESCDELAY sets the pause, as curses programs take it.
+  d = key_decoder{};
+  d.pause_ms = key_decoder_pause_setting("200");
+  EXPECT_EQ(decode_timed(d, {{100, "\e"}, {250, "OQ"}, {1000, ""}}), std::vector<int>{f2});
+}
+
+TEST(KeyDecoder, PauseSettingTakesMillisecondsOrTheDefault) {
+  const std::pair<const char*, int> cases[] = {
+      {nullptr, key_decoder_default_pause_ms}, {"", key_decoder_default_pause_ms}, {"0", 0}, {"25", 25},
+      {"1000", 1000}, {"1001", key_decoder_default_pause_ms}, {"99999999999", key_decoder_default_pause_ms},
+      {"-5", key_decoder_default_pause_ms}, {"5ms", key_decoder_default_pause_ms},
+  };
+  for (auto [value, ms] : cases) EXPECT_EQ(key_decoder_pause_setting(value), ms) << (value ? value : "null");
+}
+
 TEST(KeyDecoder, UnknownAndBrokenSequencesAreDroppedWhole) {
   EXPECT_EQ(decode("\e[99~x"), std::vector<int>{'x'});
   EXPECT_EQ(decode("\e[?1;2ca"), std::vector<int>{'a'});     // a device attribute report

@@ -1,7 +1,7 @@
-// orthova-list's dictionaries held in memory against the engine's own
-// lookups (--engine-lookups): byte for byte the same lists and pipe answers
-// over the shipped program disk, on a stress list of its words and on a text
-// that the program's load rules cut.
+// orthova-list's dictionaries held in memory (the disk's CHECKTBL.BIN mapped)
+// against the engine's own lookups (--engine-lookups): byte for byte the
+// same lists and pipe answers over the shipped program disk, on a stress list
+// of its words and on a text that the program's load rules cut.
 #include "dict_reader.h"
 #include "program_run.h"
 #include "tool_run.h"
@@ -22,7 +22,9 @@ struct resident_fixture : ::testing::Test {
   temp_dir disk;
   temp_dir data;
   void SetUp() override {
-    for (const char* name : {"FASTDICT.IDX", "FASTDICT.HUF", "MAINDICT.IDX", "MAINDICT.HUF", "HUFFTREE.BIN"})
+    // The table as shipped: mapped from CHECKTBL.BIN.
+    for (const char* name :
+         {"FASTDICT.IDX", "FASTDICT.HUF", "MAINDICT.IDX", "MAINDICT.HUF", "HUFFTREE.BIN", "CHECKTBL.BIN"})
       ASSERT_TRUE(write_file(disk.file(name), read_file(std::string(ORTHOVA_DISK_DIR) + "/" + name))) << name;
     ASSERT_TRUE(write_file(disk.file("USERDICT.TXT"), user_words));
   }
@@ -171,6 +173,17 @@ TEST_F(resident_fixture, PipeAnswersAreTheSame) {
   out = both({"-a"}, input);
   EXPECT_NE(out.find("# quuxly "), std::string::npos);
   EXPECT_NE(out.find("\n*\n*\n*\n"), std::string::npos);
+}
+
+// Words of PERSONAL.TXT (beyond USERDICT.TXT's 500) in their case forms,
+// through the table's path as through the engine's, in list mode and over
+// the pipe, with an add on the way.
+TEST_F(resident_fixture, PersonalListWordsAreTheSame) {
+  ASSERT_TRUE(write_file(disk.file("PERSONAL.TXT"), "frobnicate\nGlorbix\nMcQuux\n"));
+  const std::string text = "frobnicate Frobnicate FROBNICATE fROBNICATE glorbix Glorbix GLORBIX McQuux Mcquux\n";
+  EXPECT_EQ(both({}, text), "fROBNICATE\nglorbix\nMcquux\n");
+  std::string out = both({"-a"}, text + "*zibbet\nzibbet Zibbet zIBBET\n");
+  EXPECT_NE(out.find("\n*\n*\n#"), std::string::npos) << out;
 }
 
 }  // namespace

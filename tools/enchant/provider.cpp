@@ -102,7 +102,7 @@ bool load(const english_variant& variant) {
   spell_choose_suggester(suggester::extended);
   spell_defer_extended_index(true);
   if (!start_dictionaries(program, nullptr, variant, state.disk_dir)) return false;
-  if (!resident_load()) {
+  if (!resident_load(state.disk_dir.c_str())) {
     report_dictionary_failure(program, state.disk_dir);
     spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
     return false;

@@ -375,7 +375,7 @@ int main(int argc, char** argv) {
   const int failed_status = cl.mode == list_mode::check ? exit_usage : exit_failed;
   std::string dir;
   if (!start_dictionaries("orthova-list", dict_dir.empty() ? nullptr : dict_dir.c_str(), *variant, dir)) return failed_status;
-  if (!cl.engine_lookups && !resident_load()) {
+  if (!cl.engine_lookups && !resident_load(dir.c_str())) {
     report_dictionary_failure("orthova-list", dir);
     spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
     return failed_status;

@@ -2,12 +2,23 @@
 #include "resident.h"
 
 #include "engine.h"
+#include "host_file.h"
+#include "index_file.h"
 #include "out_of_memory.h"
 #include "words.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -44,16 +55,28 @@ struct word_arena {
   }
 };
 
+// Built in memory (arena and slots owned), or mapped from CHECKTBL.BIN
+// (map owned, words and slot_view pointing into it); lookups read the views.
 struct resident_table {
   word_arena arena;
   std::vector<uint32_t> slots;  // size a power of two
+  const char* words = nullptr;
+  const uint32_t* slot_view = nullptr;
   uint32_t mask = 0;
+  size_t entries = 0;
+  void* map = nullptr;
+  size_t map_size = 0;
+  resident_table() = default;
+  resident_table(const resident_table&) = delete;
+  resident_table& operator=(const resident_table&) = delete;
+  ~resident_table() {
+    if (map) munmap(map, map_size);
+  }
 };
 
 uint32_t slot_tag(uint32_t hash) { return hash >> 24; }
 
 resident_table* table = nullptr;
-bool engine_failed = false;  // an engine command of the current find_misses failed
 
 uint8_t fold(uint8_t c) { return static_cast<uint8_t>(c | (is_letter(c) ? 0x20 : 0)); }
 
@@ -85,12 +108,12 @@ size_t fold_word(const char* word, char* out) {
 const uint32_t* find_slot(const resident_table& t, uint32_t hash, const char* key, size_t length) {
   const uint32_t tag = slot_tag(hash);
   for (uint32_t i = hash & t.mask;; i = (i + 1) & t.mask) {
-    uint32_t slot = t.slots[i];
-    if (slot == 0) return &t.slots[i];
+    uint32_t slot = t.slot_view[i];
+    if (slot == 0) return &t.slot_view[i];
     if ((slot & 0xff) != tag) continue;
-    const char* e = t.arena.bytes + (slot >> 8);
+    const char* e = t.words + (slot >> 8);
     if ((static_cast<uint8_t>(*e) & length_mask) == length && std::memcmp(e + 1, key, length) == 0)
-      return &t.slots[i];
+      return &t.slot_view[i];
   }
 }
 
@@ -120,7 +143,9 @@ void build_slots(resident_table& t, size_t entries) {
   size_t size = 1024;
   while (size < entries + entries / 2) size *= 2;
   t.slots.assign(size, 0);
+  t.slot_view = t.slots.data();
   t.mask = static_cast<uint32_t>(size - 1);
+  t.entries = 0;
   // The slots are read in hash order, which the cache cannot follow: the
   // entries are hashed a few ahead and their first slots fetched early.
   constexpr size_t ahead = 16;
@@ -132,6 +157,7 @@ void build_slots(resident_table& t, size_t entries) {
   size_t queued = 0, done = 0;
   const size_t end = t.arena.used;
   std::memset(t.arena.room(key_room), 0, key_room);  // the spare bytes hash_key may read
+  t.words = t.arena.bytes;  // the arena grows no more
   auto hash_next = [&] {
     size_t length = static_cast<uint8_t>(t.arena.bytes[next]) & length_mask;
     uint32_t hash = hash_key(t.arena.bytes + next + 1, length);
@@ -149,6 +175,7 @@ void build_slots(resident_table& t, size_t entries) {
     auto* slot = const_cast<uint32_t*>(find_slot(t, p.hash, e + 1, length));
     if (*slot == 0) {
       *slot = static_cast<uint32_t>(p.at) << 8 | slot_tag(p.hash);
+      ++t.entries;
     } else {
       char& held = t.arena.bytes[*slot >> 8];
       uint8_t held_form = static_cast<uint8_t>(held) >> form_shift;
@@ -157,30 +184,150 @@ void build_slots(resident_table& t, size_t entries) {
   }
 }
 
-// The fast and user dictionaries, through the engine, for a word alone.
-bool fast_or_user_accepts(const char* word) {
-  char field[word_buf_size + 1] = {};
-  size_t n = std::strlen(word);
-  std::memcpy(field, word, n);
-  list_node* misses = spell_cmd(SPELL_CHECK_FAST, field, field + n - 1, 0);
-  if (spell_error != spell_ok) engine_failed = true;
-  bool accepted = misses == nullptr;
-  free_list(misses);
-  return accepted;
-}
-
+// The table holds every word the fast and main dictionaries decide, so a
+// word it does not accept can only be one of the user's: the engine's user
+// dictionary and personal list decide that (a probe in memory, no check
+// pass), and words added during the session count at once. A word of
+// irregular case or beginning with an apostrophe is the user's words' alone,
+// as in SPELL_CHECK.
 bool accepts(const resident_table& t, const char* word) {
-  if (!is_letter(static_cast<uint8_t>(word[0])) || !is_regular_case(word)) return fast_or_user_accepts(word);
+  if (!is_letter(static_cast<uint8_t>(word[0])) || !is_regular_case(word)) return spell_user_accepts(word);
   char key[key_room];
   size_t length = fold_word(word, key);
   const uint32_t* slot = find_slot(t, hash_key(key, length), key, length);
-  if (*slot != 0 && form_accepts(static_cast<uint8_t>(t.arena.bytes[*slot >> 8]) >> form_shift, word)) return true;
-  return fast_or_user_accepts(word);
+  if (*slot != 0 && form_accepts(static_cast<uint8_t>(t.words[*slot >> 8]) >> form_shift, word)) return true;
+  return spell_user_accepts(word);
+}
+
+// ---- CHECKTBL.BIN (its layout: engine.h) ----
+
+constexpr char table_magic[4] = {'O', 'C', 'T', '1'};
+constexpr uint32_t table_byte_order = 0x01020304;
+constexpr size_t table_header_size = 40;
+constexpr size_t covered_from = 24;  // the table checksum covers the file from here on
+
+void put_u32(uint8_t* at, uint32_t v) { std::memcpy(at, &v, sizeof v); }
+void put_u64(uint8_t* at, uint64_t v) { std::memcpy(at, &v, sizeof v); }
+uint32_t get_u32(const uint8_t* at) {
+  uint32_t v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
+}
+uint64_t get_u64(const uint8_t* at) {
+  uint64_t v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
+}
+
+// Every slot names an entry inside the arena (whose word, at most 31 bytes,
+// then lies within the zero bytes that end it), the count of entries is
+// the header's, and a slot is empty so that every probe ends: a mapped
+// table that passes is never read beyond its end. The slots alone are read,
+// in order: the arena's pages are touched only by lookups.
+bool mapped_table_sound(const resident_table& t, size_t arena_size) {
+  // Without branches: half the slots are empty, in no order a predictor
+  // could follow.
+  size_t held = 0;
+  bool outside = false;
+  for (uint32_t i = 0; i <= t.mask; ++i) {
+    const uint32_t slot = t.slot_view[i];
+    const uint32_t at = slot >> 8;
+    held += slot != 0;
+    outside |= (slot != 0) & ((at == 0) | (at >= arena_size));
+  }
+  return !outside && held == t.entries && held < size_t{t.mask} + 1;
+}
+
+// Maps dir's CHECKTBL.BIN when it was made from exactly these dictionary
+// files (their checksum) and is whole (its own); null otherwise.
+resident_table* map_table(const std::string& dir, uint64_t dictionaries) {
+  const std::string path = dir + "/" + check_table_file;
+  int fd = host_open_regular(path.c_str(), O_RDONLY);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  void* map = MAP_FAILED;
+  size_t size = 0;
+  if (fstat(fd, &st) == 0 && st.st_size >= static_cast<off_t>(table_header_size)) {
+    size = static_cast<size_t>(st.st_size);
+    map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+  }
+  close(fd);
+  if (map == MAP_FAILED) return nullptr;
+  const auto* b = static_cast<const uint8_t*>(map);
+  const uint32_t slot_count = get_u32(b + 28);
+  const uint32_t arena_size = get_u32(b + 32);
+  bool ok = std::memcmp(b, table_magic, sizeof table_magic) == 0 && get_u32(b + 4) == table_byte_order &&
+            get_u64(b + 8) == dictionaries && slot_count >= 2 && (slot_count & (slot_count - 1)) == 0 &&
+            arena_size >= 1 && arena_size <= max_arena &&
+            size == table_header_size + size_t{slot_count} * 4 + arena_size + key_room;
+  if (ok) ok = spell_checksum_add(spell_checksum_start, b + covered_from, size - covered_from) == get_u64(b + 16);
+  if (!ok) {
+    munmap(map, size);
+    return nullptr;
+  }
+  auto* t = new resident_table;
+  t->map = map;
+  t->map_size = size;
+  t->slot_view = reinterpret_cast<const uint32_t*>(b + table_header_size);
+  t->words = reinterpret_cast<const char*>(b + table_header_size + size_t{slot_count} * 4);
+  t->mask = slot_count - 1;
+  t->entries = get_u32(b + 24);
+  if (!mapped_table_sound(*t, arena_size)) {
+    delete t;
+    return nullptr;
+  }
+  return t;
+}
+
+// The checksum of the loaded disk's dictionary files (drive A current).
+bool dictionaries_checksum(uint64_t& sum) {
+  return checksum_disk_files(check_table_sources, std::size(check_table_sources), sum);
 }
 
 }  // namespace
 
-bool resident_load() {
+bool resident_write(const std::string& dir) {
+  uint64_t dictionaries;
+  if (!table || table->map || !dictionaries_checksum(dictionaries)) return false;
+  const resident_table& t = *table;
+  const size_t arena_size = t.arena.used;
+  std::string file(table_header_size + t.slots.size() * 4 + arena_size + key_room, '\0');
+  auto* b = reinterpret_cast<uint8_t*>(file.data());
+  std::memcpy(b, table_magic, sizeof table_magic);
+  put_u32(b + 4, table_byte_order);
+  put_u64(b + 8, dictionaries);
+  put_u32(b + 24, static_cast<uint32_t>(t.entries));
+  put_u32(b + 28, static_cast<uint32_t>(t.slots.size()));
+  put_u32(b + 32, static_cast<uint32_t>(arena_size));
+  std::memcpy(b + table_header_size, t.slots.data(), t.slots.size() * 4);
+  std::memcpy(b + table_header_size + t.slots.size() * 4, t.words, arena_size);
+  put_u64(b + 16, spell_checksum_add(spell_checksum_start, b + covered_from, file.size() - covered_from));
+  // Written beside and renamed into place, so a program starting meanwhile
+  // maps the old file or the new one, never half of one.
+  const std::string path = dir + "/" + check_table_file;
+  const std::string part = path + ".part";
+  std::FILE* f = std::fopen(part.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
+  ok = std::fclose(f) == 0 && ok;
+  if (ok) ok = std::rename(part.c_str(), path.c_str()) == 0;
+  if (!ok) std::remove(part.c_str());
+  return ok;
+}
+
+bool resident_mapped() { return table != nullptr && table->map != nullptr; }
+
+bool resident_load(const char* disk_dir) {
+  resident_release();
+  uint64_t dictionaries;
+  if (disk_dir && dictionaries_checksum(dictionaries)) {
+    table = map_table(disk_dir, dictionaries);
+    if (table) return true;
+  }
+  return resident_walk();
+}
+
+bool resident_walk() {
   resident_release();
   auto* t = new resident_table;
   *t->arena.room(1) = 0;  // offset 0: no entry
@@ -218,7 +365,6 @@ bool find_misses(char* first, char* last, std::vector<const char*>& misses) {
     return spell_error == spell_ok;
   }
   if (first > last) return true;
-  engine_failed = false;
   char word[word_buf_size];
   const char* start;
   const char* resume;
@@ -227,7 +373,7 @@ bool find_misses(char* first, char* last, std::vector<const char*>& misses) {
     if (!accepts(*table, word)) misses.push_back(start);
     next_word(first, resume, last, word, &start, &resume);
   }
-  return !engine_failed;
+  return true;  // the table and the user's words read no file
 }
 
 list_node* resident_check(char* first, char* last) {

@@ -1,37 +1,58 @@
 // The batch checker's lookups: both dictionaries held in memory, or the
 // engine's own check pass.
 //
-// resident_load walks the loaded engine's fast and main dictionaries once
+// resident_walk walks the loaded engine's fast and main dictionaries once
 // (spell_walk) into one hash table of their deciding entries, keyed by the
 // word with letters folded to lower case, each with the most permissive case
 // form of its entries (a word in both dictionaries is accepted in any form
 // either accepts). find_misses then answers as SPELL_CHECK does, word for
 // word: a word of irregular case or one beginning with an apostrophe goes to
 // the user dictionary only; any other word is correct when the table holds
-// it in a fitting form, or else when the engine's fast and user dictionaries
-// accept it (SPELL_CHECK_FAST over the word alone), so that words added to
-// the user dictionary during a session count at once.
+// it in a fitting form, or else when the user's own words accept it
+// (spell_user_accepts: the user dictionary's tags and the personal list, in
+// memory), so that words added during a session count at once. The engine's
+// check pass is never entered: a table miss costs one more probe.
 //
 // Without a table (never loaded, or released) find_misses is SPELL_CHECK.
+//
+// The table is the same whether walked at start or mapped from the program
+// disk's CHECKTBL.BIN (engine.h gives its layout), which the disk build
+// writes with resident_write from a walked table: one builder.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
-// Loads the table from the loaded engine (after a successful SPELL_INIT,
-// drive A current). False when a dictionary could not be read whole
-// (spell_error tells how: spell_walk's result); no table is held then.
-// Dictionaries whose words take more than 16 MiB are not held either (true:
-// the engine's lookups serve). Once loaded, the table never reads the
-// dictionaries again: a main dictionary that goes away later fails only
-// the requests that read it (suggestions).
-bool resident_load();
+// Holds the table for the loaded engine (after a successful SPELL_INIT,
+// drive A current): mapped read-only from disk_dir's CHECKTBL.BIN when that
+// file is whole and was made from the dictionary files disk_dir holds now;
+// else (no file, damaged, from other files, or disk_dir null) walked as
+// resident_walk does, saying nothing. The answers are the same either way.
+bool resident_load(const char* disk_dir);
+// Walks the engine's dictionaries into the table, feeding the same walk to
+// the extended suggester's index when it deferred to it. False when a
+// dictionary could not be read whole (spell_error tells how: spell_walk's
+// result); no table is held then. Dictionaries whose words take more than
+// 16 MiB are not held either (true: the engine's lookups serve). Once
+// loaded, the table never reads the dictionaries again: a main dictionary
+// that goes away later fails only the requests that read it (suggestions).
+bool resident_walk();
+// Whether the table held is mapped from CHECKTBL.BIN.
+bool resident_mapped();
+// Writes the walked table held to dir/CHECKTBL.BIN (beside, then renamed
+// over), stamped with the checksum of the loaded disk's dictionary files
+// (drive A current; dir must hold the same files). False when no walked
+// table is held or a file could not be read or written.
+bool resident_write(const std::string& dir);
+
 void resident_release();
 bool resident_loaded();
 
 // The start of each misspelled word of first..last, in text order, as
 // SPELL_CHECK lists them; appended to misses. False when an engine command
-// failed (spell_error set: the dictionaries could not be read); what was
-// found is appended all the same.
+// failed (spell_error set: the dictionaries could not be read; only without
+// a table); what was found is appended all the same.
 bool find_misses(char* first, char* last, std::vector<const char*>& misses);
 // find_misses as a miss list, for spell_check_words: the list of
 // SPELL_CHECK's answers, with spell_error set (spell_short_read when a

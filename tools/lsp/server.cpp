@@ -237,7 +237,7 @@ void start_engine() {
                                     " dictionaries: no spelling diagnostics (the server's log says why)");
     return;
   }
-  if (!resident_load()) {
+  if (!resident_load(server.disk_dir.c_str())) {
     report_dictionary_failure(program, server.disk_dir);
     spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
     show_message(message_error, "cannot read the main dictionary of " + server.disk_dir);

@@ -1,0 +1,29 @@
+// The prebuilt files of a program disk (inside the engine): the checksum
+// that ties them to the dictionary files they were made from, and the
+// extended suggester's index as SUGGIDX.BIN (layout in engine.h).
+#pragma once
+
+#include "suggest_extended.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// The extended index's file on the program disk.
+constexpr const char* extended_index_file = "SUGGIDX.BIN";
+
+// The whole of a file of the current drive, in one read; empty when it
+// cannot be read whole or holds more than limit bytes.
+std::vector<uint8_t> read_disk_file(const char* name, size_t limit);
+
+// The checksum of the named files of the current drive, each read whole in
+// this order; false when one cannot be read.
+bool checksum_disk_files(const char* const* names, size_t count, uint64_t& sum);
+
+// A built index with its sound buckets (and no user words) as SUGGIDX.BIN's
+// bytes, stamped with sources, the checksum of the files it was made from.
+std::vector<uint8_t> encode_extended_index(const extended_index& index, uint64_t sources);
+// The index from such bytes, built and with its sound buckets, when they
+// are whole (their own checksum, sizes and every offset) and were made from
+// sources; false with index untouched otherwise.
+bool decode_extended_index(const uint8_t* data, size_t size, uint64_t sources, extended_index& index);

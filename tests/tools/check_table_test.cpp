@@ -1,0 +1,242 @@
+// The program disk's prebuilt files, as the build makes them. CHECKTBL.BIN:
+// mapped by the batch checker's table in place of the walk, refused when
+// damaged, cut short or made from other dictionary files (the walk then
+// serves), and the same answers as the walked table on every word of every
+// variant's disk. SUGGIDX.BIN: read as the extended index, equal to the one
+// built from the walks on every disk, and refused in the same cases.
+#include "dict_reader.h"
+#include "engine.h"
+#include "extended_cmd.h"
+#include "headless.h"
+#include "index_file.h"
+#include "platform.h"
+#include "program_run.h"
+#include "resident.h"
+#include "settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string built_disk(const english_variant& v) {
+  const std::string american = ORTHOVA_DISK_DIR;
+  return v.name == english_variants[0].name ? american : american + "-" + v.name;
+}
+
+// A copy of a built disk's dictionaries and table (SPELL_INIT makes a user
+// dictionary where it starts), loaded through the engine on drive A.
+struct loaded_disk {
+  temp_dir disk;
+  explicit loaded_disk(const std::string& from) {
+    for (const char* name : extended_index_sources)
+      EXPECT_TRUE(write_file(disk.file(name), read_file(from + "/" + name))) << name;
+    EXPECT_TRUE(write_file(disk.file(check_table_file), read_file(from + "/" + check_table_file)));
+    EXPECT_TRUE(write_file(disk.file(extended_index_file), read_file(from + "/" + extended_index_file)));
+  }
+  void start(suggester kind = suggester::classic) {
+    headless_start();
+    spell_choose_suggester(kind);
+    spell_defer_extended_index(false);
+    platform_map_drive(0, disk.path.c_str());
+    dos_select_disk(0);
+    list_node* failed = spell_cmd(SPELL_INIT, nullptr, nullptr, 0);
+    EXPECT_EQ(failed, nullptr);
+    free_list(failed);
+  }
+  void stop() {
+    resident_release();
+    spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
+    spell_choose_suggester(suggester::classic);
+  }
+  ~loaded_disk() { stop(); }
+};
+
+// Every word of a disk as stored, in lower case, capitals and capitalised,
+// and one letter off; one a line.
+std::string word_text(const std::string& dir) {
+  std::string text;
+  size_t k = 0;
+  for (const char* name : {"FASTDICT", "MAINDICT"}) {
+    dict_contents d;
+    std::string error;
+    EXPECT_TRUE(read_dictionary(dir, name, d, error)) << error;
+    for (const std::string& w : dictionary_words(d)) {
+      std::string lower = w, upper = w, cap, near = w;
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      cap = lower;
+      cap[0] = upper[0];
+      size_t at = ++k % near.size();
+      near[at] = near[at] == 'z' ? 'y' : static_cast<char>(near[at] + 1);
+      text += w + ' ' + lower + ' ' + upper + ' ' + cap + ' ' + near + '\n';
+    }
+  }
+  return text;
+}
+
+std::vector<const char*> misses_of(std::string& text) {
+  std::vector<const char*> misses;
+  EXPECT_TRUE(find_misses(text.data(), text.data() + text.size() - 1, misses));
+  return misses;
+}
+
+TEST(CheckTable, EveryDiskMapsItsTableWithTheWalkedTablesAnswers) {
+  for (const english_variant& v : english_variants) {
+    const std::string dir = built_disk(v);
+    ASSERT_TRUE(file_exists(dir + "/" + check_table_file)) << v.name;
+    loaded_disk d(dir);
+    d.start();
+    std::string text = word_text(dir);
+    ASSERT_TRUE(resident_load(d.disk.path.c_str()));
+    EXPECT_TRUE(resident_mapped()) << v.name;
+    const std::vector<const char*> mapped = misses_of(text);
+    ASSERT_TRUE(resident_walk());
+    EXPECT_FALSE(resident_mapped());
+    const std::vector<const char*> walked = misses_of(text);
+    EXPECT_TRUE(mapped == walked) << v.name << ": " << mapped.size() << " and " << walked.size() << " misses";
+    // The near misses are there to be listed: the table is not empty.
+    EXPECT_GT(walked.size(), text.size() / 200) << v.name;
+  }
+}
+
+// What a damaged or foreign table is refused for; the walk serves, with the
+// walked table's answers.
+TEST(CheckTable, RefusedWhenDamagedCutOrFromOtherFilesAndTheAnswersStayRight) {
+  const std::string american = built_disk(english_variants[0]);
+  const std::string good = read_file(american + "/" + check_table_file);
+  ASSERT_GT(good.size(), 1000u);
+  struct refusal {
+    const char* what;
+    std::string table;
+    const char* changed_file;  // a dictionary file given one byte more
+  };
+  std::string flipped = good;
+  flipped[good.size() / 2] ^= 0x10;
+  std::string slot_flipped = good;
+  slot_flipped[44] ^= 0x01;
+  std::string stale_sum = good;
+  stale_sum[9] ^= 0x01;
+  const refusal cases[] = {
+      {"a byte of the arena changed", flipped, nullptr},
+      {"a byte of a slot changed", slot_flipped, nullptr},
+      {"the dictionaries' checksum changed", stale_sum, nullptr},
+      {"cut short", good.substr(0, good.size() - 1), nullptr},
+      {"only the header", good.substr(0, 40), nullptr},
+      {"empty", "", nullptr},
+      {"another disk's table", read_file(built_disk(english_variants[1]) + "/" + check_table_file), nullptr},
+      {"made before a dictionary file changed", good, "HUFFTREE.BIN"},
+  };
+  std::string text = "teh color colour Paris paris NASA nasa organize organise\n";
+  for (const refusal& c : cases) {
+    loaded_disk d(american);
+    ASSERT_TRUE(write_file(d.disk.file(check_table_file), c.table)) << c.what;
+    if (c.changed_file) {
+      // A byte after the tree's last leaf: SPELL_INIT reads the same tree.
+      std::string bytes = read_file(d.disk.file(c.changed_file));
+      ASSERT_TRUE(write_file(d.disk.file(c.changed_file), bytes + '\0'));
+    }
+    d.start();
+    ASSERT_TRUE(resident_load(d.disk.path.c_str())) << c.what;
+    EXPECT_FALSE(resident_mapped()) << c.what;
+    EXPECT_TRUE(resident_loaded()) << c.what;
+    std::vector<const char*> misses = misses_of(text);
+    std::vector<std::string> words;
+    for (const char* m : misses) words.emplace_back(m, std::strcspn(m, " \n"));
+    EXPECT_EQ(words, (std::vector<std::string>{"teh", "colour", "paris", "nasa", "organise"})) << c.what;
+  }
+  // No file: the walk, silently.
+  loaded_disk d(american);
+  std::remove(d.disk.file(check_table_file).c_str());
+  d.start();
+  ASSERT_TRUE(resident_load(d.disk.path.c_str()));
+  EXPECT_FALSE(resident_mapped());
+  EXPECT_TRUE(resident_loaded());
+}
+
+// The index as the engine holds it after SPELL_INIT with the extended
+// suggester, sound buckets added as the first request adds them.
+extended_index held_index(loaded_disk& d) {
+  d.start(suggester::extended);
+  extended_index index = engine_extended_index();
+  add_sound_buckets(index);
+  d.stop();
+  return index;
+}
+
+bool same_index(const extended_index& a, const extended_index& b) {
+  return a.count == b.count && a.keys == b.keys && a.key_marks == b.key_marks && a.shared == b.shared &&
+         a.length == b.length && a.level == b.level && a.sound_next == b.sound_next &&
+         a.sound_head == b.sound_head && a.group_entry == b.group_entry && a.group_at == b.group_at &&
+         a.form_entry == b.form_entry && a.form_at == b.form_at && a.forms == b.forms;
+}
+
+TEST(SuggestIndex, EveryDiskReadsTheIndexTheWalksBuild) {
+  for (const english_variant& v : english_variants) {
+    loaded_disk d(built_disk(v));
+    const extended_index read = held_index(d);
+    std::remove(d.disk.file(extended_index_file).c_str());
+    const extended_index built = held_index(d);
+    EXPECT_GT(built.count, 50'000u) << v.name;
+    EXPECT_TRUE(built.sounds_built) << v.name;
+    EXPECT_TRUE(same_index(read, built)) << v.name;
+  }
+}
+
+// A damaged, cut or stale SUGGIDX.BIN is not read: the walks build the
+// index, the same as ever; a good one is read (the suggestions then come
+// from it, and from the user's words).
+TEST(SuggestIndex, RefusedWhenDamagedCutOrStale) {
+  const std::string american = built_disk(english_variants[0]);
+  const std::string good = read_file(american + "/" + extended_index_file);
+  ASSERT_GT(good.size(), 1000u);
+  std::vector<uint8_t> bytes(good.begin(), good.end());
+  uint64_t sources = 0;
+  std::memcpy(&sources, bytes.data() + 8, sizeof sources);
+  extended_index decoded;
+  ASSERT_TRUE(decode_extended_index(bytes.data(), bytes.size(), sources, decoded));
+  EXPECT_FALSE(decode_extended_index(bytes.data(), bytes.size(), sources + 1, decoded));  // other files
+  std::string flipped = good;
+  flipped[good.size() / 3] ^= 0x04;
+  EXPECT_FALSE(decode_extended_index(reinterpret_cast<const uint8_t*>(flipped.data()), flipped.size(), sources,
+                                     decoded));
+  EXPECT_FALSE(decode_extended_index(bytes.data(), bytes.size() - 1, sources, decoded));
+  EXPECT_FALSE(decode_extended_index(bytes.data(), 30, sources, decoded));
+  ASSERT_TRUE(decode_extended_index(bytes.data(), bytes.size(), sources, decoded));
+
+  // A whole file made from the disk's files is what the engine holds: one
+  // whose levels differ shows them.
+  {
+    loaded_disk d(american);
+    extended_index marked = decoded;
+    marked.level[0] = static_cast<uint8_t>(marked.level[0] ^ 1);
+    std::vector<uint8_t> file = encode_extended_index(marked, sources);
+    ASSERT_TRUE(write_file(d.disk.file(extended_index_file), std::string(file.begin(), file.end())));
+    EXPECT_TRUE(same_index(held_index(d), marked));
+  }
+
+  // Through the engine: a levels file that changed makes the index stale.
+  loaded_disk d(american);
+  std::string levels = read_file(d.disk.file("WORDLVL.BIN"));
+  levels.back() = static_cast<char>(levels.back() ^ 1);
+  ASSERT_TRUE(write_file(d.disk.file("WORDLVL.BIN"), levels));
+  const extended_index stale = held_index(d);
+  std::remove(d.disk.file(extended_index_file).c_str());
+  EXPECT_TRUE(same_index(stale, held_index(d)));
+  EXPECT_FALSE(same_index(stale, decoded));  // the changed level shows
+  // And the suggestions of a request are those of the built index.
+  ASSERT_TRUE(write_file(d.disk.file(extended_index_file), flipped));
+  d.start(suggester::extended);
+  char word[] = "recieve";
+  list_node* list = spell_cmd(SPELL_SUGGEST_EXTENDED, word, word + 6, 5);
+  ASSERT_NE(list, nullptr);
+  EXPECT_STREQ(list->value, "receive");
+  free_list_texts(list);
+}
+
+}  // namespace
