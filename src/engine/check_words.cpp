@@ -2,9 +2,12 @@
 // document, looked up in one check pass and then in the exact-form table.
 #include "engine.h"
 
+#include "dictionary.h"
 #include "words.h"
 
+#include <array>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -25,7 +28,7 @@ int16_t spell_check_words(const char* const* words, const size_t* lengths, size_
   // The words the pass takes, set apart by blanks, which its scanner takes
   // back exactly as they are (letters and inner apostrophes only).
   std::vector<char> text;
-  std::vector<size_t> starts, asked;
+  std::vector<size_t> starts, asked, direct;
   size_t room = 1;
   for (size_t i = 0; i < count; ++i) room += lengths[i] + 1;
   text.reserve(room);
@@ -36,6 +39,10 @@ int16_t spell_check_words(const char* const* words, const size_t* lengths, size_
     accepted[i] = false;
     if (n < 2) {
       accepted[i] = true;
+    } else if (holds_high_byte(words[i], n) && dict_utf8_words && n <= static_cast<size_t>(max_word_len)) {
+      // The dictionaries spell in UTF-8: such a word is theirs to judge,
+      // looked up alone (the pass's scanner takes ASCII letters only).
+      direct.push_back(i);
     } else if (holds_high_byte(words[i], n)) {
       accepted[i] = !spell_exact_available() || spell_exact_accepts(words[i], n) ||
                     spell_personal_accepts(words[i], n);
@@ -48,7 +55,29 @@ int16_t spell_check_words(const char* const* words, const size_t* lengths, size_
       text.push_back(' ');
     }
   }
-  if (asked.empty()) return spell_ok;
+  int16_t direct_error = spell_ok;
+  if (!direct.empty()) {
+    std::vector<std::array<char, word_buf_size>> copies(direct.size());
+    std::vector<const char*> pointers(direct.size());
+    for (size_t j = 0; j < direct.size(); ++j) {
+      std::memcpy(copies[j].data(), words[direct[j]], lengths[direct[j]]);
+      copies[j][lengths[direct[j]]] = 0;
+      pointers[j] = copies[j].data();
+    }
+    std::unique_ptr<bool[]> found(new bool[direct.size()]());
+    spell_error = spell_ok;
+    check_single_words(fast_index, &main_index, "MAINDICT.HUF", huff_tree, user_dict, pointers.data(),
+                       direct.size(), found.get());
+    direct_error = spell_error;  // a file that would not open or a block that would not read
+    for (size_t j = 0; j < direct.size(); ++j) {
+      const size_t i = direct[j];
+      accepted[i] = found[j] || spell_exact_accepts(words[i], lengths[i]);
+    }
+  }
+  if (asked.empty()) {
+    spell_error = direct_error;
+    return direct_error;
+  }
   text.push_back(0);
   char* first = text.data();
   list_node* misses = check(first, first + text.size() - 2);
@@ -65,6 +94,7 @@ int16_t spell_check_words(const char* const* words, const size_t* lengths, size_
     const size_t i = asked[j];
     accepted[i] = !missed[j] || spell_exact_accepts(words[i], lengths[i]);
   }
-  spell_error = error;
-  return error;
+  const int16_t result = error != spell_ok ? error : direct_error;
+  spell_error = result;
+  return result;
 }

@@ -12,6 +12,7 @@ letter_index fast_index{};
 letter_index main_index{};
 tree_node* huff_tree = nullptr;
 tree_node* comm_missp = nullptr;
+bool dict_utf8_words = false;
 
 namespace {
 
@@ -50,6 +51,7 @@ list_node* spell_term() {
   release_extended_index();
   pool_release();
   huff_tree = nullptr;
+  dict_utf8_words = false;
   comm_missp = nullptr;
   engine_live = false;
   return nullptr;

@@ -477,7 +477,7 @@ candidate* gather_candidates(const letter_index& index, const char* data_name, c
 }
 
 int8_t score_candidate(const char* word, const candidate* c) {
-  if (word_cmp_nocase(c->word, word) == 0) return 5;
+  if (word_cmp_folded(c->word, word) == 0) return 5;
   char a[word_buf_size];
   word_skeleton(word, a);
   const char* b = c->skeleton;
@@ -565,7 +565,7 @@ list_node* make_suggestions(const letter_index& index, const char* data_name, co
     bool present = false;
     int16_t looked = 0;
     for (candidate* c = result; c != nullptr && !is_end_node(c) && looked < n; c = c->next, ++looked)
-      if (word_cmp_nocase(c->word, correction) == 0) present = true;
+      if (word_cmp_folded(c->word, correction) == 0) present = true;
     if (!present) {
       // Not scored: it goes in front of every scored result.
       char none[1] = {0};

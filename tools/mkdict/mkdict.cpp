@@ -41,6 +41,8 @@ const char usage_text[] =
     "  -p, --pieces N          multi-character Huffman leaves to choose (default 64)\n"
     "      --pieces-file FILE  take the multi-character leaves from FILE instead\n"
     "  -q, --quiet             print nothing but errors\n"
+    "      --utf8              words may hold the Latin letters of UTF-8 (a to z with\n"
+    "                          their accents, ß, æ, œ ...): another language's disk\n"
     "      --verify DIR        load DIR through the engine and check every word\n"
     "                          of the lists, and near misses of them\n"
     "      --dump DIR          list the main dictionary's words\n"
@@ -67,7 +69,7 @@ bool parse_number(const char* s, long low, long high, long& value) {
 }
 
 bool load_lists(const std::vector<std::string>& files, const char* which, std::vector<std::string>& words,
-                bool quiet) {
+                bool quiet, bool utf8) {
   std::vector<std::string> lines;
   for (const std::string& f : files) {
     std::string error;
@@ -77,7 +79,7 @@ bool load_lists(const std::vector<std::string>& files, const char* which, std::v
     }
   }
   word_counts c;
-  words = select_words(lines, c);
+  words = select_words(lines, c, utf8);
   if (!quiet)
     std::printf(
         "%s words: %u lines, %u kept; dropped %u (characters %u, leading apostrophe %u, length %u, "
@@ -121,7 +123,7 @@ int main(int argc, char** argv) {
   long fast_block_size = 0;
   long split = 50;
   long piece_count = default_pieces;
-  bool quiet = false, dump_fast = false;
+  bool quiet = false, dump_fast = false, utf8 = false;
 
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -139,6 +141,8 @@ int main(int argc, char** argv) {
       return 0;
     } else if (a == "-q" || a == "--quiet") {
       quiet = true;
+    } else if (a == "--utf8") {
+      utf8 = true;
     } else if (a == "-f" || a == "--fast") {
       if (!value(v)) return usage_error("option needs a value:", argv[i]);
       fast_files.push_back(v);
@@ -186,7 +190,8 @@ int main(int argc, char** argv) {
   if (main_files.empty()) return usage_error("no main word list given", nullptr);
 
   std::vector<std::string> fast, main;
-  if (!load_lists(fast_files, "fast", fast, quiet) || !load_lists(main_files, "main", main, quiet)) return 1;
+  if (!load_lists(fast_files, "fast", fast, quiet, utf8) || !load_lists(main_files, "main", main, quiet, utf8))
+    return 1;
 
   if (!verify_dir.empty()) return verify_dictionaries(verify_dir, fast, main, stdout);
 
