@@ -17,6 +17,9 @@ const char usage_text[] =
     "\n"
     "  --variant NAME      the English variant: american (the default), british,\n"
     "                      british-ize, canadian or australian\n"
+    "  --language NAME     the language: english (as --variant american), german\n"
+    "                      or french (or de_DE, de, fr_FR, fr, deutsch, francais);\n"
+    "                      default: ORTHOVA_VARIANT, else the locale (LANG)\n"
     "  --suggestions KIND  classic or extended suggestions (default: the setting\n"
     "                      ORTHOVA_SUGGESTIONS, else classic)\n"
     "  -h, --help          show this help\n"
@@ -48,7 +51,8 @@ const char help_tail[] =
     "                                       disk, B: the working directory)\n"
     "  ORTHOVA_START_DRIVE                  the drive current at start (A)\n"
     "  ORTHOVA_DISPLAY=mono                 a monochrome display\n"
-    "  ORTHOVA_VARIANT                      the English variant without --variant\n"
+    "  ORTHOVA_VARIANT                      the variant or language without\n"
+    "                                       --variant or --language\n"
     "\n"
     "Exit status:\n"
     "  0  done (every changed file written back, or kept as it was on request)\n"
@@ -104,6 +108,7 @@ parse_outcome parse_program_options(int argc, char** argv, program_options& opti
     } else if (a == "--version") {
       options.version = true;
     } else if (take_value(argc, argv, i, "--variant", options.variant, missing) ||
+               take_value(argc, argv, i, "--language", options.variant, missing) ||
                take_value(argc, argv, i, "--suggestions", options.suggestions, missing)) {
       if (missing) return usage_error(err, "option needs a value:", a);
     } else {

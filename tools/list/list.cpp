@@ -49,6 +49,9 @@ const char usage_text[] =
     "                      british-ize, canadian, australian (or en_US, en_GB,\n"
     "                      en_GB-ize, en_CA, en_AU; english and en are american);\n"
     "                      ORTHOVA_DRIVE_A, when set, is used whatever the variant\n"
+    "      --language NAME the same for a language: german, french (or de_DE, de,\n"
+    "                      deutsch, deutsch8, fr_FR, fr, francais); without either,\n"
+    "                      ORTHOVA_VARIANT, else the locale (LC_MESSAGES, LANG)\n"
     "  -p FILE             the personal dictionary for -a and -l: one word a line,\n"
     "                      read at the start, added words appended (default:\n"
     "                      USERDICT.TXT on the program disk, with PERSONAL.TXT\n"
@@ -287,11 +290,11 @@ int parse_command_line(int argc, char** argv, command_line& cl) {
       cl.version = true;
     } else if (a == "--version") {
       cl.program_version = true;
-    } else if (a == "--variant") {
+    } else if (a == "--variant" || a == "--language") {
       if (i + 1 >= argc) return usage_error("option needs a variant:", argv[i]);
       cl.variant = argv[++i], cl.variant_given = true;
-    } else if (a.rfind("--variant=", 0) == 0) {
-      cl.variant = a.substr(std::strlen("--variant=")), cl.variant_given = true;
+    } else if (a.rfind("--variant=", 0) == 0 || a.rfind("--language=", 0) == 0) {
+      cl.variant = a.substr(a.find('=') + 1), cl.variant_given = true;
     } else if (a == "-a" || a == "--pipe") {
       status = set_mode(list_mode::pipe, argv[i]);
     } else if (a == "-l" || a == "--list") {
