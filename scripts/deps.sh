@@ -1,7 +1,7 @@
 # Sourced by the other scripts: makes sure the Debian packages the build and
 # the tests need are installed. As root, installs what is missing; otherwise
 # names the missing packages and stops.
-orthova_packages="g++ cmake ninja-build make libncurses-dev libgtest-dev tmux scowl emacs-nox dpkg-dev lintian man-db groff-base"
+orthova_packages="g++ cmake ninja-build make libncurses-dev libgtest-dev tmux scowl wngerman wfrench wspanish witalian wportuguese wbrazilian wdutch wswedish hunspell-tools hunspell-es emacs-nox dpkg-dev lintian man-db groff-base"
 
 orthova_missing_packages() {
   local missing="" p

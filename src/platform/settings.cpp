@@ -88,6 +88,13 @@ const english_variant* find_english_variant(std::string_view name) {
       {"deutsch8", &other_languages[0]}, {"german8", &other_languages[0]}, {"ngerman", &other_languages[0]},
       {"fr", &other_languages[1]}, {"fr-FR", &other_languages[1]}, {"francais", &other_languages[1]},
       {"francais7", &other_languages[1]}, {"fran\xC3\xA7" "ais", &other_languages[1]},
+      {"es", &other_languages[2]}, {"es-ES", &other_languages[2]}, {"castellano", &other_languages[2]},
+      {"castellano8", &other_languages[2]}, {"espanol", &other_languages[2]}, {"espa\xC3\xB1ol", &other_languages[2]},
+      {"it", &other_languages[3]}, {"it-IT", &other_languages[3]}, {"italiano", &other_languages[3]},
+      {"pt", &other_languages[4]}, {"pt-PT", &other_languages[4]}, {"portugues", &other_languages[4]},
+      {"portugu\xC3\xAAs", &other_languages[4]}, {"pt-BR", &other_languages[5]}, {"brasileiro", &other_languages[5]},
+      {"nl", &other_languages[6]}, {"nl-NL", &other_languages[6]}, {"nederlands", &other_languages[6]},
+      {"sv", &other_languages[7]}, {"sv-SE", &other_languages[7]}, {"svenska", &other_languages[7]},
   };
   for (const auto& [other, variant] : other_names)
     if (name == other) return variant;

@@ -38,9 +38,15 @@ inline constexpr std::array<english_variant, 5> english_variants{{
 // The other languages, their disks compiled from Debian's word lists. Each is
 // chosen like a variant (--language, --variant, -d, ORTHOVA_VARIANT) and has
 // a disk, a per-user copy and a personal dictionary of its own.
-inline constexpr std::array<english_variant, 2> other_languages{{
+inline constexpr std::array<english_variant, 8> other_languages{{
     {"german", "de_DE"},  // the 1996 reform spelling
     {"french", "fr_FR"},
+    {"spanish", "es_ES"},
+    {"italian", "it_IT"},
+    {"portuguese", "pt_PT"},
+    {"brazilian", "pt_BR"},  // Brazilian Portuguese
+    {"dutch", "nl_NL"},
+    {"swedish", "sv_SE"},
 }};
 
 // The variant or language a name, locale name or other name editors send

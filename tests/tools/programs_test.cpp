@@ -144,7 +144,9 @@ TEST(variants, EachHasItsOwnUserCopyAndUserDictionary) {
 
 TEST(variants, UnknownNamesAreRefusedWithTheKnownOnes) {
   temp_dir home;
-  const std::string known = "(known: american, british, british-ize, canadian, australian, german, french)";
+  const std::string known =
+      "(known: american, british, british-ize, canadian, australian, german, french, spanish, italian, portuguese, "
+      "brazilian, dutch, swedish)";
   struct refusal {
     std::vector<std::string> args;
     std::vector<std::string> env;

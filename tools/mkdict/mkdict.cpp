@@ -45,6 +45,7 @@ const char usage_text[] =
     "                          their accents, ß, æ, œ ...): another language's disk\n"
     "      --verify DIR        load DIR through the engine and check every word\n"
     "                          of the lists, and near misses of them\n"
+    "      --every N           with --verify, check only every Nth word (a sample)\n"
     "      --dump DIR          list the main dictionary's words\n"
     "      --dump-fast DIR     list the fast dictionary's words\n"
     "  -h, --help              show this help\n"
@@ -123,6 +124,7 @@ int main(int argc, char** argv) {
   long fast_block_size = 0;
   long split = 50;
   long piece_count = default_pieces;
+  long every = 1;
   bool quiet = false, dump_fast = false, utf8 = false;
 
   for (int i = 1; i < argc; ++i) {
@@ -166,6 +168,9 @@ int main(int argc, char** argv) {
     } else if (a == "--pieces-file") {
       if (!value(v)) return usage_error("option needs a value:", argv[i]);
       pieces_file = v;
+    } else if (a == "--every") {
+      if (!value(v)) return usage_error("option needs a value:", argv[i]);
+      if (!parse_number(v, 1, 1000000, every)) return usage_error("--every must be a number from 1 up:", v);
     } else if (a == "--verify") {
       if (!value(v)) return usage_error("option needs a value:", argv[i]);
       verify_dir = v;
@@ -193,7 +198,7 @@ int main(int argc, char** argv) {
   if (!load_lists(fast_files, "fast", fast, quiet, utf8) || !load_lists(main_files, "main", main, quiet, utf8))
     return 1;
 
-  if (!verify_dir.empty()) return verify_dictionaries(verify_dir, fast, main, stdout);
+  if (!verify_dir.empty()) return verify_dictionaries(verify_dir, fast, main, stdout, 20, static_cast<uint32_t>(every));
 
   if (mkdir(output.c_str(), 0777) != 0 && errno != EEXIST) {
     std::fprintf(stderr, "orthova-mkdict: cannot create %s: %s\n", output.c_str(), std::strerror(errno));

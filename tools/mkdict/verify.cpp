@@ -203,7 +203,7 @@ int in_child(F session) {
 }
 
 // The near misses and wrong-case forms that no kept word accepts.
-std::vector<std::string> non_words(const std::vector<std::string>& words) {
+std::vector<std::string> non_words(const std::vector<std::string>& words, uint32_t every) {
   std::map<std::string, std::vector<std::string>> by_fold;
   for (const std::string& w : words) by_fold[folded(w)].push_back(w);
   auto accepted = [&](const std::string& t) {
@@ -213,7 +213,8 @@ std::vector<std::string> non_words(const std::vector<std::string>& words) {
   };
   std::vector<std::string> result;
   uint32_t seed = 1;
-  for (const std::string& w : words) {
+  for (size_t k = 0; k < words.size(); k += every) {
+    const std::string& w = words[k];
     // One letter changed, keeping its case.
     seed = seed * 1103515245 + 12345;
     size_t at = (seed >> 8) % w.size();
@@ -245,10 +246,10 @@ std::vector<std::string> non_words(const std::vector<std::string>& words) {
   return result;
 }
 
-std::vector<std::string> all_forms(const std::vector<std::string>& words) {
+std::vector<std::string> all_forms(const std::vector<std::string>& words, uint32_t every = 1) {
   std::vector<std::string> forms;
-  for (const std::string& w : words)
-    for (const std::string& f : accepted_forms(w)) forms.push_back(f);
+  for (size_t k = 0; k < words.size(); k += every)
+    for (const std::string& f : accepted_forms(words[k])) forms.push_back(f);
   return forms;
 }
 
@@ -273,7 +274,9 @@ struct temp_copy {
 }  // namespace
 
 std::vector<std::string> verify_forms(const std::vector<std::string>& words) { return all_forms(words); }
-std::vector<std::string> verify_non_words(const std::vector<std::string>& words) { return non_words(words); }
+std::vector<std::string> verify_non_words(const std::vector<std::string>& words, uint32_t every) {
+  return non_words(words, every);
+}
 bool verify_write_empty_fast(const std::string& dir, const std::string& end_code) {
   return write_empty_fast(dir, end_code);
 }
@@ -315,7 +318,7 @@ int verify_main_session(const std::string& dir, const std::vector<std::string>& 
 }
 
 int verify_dictionaries(const std::string& dir, const std::vector<std::string>& fast,
-                        const std::vector<std::string>& main, std::FILE* out, int max_report) {
+                        const std::vector<std::string>& main, std::FILE* out, int max_report, uint32_t every) {
   // The files as a reader independent of the engine sees them.
   dict_contents contents[2];
   const char* names[2] = {"FASTDICT", "MAINDICT"};
@@ -336,9 +339,10 @@ int verify_dictionaries(const std::string& dir, const std::vector<std::string>& 
   everything.insert(everything.end(), main.begin(), main.end());
   std::sort(everything.begin(), everything.end());
   everything.erase(std::unique(everything.begin(), everything.end()), everything.end());
-  const std::vector<std::string> fast_forms = all_forms(fast);
-  const std::vector<std::string> main_forms = all_forms(main);
-  const std::vector<std::string> wrong = non_words(everything);
+  if (every == 0) every = 1;
+  const std::vector<std::string> fast_forms = all_forms(fast, every);
+  const std::vector<std::string> main_forms = all_forms(main, every);
+  const std::vector<std::string> wrong = non_words(everything, every);
 
   int status = in_child([&] { return verify_fast_session(first.path, fast_forms, wrong, out, max_report); });
   status |= in_child([&] { return verify_main_session(second.path, main_forms, out, max_report); });

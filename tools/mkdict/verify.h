@@ -13,8 +13,11 @@
 // dictionary is made there, empty), each session in a child process.
 // Writes a summary and up to max_report failures of each kind to out.
 // Returns 0 when everything holds, 1 otherwise.
+// With every above 1, only every Nth word of each list and its near misses
+// are checked (near misses are still judged against all the words).
 int verify_dictionaries(const std::string& dir, const std::vector<std::string>& fast,
-                        const std::vector<std::string>& main, std::FILE* out, int max_report = 20);
+                        const std::vector<std::string>& main, std::FILE* out, int max_report = 20,
+                        uint32_t every = 1);
 
 // The pieces of a verify run, for callers that run the sessions in their
 // own process (the fuzz targets). Each session starts the headless machine
@@ -25,7 +28,7 @@ int verify_dictionaries(const std::string& dir, const std::vector<std::string>& 
 std::vector<std::string> verify_forms(const std::vector<std::string>& words);
 // Near misses and wrong-case forms of the words that no word of the list
 // accepts, sorted and unique.
-std::vector<std::string> verify_non_words(const std::vector<std::string>& words);
+std::vector<std::string> verify_non_words(const std::vector<std::string>& words, uint32_t every = 1);
 // Replaces dir's fast dictionary by an empty one coded with the given
 // end-of-word code ('0' and '1' characters); false when it cannot be written.
 bool verify_write_empty_fast(const std::string& dir, const std::string& end_code);
