@@ -18,13 +18,21 @@ bool holds_high_byte(const char* word, size_t length) {
   return false;
 }
 
+// A word in capitals holding SS, which may stand for ß.
+bool capitals_with_ss(const char* word, size_t length) {
+  bool ss = false;
+  for (size_t i = 0; i < length; ++i) {
+    if (word[i] >= 'a' && word[i] <= 'z') return false;
+    if (i + 1 < length && word[i] == 'S' && word[i + 1] == 'S') ss = true;
+  }
+  return ss;
+}
+
 list_node* engine_check(char* first, char* last) { return spell_cmd(SPELL_CHECK, first, last, 0); }
 
-}  // namespace
-
-int16_t spell_check_words(const char* const* words, const size_t* lengths, size_t count, bool* accepted,
-                          spell_range_check check) {
-  if (check == nullptr) check = engine_check;
+// The verdicts without elisions.
+int16_t judge_words(const char* const* words, const size_t* lengths, size_t count, bool* accepted,
+                    spell_range_check check) {
   // The words the pass takes, set apart by blanks, which its scanner takes
   // back exactly as they are (letters and inner apostrophes only).
   std::vector<char> text;
@@ -39,9 +47,11 @@ int16_t spell_check_words(const char* const* words, const size_t* lengths, size_
     accepted[i] = false;
     if (n < 2) {
       accepted[i] = true;
-    } else if (holds_high_byte(words[i], n) && dict_utf8_words && n <= static_cast<size_t>(max_word_len)) {
+    } else if (dict_utf8_words && n <= static_cast<size_t>(max_word_len) &&
+               (holds_high_byte(words[i], n) || capitals_with_ss(words[i], n))) {
       // The dictionaries spell in UTF-8: such a word is theirs to judge,
-      // looked up alone (the pass's scanner takes ASCII letters only).
+      // looked up alone (the pass's scanner takes ASCII letters only, and
+      // a program's own pass knows nothing of STRASSE for Straße).
       direct.push_back(i);
     } else if (holds_high_byte(words[i], n)) {
       accepted[i] = !spell_exact_available() || spell_exact_accepts(words[i], n) ||
@@ -97,4 +107,32 @@ int16_t spell_check_words(const char* const* words, const size_t* lengths, size_
   const int16_t result = error != spell_ok ? error : direct_error;
   spell_error = result;
   return result;
+}
+
+}  // namespace
+
+int16_t spell_check_words(const char* const* words, const size_t* lengths, size_t count, bool* accepted,
+                          spell_range_check check) {
+  if (check == nullptr) check = engine_check;
+  int16_t error = judge_words(words, lengths, count, accepted, check);
+  // A word the disk's language writes joined to an elided article (l'été,
+  // dell'anno) and the dictionaries do not hold whole is the article and
+  // the word after it.
+  std::vector<size_t> elided;
+  std::vector<const char*> rests;
+  std::vector<size_t> rest_lengths;
+  for (size_t i = 0; i < count; ++i) {
+    const size_t article = accepted[i] ? 0 : elided_article(words[i], lengths[i]);
+    if (article == 0) continue;
+    elided.push_back(i);
+    rests.push_back(words[i] + article);
+    rest_lengths.push_back(lengths[i] - article);
+  }
+  if (elided.empty()) return error;
+  std::unique_ptr<bool[]> rest_accepted(new bool[elided.size()]());
+  const int16_t rest_error = judge_words(rests.data(), rest_lengths.data(), elided.size(), rest_accepted.get(), check);
+  for (size_t j = 0; j < elided.size(); ++j) accepted[elided[j]] = rest_accepted[j];
+  if (error == spell_ok) error = rest_error;
+  spell_error = error;
+  return error;
 }

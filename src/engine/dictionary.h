@@ -277,6 +277,17 @@ void forget_personal_word(const std::string& word);
 // Whether the loaded personal list holds the text word (length bytes).
 bool personal_find(const char* word, size_t length);
 
+// ---- Elided articles (elisions.cpp) ----
+
+// One elided article a line (l', qu', dell'), on the disks of languages that
+// write them joined to the next word; a disk without the file has none.
+constexpr const char* elisions_name = "ELISIONS.TXT";
+void load_elisions();     // at SPELL_INIT; a missing or unreadable file gives none
+void release_elisions();  // at SPELL_TERM
+// The length of the elided article word (length bytes) begins with, ignoring
+// case, when more follows it; 0 when it begins with none.
+size_t elided_article(const char* word, size_t length);
+
 // ---- The check pass ----
 
 // SPELL_CHECK (main given) and SPELL_CHECK_FAST (main null): the positions of

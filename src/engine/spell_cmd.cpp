@@ -44,6 +44,7 @@ list_node* spell_term() {
   user_count = 0;
   forget_run_adds();
   release_personal_list();
+  release_elisions();
   free_letter_index(main_index);
   free_letter_index(fast_index);
   free_decode_table(huff_table);
@@ -76,6 +77,7 @@ list_node* spell_init() {
     failed = note_failure(item_main, failed);
   if (!load_user_dict("USERDICT.TXT")) failed = note_failure(item_user, failed);
   if (!load_personal_list()) failed = note_failure(item_personal, failed);
+  load_elisions();
   huff_tree = load_huff_tree("HUFFTREE.BIN");
   if (!huff_tree) failed = note_failure(item_tree, failed);
   // Only a speed-up: without it (no memory) the bit decoder serves.

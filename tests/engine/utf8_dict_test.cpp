@@ -83,6 +83,22 @@ TEST_F(Utf8Dict, EveryWordInEveryCaseFormItAllows) {
   }
 }
 
+TEST_F(Utf8Dict, ElidedArticlesFromTheDisksList) {
+  write_dicts({"the"}, language_words, 40);
+  const words text = {"l'\xC3\xA9t\xC3\xA9" "s", "QU'\xC3\x89T\xC3\x89", "Qu'\xC3\xA9t\xC3\xA9", "d'\xC3\xA9t\xC3\xA9",
+                      "l'\xC3\xA9te", "l'", "qu'ni\xC3\xB1o"};
+  // Without ELISIONS.TXT only what the dictionaries hold whole.
+  ASSERT_EQ(init(), words{});
+  EXPECT_EQ(rejected(text), text);
+  spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
+  // CR LF lines; a line without its apostrophe (d) and an empty one count
+  // for nothing.
+  put("ELISIONS.TXT", "l'\r\nqu'\nd\n\n");
+  ASSERT_EQ(init(), words{});
+  EXPECT_EQ(rejected(text), (words{"l'\xC3\xA9t\xC3\xA9" "s", "d'\xC3\xA9t\xC3\xA9", "l'\xC3\xA9te", "l'"}));
+  spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
+}
+
 void collect(void* context, const walk_word& w) { static_cast<words*>(context)->push_back(w.text); }
 
 TEST_F(Utf8Dict, TheWalkSeesTheFoldedOrderUnderFoldedInitials) {

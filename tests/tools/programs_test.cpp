@@ -220,6 +220,36 @@ TEST(languages, ChosenByNameEmacsNameOrLocaleEachWithItsOwnCopy) {
   EXPECT_TRUE(file_exists(share + "disk-french/MAINDICT.HUF"));
 }
 
+TEST(languages, TheWordRuleOfEachLanguage) {
+  temp_dir home;
+  struct rule {
+    const char* language;
+    std::string text;
+    std::string misses;
+  };
+  const std::vector<rule> cases = {
+      // Elided articles: the article and the word, each judged.
+      {"french", "l'\xC3\xA9t\xC3\xA9 L'\xC3\x89t\xC3\xA9 qu'il jusqu'\xC3\xA0 s'il l\xE2\x80\x99" "\xC3\xA9" "cole",
+       ""},
+      {"french", "l'\xC3\xA9te d'acord qu'ill aujourd'hui", "l'\xC3\xA9te\nd'acord\nqu'ill\n"},
+      {"italian", "dell'anno l'uomo un'amica nell'acqua quest'anno", ""},
+      {"italian", "dell'annno l'uomoo", "dell'annno\nl'uomoo\n"},
+      {"german", "l'\xC3\xA9t\xC3\xA9", "l'\xC3\xA9t\xC3\xA9\n"},  // no elisions in German
+      // ß, and SS for it in capitals only.
+      {"german", "Stra\xC3\x9F" "e STRASSE STRA\xC3\x9F" "E Masse MASSE Strasse", "Strasse\n"},
+      {"german", "f\xC3\xBCr F\xC3\x9CR fur \xC3\x84rger \xC3\x84RGER", "fur\n"},
+      // Ordinals are numbers, not words.
+      {"french", "1er 2e 3\xC2\xBA 4.", ""},
+      {"spanish", "2\xC2\xBA 1\xC2\xAA espa\xC3\xB1ol espanol", "espanol\n"},
+      {"swedish", "\xC3\xA5ka aka \xC3\x85KA", "aka\n"},
+  };
+  for (const rule& c : cases) {
+    tool_result r = list_as_user(home, {"--language", c.language}, c.text);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.misses) << c.language << ": " << c.text;
+  }
+}
+
 TEST(variants, DashDStillTakesADirectoryNamedLikeAVariant) {
   temp_dir home;
   temp_dir work;
