@@ -282,7 +282,7 @@ bool personal_find(const char* word, size_t length);
 // One elided article a line (l', qu', dell'), on the disks of languages that
 // write them joined to the next word; a disk without the file has none.
 constexpr const char* elisions_name = "ELISIONS.TXT";
-void load_elisions();     // at SPELL_INIT; a missing or unreadable file gives none
+void load_elisions();     // at SPELL_INIT, on a disk of UTF-8 words; a missing or unreadable file gives none
 void release_elisions();  // at SPELL_TERM
 // The length of the elided article word (length bytes) begins with, ignoring
 // case, when more follows it; 0 when it begins with none.

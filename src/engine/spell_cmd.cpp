@@ -77,9 +77,11 @@ list_node* spell_init() {
     failed = note_failure(item_main, failed);
   if (!load_user_dict("USERDICT.TXT")) failed = note_failure(item_user, failed);
   if (!load_personal_list()) failed = note_failure(item_personal, failed);
-  load_elisions();
   huff_tree = load_huff_tree("HUFFTREE.BIN");
   if (!huff_tree) failed = note_failure(item_tree, failed);
+  // Only another language's disk (words in UTF-8) may hold elisions: the
+  // English disks' start makes no file call for them.
+  if (dict_utf8_words) load_elisions();
   // Only a speed-up: without it (no memory) the bit decoder serves.
   huff_table = build_decode_table(huff_tree);
   comm_missp = build_comm_missp();

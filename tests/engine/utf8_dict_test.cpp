@@ -3,6 +3,7 @@
 // order and initials the walk sees; ß as SS in capitals; damaged files.
 #include "engine_fixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -97,6 +98,19 @@ TEST_F(Utf8Dict, ElidedArticlesFromTheDisksList) {
   ASSERT_EQ(init(), words{});
   EXPECT_EQ(rejected(text), (words{"l'\xC3\xA9t\xC3\xA9" "s", "d'\xC3\xA9t\xC3\xA9", "l'\xC3\xA9te", "l'"}));
   spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
+}
+
+TEST_F(Utf8Dict, ClassicSuggestionsTakeTheFoldedInitial) {
+  // école files under e before eleve: the scan of e's words goes past it.
+  write_dicts({"the"}, {"\xC3\xA9" "cole", "\xC3\xA9l\xC3\xA8ve", "elle", "eleven", "ever"}, 4096);
+  ASSERT_EQ(init(), words{});
+  char text[] = "elve";
+  words got;
+  list_node* list = spell_cmd(SPELL_SUGGEST, text, text + 3, 20);
+  for (list_node* n = list; n; n = n->link) got.push_back(n->value);
+  free_list_texts(list);
+  EXPECT_NE(std::find(got.begin(), got.end(), "elle"), got.end());
+  EXPECT_NE(std::find(got.begin(), got.end(), "\xC3\xA9l\xC3\xA8ve"), got.end());
 }
 
 void collect(void* context, const walk_word& w) { static_cast<words*>(context)->push_back(w.text); }
