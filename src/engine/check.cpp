@@ -24,7 +24,7 @@ bool user_accepts(const uint16_t* table, const char* word) {
 
 bool accepted(const char* word, const letter_index& fast, letter_index* main, int main_file,
               const tree_node* tree, const uint16_t* table) {
-  if (!is_letter(static_cast<uint8_t>(word[0])) || !is_regular_case(word))
+  if (latin_letter_at(word).length == 0 || !is_regular_case(word))
     return user_accepts(table, word);
   if (lookup_word(tree, slot_for(fast, word), word)) return true;
   if (user_accepts(table, word)) return true;
@@ -38,6 +38,22 @@ bool accepted(const char* word, const letter_index& fast, letter_index* main, in
 }  // namespace
 
 bool spell_user_accepts(const char* word) { return user_accepts(user_dict, word); }
+
+bool check_single_words(const letter_index& fast, letter_index* main, const char* main_name,
+                        const tree_node* tree, const uint16_t* table, const char* const* words,
+                        size_t count, bool* accepted_out) {
+  int main_file = -1;
+  if (main && count > 0) {
+    main_file = dos_open(main_name, dos_access_read);
+    if (main_file < 0) {
+      spell_error = spell_open_failed;
+      return false;
+    }
+  }
+  for (size_t i = 0; i < count; ++i) accepted_out[i] = accepted(words[i], fast, main, main_file, tree, table);
+  if (main_file >= 0) engine_close(main_file);
+  return true;
+}
 
 list_node* check_range(const letter_index& fast, letter_index* main, const char* main_name,
                        const tree_node* tree, const uint16_t* table, char* first, char* last) {

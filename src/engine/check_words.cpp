@@ -2,10 +2,13 @@
 // document, looked up in one check pass and then in the exact-form table.
 #include "engine.h"
 
+#include "dictionary.h"
 #include "text.h"
 #include "words.h"
 
+#include <array>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -32,17 +35,25 @@ bool holds_other_script(const char* word, size_t length) {
   return false;
 }
 
+// A word in capitals holding SS, which may stand for ß.
+bool capitals_with_ss(const char* word, size_t length) {
+  bool ss = false;
+  for (size_t i = 0; i < length; ++i) {
+    if (word[i] >= 'a' && word[i] <= 'z') return false;
+    if (i + 1 < length && word[i] == 'S' && word[i + 1] == 'S') ss = true;
+  }
+  return ss;
+}
+
 list_node* engine_check(char* first, char* last) { return spell_cmd(SPELL_CHECK, first, last, 0); }
 
-}  // namespace
-
-int16_t spell_check_words(const char* const* words, const size_t* lengths, size_t count, bool* accepted,
-                          spell_range_check check) {
-  if (check == nullptr) check = engine_check;
+// The verdicts without elisions.
+int16_t judge_words(const char* const* words, const size_t* lengths, size_t count, bool* accepted,
+                    spell_range_check check) {
   // The words the pass takes, set apart by blanks, which its scanner takes
   // back exactly as they are (letters and inner apostrophes only).
   std::vector<char> text;
-  std::vector<size_t> starts, asked;
+  std::vector<size_t> starts, asked, direct;
   size_t room = 1;
   for (size_t i = 0; i < count; ++i) room += lengths[i] + 1;
   text.reserve(room);
@@ -51,11 +62,17 @@ int16_t spell_check_words(const char* const* words, const size_t* lengths, size_
   for (size_t i = 0; i < count; ++i) {
     const size_t n = lengths[i];
     accepted[i] = false;
-    if (n < 2) {
+    if (n < 2 || (holds_high_byte(words[i], n) && holds_other_script(words[i], n))) {
       accepted[i] = true;
+    } else if (dict_utf8_words && n <= static_cast<size_t>(max_word_len) &&
+               (holds_high_byte(words[i], n) || capitals_with_ss(words[i], n))) {
+      // The dictionaries spell in UTF-8: such a word is theirs to judge,
+      // looked up alone (the pass's scanner takes ASCII letters only, and
+      // a program's own pass knows nothing of STRASSE for Straße).
+      direct.push_back(i);
     } else if (holds_high_byte(words[i], n)) {
-      accepted[i] = !spell_exact_available() || holds_other_script(words[i], n) ||
-                    spell_exact_accepts(words[i], n) || spell_personal_accepts(words[i], n);
+      accepted[i] = !spell_exact_available() || spell_exact_accepts(words[i], n) ||
+                    spell_personal_accepts(words[i], n);
     } else if (n > static_cast<size_t>(max_word_len)) {
       accepted[i] = spell_exact_accepts(words[i], n) || spell_personal_accepts(words[i], n);
     } else {
@@ -65,7 +82,30 @@ int16_t spell_check_words(const char* const* words, const size_t* lengths, size_
       text.push_back(' ');
     }
   }
-  if (asked.empty()) return spell_ok;
+  int16_t direct_error = spell_ok;
+  if (!direct.empty()) {
+    std::vector<std::array<char, word_buf_size>> copies(direct.size());
+    std::vector<const char*> pointers(direct.size());
+    for (size_t j = 0; j < direct.size(); ++j) {
+      std::memcpy(copies[j].data(), words[direct[j]], lengths[direct[j]]);
+      copies[j][lengths[direct[j]]] = 0;
+      pointers[j] = copies[j].data();
+    }
+    std::unique_ptr<bool[]> found(new bool[direct.size()]());
+    spell_error = spell_ok;
+    check_single_words(fast_index, &main_index, "MAINDICT.HUF", huff_tree, user_dict, pointers.data(),
+                       direct.size(), found.get());
+    direct_error = spell_error;  // a file that would not open or a block that would not read
+    for (size_t j = 0; j < direct.size(); ++j) {
+      const size_t i = direct[j];
+      accepted[i] = found[j] || spell_exact_accepts(words[i], lengths[i]) ||
+                    spell_personal_accepts(words[i], lengths[i]);
+    }
+  }
+  if (asked.empty()) {
+    spell_error = direct_error;
+    return direct_error;
+  }
   text.push_back(0);
   char* first = text.data();
   list_node* misses = check(first, first + text.size() - 2);
@@ -82,6 +122,35 @@ int16_t spell_check_words(const char* const* words, const size_t* lengths, size_
     const size_t i = asked[j];
     accepted[i] = !missed[j] || spell_exact_accepts(words[i], lengths[i]);
   }
+  const int16_t result = error != spell_ok ? error : direct_error;
+  spell_error = result;
+  return result;
+}
+
+}  // namespace
+
+int16_t spell_check_words(const char* const* words, const size_t* lengths, size_t count, bool* accepted,
+                          spell_range_check check) {
+  if (check == nullptr) check = engine_check;
+  int16_t error = judge_words(words, lengths, count, accepted, check);
+  // A word the disk's language writes joined to an elided article (l'été,
+  // dell'anno) and the dictionaries do not hold whole is the article and
+  // the word after it.
+  std::vector<size_t> elided;
+  std::vector<const char*> rests;
+  std::vector<size_t> rest_lengths;
+  for (size_t i = 0; i < count; ++i) {
+    const size_t article = accepted[i] ? 0 : elided_article(words[i], lengths[i]);
+    if (article == 0) continue;
+    elided.push_back(i);
+    rests.push_back(words[i] + article);
+    rest_lengths.push_back(lengths[i] - article);
+  }
+  if (elided.empty()) return error;
+  std::unique_ptr<bool[]> rest_accepted(new bool[elided.size()]());
+  const int16_t rest_error = judge_words(rests.data(), rest_lengths.data(), elided.size(), rest_accepted.get(), check);
+  for (size_t j = 0; j < elided.size(); ++j) accepted[elided[j]] = rest_accepted[j];
+  if (error == spell_ok) error = rest_error;
   spell_error = error;
   return error;
 }

@@ -145,7 +145,7 @@ bool load_image(int file, letter_index& index) {
 
 // One node (and its subtrees) of the tree file. Null on a short read or a
 // read error, a failed allocation, an empty leaf or nesting deeper than max_tree_depth.
-tree_node* read_tree(int file, int depth, bool* has_end) {
+tree_node* read_tree(int file, int depth, bool* has_end, bool* has_high) {
   if (depth > max_tree_depth) return nullptr;
   uint8_t mark;
   if (!read_exact(file, &mark, 1)) return nullptr;
@@ -153,15 +153,15 @@ tree_node* read_tree(int file, int depth, bool* has_end) {
   if (!node) return nullptr;
   if (mark == inner_mark) {
     node->text = empty_text;
-    node->zero = read_tree(file, depth + 1, has_end);
+    node->zero = read_tree(file, depth + 1, has_end, has_high);
     if (!node->zero) return nullptr;
-    node->one = read_tree(file, depth + 1, has_end);
+    node->one = read_tree(file, depth + 1, has_end, has_high);
     if (!node->one) return nullptr;
     return node;
   }
   char token[word_buf_size];
   bool read_failed = false;
-  read_token(file, token, &read_failed);  // a text that ends the file still counts
+  read_token(file, token, &read_failed, true);  // a text that ends the file still counts
   if (read_failed) {
     spell_error = spell_short_read;  // a failed read is no end of file
     return nullptr;
@@ -172,6 +172,8 @@ tree_node* read_tree(int file, int depth, bool* has_end) {
   if (!text) return nullptr;
   std::memcpy(text, token, len + 1);
   if (std::strcmp(text, "#") == 0) *has_end = true;
+  for (const char* t = text; *t; ++t)
+    if (static_cast<uint8_t>(*t) >= 0x80) *has_high = true;
   *node = tree_node{text, nullptr, nullptr};
   return node;
 }
@@ -210,15 +212,17 @@ bool load_dictionary(int16_t kind, letter_index& index, const char* data_name,
 }
 
 tree_node* load_huff_tree(const char* name) {
+  dict_utf8_words = false;
   int file = dos_open(name, dos_access_read);
   if (file < 0) {
     spell_error = spell_open_failed;
     return nullptr;
   }
-  bool has_end = false;
-  tree_node* root = read_tree(file, 0, &has_end);
+  bool has_end = false, has_high = false;
+  tree_node* root = read_tree(file, 0, &has_end, &has_high);
   engine_close(file);
   // A tree whose root is a leaf would decode without reading a bit.
   if (!root || !root->zero || !has_end) return nullptr;
+  dict_utf8_words = has_high;
   return root;
 }

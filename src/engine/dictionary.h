@@ -198,6 +198,9 @@ extern letter_index fast_index;
 extern letter_index main_index;
 extern tree_node* huff_tree;
 extern tree_node* comm_missp;
+// The dictionaries hold words in UTF-8 (a leaf of the tree holds a byte from
+// 0x80 up): the disk of a language other than English. Set by load_huff_tree.
+extern bool dict_utf8_words;
 
 // ---- The user dictionary ----
 
@@ -277,10 +280,28 @@ void forget_personal_word(const std::string& word);
 // Whether the loaded personal list holds the text word (length bytes).
 bool personal_find(const char* word, size_t length);
 
+// ---- Elided articles (elisions.cpp) ----
+
+// One elided article a line (l', qu', dell'), on the disks of languages that
+// write them joined to the next word; a disk without the file has none.
+constexpr const char* elisions_name = "ELISIONS.TXT";
+void load_elisions();     // at SPELL_INIT, on a disk of UTF-8 words; a missing or unreadable file gives none
+void release_elisions();  // at SPELL_TERM
+// The length of the elided article word (length bytes) begins with, ignoring
+// case, when more follows it; 0 when it begins with none.
+size_t elided_article(const char* word, size_t length);
+
 // ---- The check pass ----
 
 // SPELL_CHECK (main given) and SPELL_CHECK_FAST (main null): the positions of
 // the words of first..last that no dictionary accepts, in text order.
 list_node* check_range(const letter_index& fast, letter_index* main, const char* main_name,
                        const tree_node* tree, const uint16_t* table, char* first, char* last);
+// The check pass's verdict for each of words[0..count) (zero-terminated, at
+// most 29 bytes, letters of UTF-8 allowed), looked up one by one with the
+// main dictionary's file opened once. False, with spell_error 1 and no
+// verdict set, when that file cannot be opened.
+bool check_single_words(const letter_index& fast, letter_index* main, const char* main_name,
+                        const tree_node* tree, const uint16_t* table, const char* const* words,
+                        size_t count, bool* accepted);
 void show_percent(const char* first, const char* last, const char* word_start);

@@ -107,9 +107,9 @@ bool case_fits(const char* dict_word, const char* text_word) {
 
 const index_entry* find_block(const letter_slot* slot, const char* word) {
   const index_entry* table =
-      word_cmp_nocase(word, slot->first_key) > 0 ? slot->second_table : slot->first_table;
+      word_cmp_folded(word, slot->first_key) > 0 ? slot->second_table : slot->first_table;
   const index_entry* e = table + 1;
-  while (e->key != end_key && word_cmp_nocase(word, e->key) > 0) ++e;
+  while (e->key != end_key && word_cmp_folded(word, e->key) > 0) ++e;
   return e - 1;
 }
 
@@ -124,7 +124,7 @@ bool search_block(const tree_node* tree, letter_slot* slot, const index_entry* e
   for (;;) {
     int n = decode_word(tree, reader, d);
     if (n == len) {
-      c = word_cmp_nocase(word, d);
+      c = word_cmp_folded(word, d);
       if (c <= 0) break;
     }
     if (n == 0) break;
@@ -134,7 +134,36 @@ bool search_block(const tree_node* tree, letter_slot* slot, const index_entry* e
   return found;
 }
 
+namespace {
+
+// A word in capitals may write ß as SS (STRASSE for Straße, MASSE for both
+// Masse and Maße): each SS of it is tried as ß too, in every combination of
+// its first few. ß takes the two bytes of SS, so the word keeps its length.
+bool lookup_sharp_s(const tree_node* tree, letter_slot* slot, const char* word) {
+  constexpr int most = 4;
+  size_t at[most];
+  int count = 0;
+  const size_t len = std::strlen(word);
+  for (size_t i = 0; i + 1 < len && count < most; ++i)
+    if (word[i] == 'S' && word[i + 1] == 'S') at[count++] = i++;
+  for (unsigned mask = 1; mask < (1u << count); ++mask) {
+    char form[word_buf_size];
+    std::memcpy(form, word, len + 1);
+    for (int k = 0; k < count; ++k)
+      if (mask & (1u << k)) {
+        form[at[k]] = static_cast<char>(0xC3);
+        form[at[k] + 1] = static_cast<char>(0x9F);
+      }
+    if (search_block(tree, slot, find_block(slot, form), form)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool lookup_word(const tree_node* tree, letter_slot* slot, const char* word) {
   if (!tree || !slot) return false;
-  return search_block(tree, slot, find_block(slot, word), word);
+  if (search_block(tree, slot, find_block(slot, word), word)) return true;
+  return dict_utf8_words && std::strlen(word) <= static_cast<size_t>(max_word_len) && is_all_caps(word) &&
+         lookup_sharp_s(tree, slot, word);
 }

@@ -136,8 +136,9 @@ void free_pair_list(pair_record* list) {
 }
 
 letter_slot* slot_for(const letter_index& index, const char* word) {
-  if (!is_letter(static_cast<uint8_t>(word[0]))) return nullptr;
-  return index[(static_cast<uint8_t>(word[0]) | 0x20) - 'a'];
+  const latin_letter first = latin_letter_at(word);
+  if (first.length == 0) return nullptr;
+  return index[static_cast<size_t>(first.folded[0] - 'a')];
 }
 
 void free_letter_index(letter_index& index) {

@@ -13,6 +13,7 @@ letter_index fast_index{};
 letter_index main_index{};
 tree_node* huff_tree = nullptr;
 tree_node* comm_missp = nullptr;
+bool dict_utf8_words = false;
 
 namespace {
 
@@ -45,6 +46,7 @@ list_node* spell_term() {
   user_count = 0;
   forget_run_adds();
   release_personal_list();
+  release_elisions();
   free_letter_index(main_index);
   free_letter_index(fast_index);
   free_decode_table(huff_table);
@@ -53,6 +55,7 @@ list_node* spell_term() {
   release_exact_forms();
   pool_release();
   huff_tree = nullptr;
+  dict_utf8_words = false;
   comm_missp = nullptr;
   engine_live = false;
   return nullptr;
@@ -79,6 +82,9 @@ list_node* spell_init() {
   if (!load_personal_list()) failed = note_failure(item_personal, failed);
   huff_tree = load_huff_tree("HUFFTREE.BIN");
   if (!huff_tree) failed = note_failure(item_tree, failed);
+  // Only another language's disk (words in UTF-8) may hold elisions: the
+  // English disks' start makes no file call for them.
+  if (dict_utf8_words) load_elisions();
   // Only a speed-up: without it (no memory) the bit decoder serves.
   huff_table = build_decode_table(huff_tree);
   comm_missp = build_comm_missp();

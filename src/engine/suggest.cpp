@@ -137,19 +137,33 @@ size_t hint_index(const char* skeleton) {
   return (byte_at(skeleton, 1) & 31u) << 5 | (byte_at(skeleton, 2) & 31u);
 }
 
+// The initial a word is filed under: its first letter folded (é as e), or
+// its first byte with bit 0x20 set when that is no letter.
+uint8_t folded_initial(const char* word) {
+  const latin_letter l = latin_letter_at(word);
+  return l.length > 0 ? static_cast<uint8_t>(l.folded[0]) : static_cast<uint8_t>(byte_at(word, 0) | 0x20);
+}
+
+// The characters of a word of n bytes (UTF-8: its bytes that begin one).
+size_t characters(const char* word, size_t n) {
+  size_t count = 0;
+  for (size_t i = 0; i < n; ++i) count += (byte_at(word, i) & 0xC0) != 0x80;
+  return count;
+}
+
 // Scans one block: every word of the right initial and a length within one
 // of the word's is a candidate, handed to visit. Stops at the block's end or
 // at the first word of a later initial.
 template <class Visit>
 void scan_block(const tree_node* tree, bit_reader* reader, const char* word, Visit& visit) {
-  size_t len = std::strlen(word);
-  uint8_t initial = byte_at(word, 0) | 0x20;
+  size_t len = characters(word, std::strlen(word));
+  uint8_t initial = folded_initial(word);
   char d[word_buf_size];
   for (;;) {
     int n = decode_word(tree, reader, d);
     if (n <= 0) return;
-    size_t dlen = static_cast<size_t>(n);
-    uint8_t first = byte_at(d, 0) | 0x20;
+    size_t dlen = characters(d, static_cast<size_t>(n));
+    uint8_t first = folded_initial(d);
     if (dlen + 1 >= len && dlen <= len + 1 && first == initial) visit(d);
     if (first > initial) return;
   }
@@ -285,7 +299,7 @@ struct skeleton_stream {
   uint8_t next() {
     if (at == 0) {
       at = 1;
-      return word[0] == 0 ? 0 : static_cast<uint8_t>(byte_at(word, 0) | 0x20);
+      return word[0] == 0 ? 0 : folded_initial(word);
     }
     if (word[0] == 0) return 0;
     for (;;) {
@@ -396,7 +410,7 @@ void word_skeleton(const char* word, char* buffer) {
   const auto& classes = skeleton_classes;
   std::memset(buffer, 0, word_buf_size);
   if (word[0] == 0) return;
-  buffer[0] = static_cast<char>(byte_at(word, 0) | 0x20);
+  buffer[0] = static_cast<char>(folded_initial(word));
   // taken: the bytes in the skeleton from its second character on (the first
   // character takes no part in the duplicate test).
   uint64_t taken[4] = {};
@@ -477,7 +491,7 @@ candidate* gather_candidates(const letter_index& index, const char* data_name, c
 }
 
 int8_t score_candidate(const char* word, const candidate* c) {
-  if (word_cmp_nocase(c->word, word) == 0) return 5;
+  if (word_cmp_folded(c->word, word) == 0) return 5;
   char a[word_buf_size];
   word_skeleton(word, a);
   const char* b = c->skeleton;
@@ -565,7 +579,7 @@ list_node* make_suggestions(const letter_index& index, const char* data_name, co
     bool present = false;
     int16_t looked = 0;
     for (candidate* c = result; c != nullptr && !is_end_node(c) && looked < n; c = c->next, ++looked)
-      if (word_cmp_nocase(c->word, correction) == 0) present = true;
+      if (word_cmp_folded(c->word, correction) == 0) present = true;
     if (!present) {
       // Not scored: it goes in front of every scored result.
       char none[1] = {0};

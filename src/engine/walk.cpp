@@ -27,12 +27,12 @@ struct block_bounds {
 
 const char* greater_key(const char* a, const char* b) {
   if (!a) return b;
-  return word_cmp_nocase(b, a) > 0 ? b : a;
+  return word_cmp_folded(b, a) > 0 ? b : a;
 }
 
 const char* lesser_key(const char* a, const char* b) {
   if (!a) return b;
-  return word_cmp_nocase(b, a) < 0 ? b : a;
+  return word_cmp_folded(b, a) < 0 ? b : a;
 }
 
 // Walks one block; false when it could not be read. A lookup stops at the
@@ -52,10 +52,10 @@ bool walk_block(const letter_index& index, letter_slot* slot, const index_entry*
   char word[word_buf_size] = {};
   int n;
   while ((n = decode_word(huff_tree, reader, word)) > 0) {
-    bool above_all = !have_top || word_cmp_nocase(word, top) > 0;
-    bool after_earlier = above_all || !seen[n] || word_cmp_nocase(word, greatest[n]) > 0;
-    bool after_low = !bounds.low || (above_all && top_after_low) || word_cmp_nocase(word, bounds.low) > 0;
-    bool after_high = bounds.high && ((above_all && top_after_high) || word_cmp_nocase(word, bounds.high) > 0);
+    bool above_all = !have_top || word_cmp_folded(word, top) > 0;
+    bool after_earlier = above_all || !seen[n] || word_cmp_folded(word, greatest[n]) > 0;
+    bool after_low = !bounds.low || (above_all && top_after_low) || word_cmp_folded(word, bounds.low) > 0;
+    bool after_high = bounds.high && ((above_all && top_after_high) || word_cmp_folded(word, bounds.high) > 0);
     bool decides = after_earlier && after_low && !after_high && slot_for(index, word) == slot;
     if (after_earlier) {
       std::memcpy(greatest[n], word, static_cast<size_t>(n) + 1);

@@ -67,30 +67,71 @@ int drive_number(const char* text) {
 
 std::string known_variant_names() {
   std::string names;
-  for (const english_variant& v : english_variants) {
+  auto add = [&names](const english_variant& v) {
     if (!names.empty()) names += ", ";
     names += v.name;
-  }
+  };
+  for (const english_variant& v : english_variants) add(v);
+  for (const english_variant& v : other_languages) add(v);
   return names;
 }
 
 const english_variant* find_english_variant(std::string_view name) {
   for (const english_variant& v : english_variants)
     if (name == v.name || name == v.locale_name) return &v;
-  // Names editors send: ispell's for its default dictionary, and locale
-  // names written with a hyphen.
-  constexpr std::pair<std::string_view, size_t> other_names[] = {
-      {"english", 0}, {"en", 0}, {"default", 0}, {"en-US", 0}, {"en-GB", 1}, {"en-GB-ize", 2}, {"en-CA", 3}, {"en-AU", 4},
+  for (const english_variant& v : other_languages)
+    if (name == v.name || name == v.locale_name) return &v;
+  // Names editors send: ispell's for its default dictionary and Emacs's
+  // dictionary names, the languages' two-letter codes, and locale names
+  // written with a hyphen.
+  constexpr std::pair<std::string_view, const english_variant*> other_names[] = {
+      {"english", &english_variants[0]}, {"en", &english_variants[0]}, {"default", &english_variants[0]},
+      {"en-US", &english_variants[0]}, {"en-GB", &english_variants[1]}, {"en-GB-ize", &english_variants[2]},
+      {"en-CA", &english_variants[3]}, {"en-AU", &english_variants[4]},
+      {"de", &other_languages[0]}, {"de-DE", &other_languages[0]}, {"deutsch", &other_languages[0]},
+      {"deutsch8", &other_languages[0]}, {"german8", &other_languages[0]}, {"ngerman", &other_languages[0]},
+      {"fr", &other_languages[1]}, {"fr-FR", &other_languages[1]}, {"francais", &other_languages[1]},
+      {"francais7", &other_languages[1]}, {"fran\xC3\xA7" "ais", &other_languages[1]},
+      {"es", &other_languages[2]}, {"es-ES", &other_languages[2]}, {"castellano", &other_languages[2]},
+      {"castellano8", &other_languages[2]}, {"espanol", &other_languages[2]}, {"espa\xC3\xB1ol", &other_languages[2]},
+      {"it", &other_languages[3]}, {"it-IT", &other_languages[3]}, {"italiano", &other_languages[3]},
+      {"pt", &other_languages[4]}, {"pt-PT", &other_languages[4]}, {"portugues", &other_languages[4]},
+      {"portugu\xC3\xAAs", &other_languages[4]}, {"pt-BR", &other_languages[5]}, {"brasileiro", &other_languages[5]},
+      {"nl", &other_languages[6]}, {"nl-NL", &other_languages[6]}, {"nederlands", &other_languages[6]},
+      {"sv", &other_languages[7]}, {"sv-SE", &other_languages[7]}, {"svenska", &other_languages[7]},
   };
-  for (const auto& [other, index] : other_names)
-    if (name == other) return &english_variants[index];
+  for (const auto& [other, variant] : other_names)
+    if (name == other) return variant;
   return nullptr;
 }
+
+namespace {
+
+// The variant the locale names: the first of LC_ALL, LC_MESSAGES and LANG
+// that is set, without its encoding and modifier (de_DE.UTF-8@euro is
+// de_DE), then its language alone (de_AT is de). Null when it names none.
+const english_variant* locale_variant() {
+  const char* locale = nullptr;
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    locale = std::getenv(name);
+    if (locale != nullptr && locale[0] != '\0') break;
+  }
+  if (locale == nullptr || locale[0] == '\0') return nullptr;
+  std::string_view l(locale);
+  l = l.substr(0, l.find_first_of(".@"));
+  if (const english_variant* v = find_english_variant(l)) return v;
+  return find_english_variant(l.substr(0, l.find('_')));
+}
+
+}  // namespace
 
 const english_variant* choose_english_variant(const char* name, char* error, size_t error_size) {
   bool from_setting = name == nullptr || name[0] == '\0';
   if (from_setting) name = std::getenv("ORTHOVA_VARIANT");
-  if (name == nullptr || name[0] == '\0') return &english_variants[0];
+  if (name == nullptr || name[0] == '\0') {
+    const english_variant* from_locale = locale_variant();
+    return from_locale != nullptr ? from_locale : &english_variants[0];
+  }
   if (const english_variant* v = find_english_variant(name)) return v;
   std::string known = known_variant_names();
   if (from_setting)

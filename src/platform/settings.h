@@ -2,7 +2,7 @@
 //   ORTHOVA_DRIVE_A ... ORTHOVA_DRIVE_Z  a drive's host directory
 //   ORTHOVA_START_DRIVE                  the drive current at start (A when unset)
 //   ORTHOVA_DISPLAY=mono                 a monochrome machine
-//   ORTHOVA_VARIANT                      the English variant's program disk
+//   ORTHOVA_VARIANT                      the English variant's or language's program disk
 // Without a setting for it, drive A is the user's program disk, a per-user
 // copy of the variant's installed program disk, and drive B is the working
 // directory.
@@ -24,7 +24,7 @@
 #include <string>
 #include <string_view>
 
-// An English variant with a program disk of its own.
+// An English variant, or another language, with a program disk of its own.
 struct english_variant {
   const char* name;         // as --variant, -d and ORTHOVA_VARIANT take it
   const char* locale_name;  // the same variant as editors name it
@@ -39,16 +39,33 @@ inline constexpr std::array<english_variant, 5> english_variants{{
     {"australian", "en_AU"},
 }};
 
-// The variant a name, locale name or other name editors send (english, en,
-// en-GB ...) names; null when none does.
+// The other languages, their disks compiled from Debian's word lists. Each is
+// chosen like a variant (--language, --variant, -d, ORTHOVA_VARIANT) and has
+// a disk, a per-user copy and a personal dictionary of its own.
+inline constexpr std::array<english_variant, 8> other_languages{{
+    {"german", "de_DE"},  // the 1996 reform spelling
+    {"french", "fr_FR"},
+    {"spanish", "es_ES"},
+    {"italian", "it_IT"},
+    {"portuguese", "pt_PT"},
+    {"brazilian", "pt_BR"},  // Brazilian Portuguese
+    {"dutch", "nl_NL"},
+    {"swedish", "sv_SE"},
+}};
+
+// The variant or language a name, locale name or other name editors send
+// (english, en, en-GB, de, deutsch8, francais ...) names; null when none does.
 const english_variant* find_english_variant(std::string_view name);
 
-// The variants' names, comma-separated, for messages.
+// The variants' and languages' names, comma-separated, for messages.
 std::string known_variant_names();
 
 // Resolves a variant name from a command line into its program disk's
 // variant: the name when one is given (non-null and not empty), else the
-// setting ORTHOVA_VARIANT, else American English. An unknown name gives null
+// setting ORTHOVA_VARIANT, else the locale (LC_ALL, LC_MESSAGES, LANG: the
+// first that is set; de_DE.UTF-8 chooses German, en_GB British, and a
+// locale naming nothing known, C or POSIX, the default), else American
+// English. An unknown name gives null
 // and, in error, a one-line message that names it and lists the known ones
 // (callers treat it as a usage error, exit status 2).
 const english_variant* choose_english_variant(const char* name, char* error, size_t error_size);

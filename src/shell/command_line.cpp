@@ -19,6 +19,11 @@ const char usage_text[] =
     "\n"
     "  --variant NAME      the English variant: american (the default), british,\n"
     "                      british-ize, canadian or australian\n"
+    "  --language NAME     the language: english (as --variant american), german,\n"
+    "                      french, spanish, italian, portuguese, brazilian, dutch\n"
+    "                      or swedish (or a locale name: de_DE, de, pt_BR ..., or\n"
+    "                      Emacs's: deutsch, francais, castellano ...); default:\n"
+    "                      ORTHOVA_VARIANT, else the locale (LC_MESSAGES, LANG)\n"
     "  --suggestions KIND  classic or extended suggestions (default: the setting\n"
     "                      ORTHOVA_SUGGESTIONS, else extended with FILEs and\n"
     "                      classic without)\n"
@@ -72,7 +77,8 @@ const char help_tail[] =
     "                                       disk, B: the working directory)\n"
     "  ORTHOVA_START_DRIVE                  the drive current at start (A)\n"
     "  ORTHOVA_DISPLAY=mono                 a monochrome display\n"
-    "  ORTHOVA_VARIANT                      the English variant without --variant\n"
+    "  ORTHOVA_VARIANT                      the variant or language without\n"
+    "                                       --variant or --language\n"
     "\n"
     "Exit status:\n"
     "  0  done (every changed file written back, or kept as it was on request)\n"
@@ -132,6 +138,7 @@ parse_outcome parse_program_options(int argc, char** argv, program_options& opti
       // Mail programs and editors call their checker as CHECKER -x FILE
       // ("no backup file"; none is ever made here) or with -c.
     } else if (take_value(argc, argv, i, "--variant", options.variant, missing) ||
+               take_value(argc, argv, i, "--language", options.variant, missing) ||
                take_value(argc, argv, i, "--suggestions", options.suggestions, missing) ||
                take_value(argc, argv, i, "--mode", options.mode, missing)) {
       if (missing) return usage_error(err, "option needs a value:", a);

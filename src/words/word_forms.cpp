@@ -9,8 +9,6 @@ namespace {
 
 constexpr uint8_t apostrophe = 0x27;
 
-bool is_upper(uint8_t c) { return c >= 'A' && c <= 'Z'; }
-bool is_lower(uint8_t c) { return c >= 'a' && c <= 'z'; }
 uint8_t byte_at(const char* p) { return static_cast<uint8_t>(*p); }
 
 // One byte from the file, or false at its end or on a read error (which
@@ -39,24 +37,42 @@ bool char_in(uint8_t c, const char* s) {
   return false;
 }
 
-bool is_all_caps(const char* w) {
-  for (; *w; ++w)
-    if (is_lower(byte_at(w))) return false;
+namespace {
+
+// Each letter of w in turn (a byte that is no letter steps alone).
+template <typename Test>
+bool no_letter(const char* w, Test test) {
+  while (*w) {
+    const latin_letter l = latin_letter_at(w);
+    if (l.length > 0 && test(l)) return false;
+    w += l.length > 0 ? l.length : 1;
+  }
   return true;
 }
 
-bool is_all_lower(const char* w) {
-  for (; *w; ++w)
-    if (is_upper(byte_at(w))) return false;
-  return true;
+// Where w's second character begins.
+const char* after_first(const char* w) {
+  const latin_letter l = latin_letter_at(w);
+  return w + (l.length > 0 ? l.length : 1);
 }
 
-bool is_capitalised(const char* w) { return is_upper(byte_at(w)) && is_all_lower(w + 1); }
+}  // namespace
+
+bool is_all_caps(const char* w) { return no_letter(w, [](const latin_letter& l) { return l.lower; }); }
+
+bool is_all_lower(const char* w) { return no_letter(w, [](const latin_letter& l) { return l.upper; }); }
+
+bool is_capitalised(const char* w) {
+  const latin_letter first = latin_letter_at(w);
+  return first.length > 0 && first.upper && is_all_lower(after_first(w));
+}
 
 bool is_regular_case(const char* w) {
   if (*w == 0) return true;
-  if (is_upper(byte_at(w))) return is_all_lower(w + 1) || is_all_caps(w + 1);
-  return is_all_lower(w + 1);
+  const char* rest = after_first(w);
+  const latin_letter first = latin_letter_at(w);
+  if (first.length > 0 && first.upper) return is_all_lower(rest) || is_all_caps(rest);
+  return is_all_lower(rest);
 }
 
 bool is_word_char_at(const char* buffer_start, const char* p) {
@@ -106,24 +122,33 @@ void next_word(const char* buffer_start, const char* start, const char* end, cha
   }
 }
 
-bool read_token(int file, char* buffer, bool* read_failed) {
+bool read_token(int file, char* buffer, bool* read_failed, bool high_bytes) {
+  auto token_byte = [high_bytes](uint8_t c) { return is_letter(c) || is_token_joiner(c) || (high_bytes && c >= 0x80); };
   std::memset(buffer, 0, word_buf_size);
   if (read_failed) *read_failed = false;
   uint8_t c;
   if (!read_byte(file, &c, read_failed)) return false;
-  while (!is_letter(c) && !is_token_joiner(c))
+  while (!token_byte(c))
     if (!read_byte(file, &c, read_failed)) return false;
   int n = 0;
   do {
     buffer[n++] = static_cast<char>(c);
     if (!read_byte(file, &c, read_failed)) return false;
-  } while ((is_letter(c) || is_token_joiner(c)) && n < max_word_len);
+  } while (token_byte(c) && n < max_word_len);
   return true;
 }
 
 void upcase_word(char* w) {
-  for (; *w; ++w)
-    if (is_lower(byte_at(w))) *w = static_cast<char>(byte_at(w) & ~0x20);
+  while (*w) {
+    const latin_letter l = latin_letter_at(w);
+    if (l.length == 1 && l.lower) {
+      *w = static_cast<char>(byte_at(w) & ~0x20);
+    } else if (l.length == 2 && l.lower && l.partner >= 0x80 && l.partner < 0x800) {
+      w[0] = static_cast<char>(0xC0 | (l.partner >> 6));
+      w[1] = static_cast<char>(0x80 | (l.partner & 0x3F));
+    }
+    w += l.length > 0 ? l.length : 1;
+  }
 }
 
 int word_cmp_nocase(const char* a, const char* b) {

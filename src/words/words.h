@@ -1,7 +1,11 @@
 // Word forms: what counts as a word, the letter-case classes and comparisons
 // used everywhere, and the token reader of the Huffman tree file.
 //
-// Text is 8-bit bytes; only the 52 ASCII letters are letters. A word of
+// Text is 8-bit bytes; only the 52 ASCII letters are letters to the scanner
+// of document text. The case classes, upcase_word and word_cmp_folded also
+// know the Latin letters of UTF-8 from U+00C0 to U+017F (latin_letter_at),
+// so that the dictionaries of other languages keep the same rules; on ASCII
+// words they are exactly the classic operations. A word of
 // document text is a run of letters and apostrophes of 2 to 29 characters
 // that does not begin right after the formatting-code byte 0x12. Every buffer
 // that receives a word holds 30 bytes. Text ranges are inclusive: a pointer
@@ -55,12 +59,33 @@ void next_word(const char* buffer_start, const char* start, const char* end, cha
 // true when the token ended before the end of the file, false when the file
 // ended (or a read failed) first; the buffer then holds what was read. When
 // read_failed is given it is set to whether a read failed (rather than the
-// file ending).
-bool read_token(int file, char* buffer, bool* read_failed = nullptr);
+// file ending). With high_bytes, bytes from 0x80 up are token bytes too (the
+// leaves of a dictionary of UTF-8 words).
+bool read_token(int file, char* buffer, bool* read_failed = nullptr, bool high_bytes = false);
 
-// Makes every lower-case letter upper case in place.
+// A letter at p: an ASCII letter, or a two-byte UTF-8 Latin letter from
+// U+00C0 to U+017F. length is 0 when p holds none (and the rest is unset).
+// folded is the ASCII letters it files under in a dictionary (é under "e",
+// ß under "ss", œ under "oe"); partner is its other case when that is a
+// code of its own (ß, whose capital is SS, has none and is neither case).
+struct latin_letter {
+  int length;
+  bool upper;
+  bool lower;
+  const char* folded;
+  char32_t partner;
+};
+latin_letter latin_letter_at(const char* p);
+
+// Makes every lower-case letter upper case in place (ß stays: its capital
+// is two letters).
 void upcase_word(char* w);
 // Three-way comparison with letters folded to lower case (bit 0x20 set) and
 // other bytes by their code; a word that ends where the other goes on sorts
 // first. Only the sign is meaningful.
 int word_cmp_nocase(const char* a, const char* b);
+// The dictionaries' order: the words compared with their letters folded
+// (word_cmp_nocase with é as e, ß as ss), and words equal so compared by
+// their letters in lower case, accents kept (fur before für). Zero only for
+// words equal ignoring case; on ASCII words the same as word_cmp_nocase.
+int word_cmp_folded(const char* a, const char* b);

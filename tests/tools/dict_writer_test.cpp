@@ -237,7 +237,7 @@ TEST(DictWriter, RefusesWhatCannotBeStoredOrExceedsALimit) {
       {"30 letters", {}, {std::string(30, 'a')}, 2048, "1 to 29"},
       {"leading apostrophe", {"'tis"}, {}, 2048, "begin with a letter"},
       {"digit", {}, {"b4"}, 2048, "character other"},
-      {"non-ASCII", {}, {"caf\xc3\xa9"}, 2048, "character other"},
+      {"no Latin letter", {}, {"caf\xe2\x82\xac"}, 2048, "character other"},  // caf€: é would be taken
       {"table records", {}, many, 1, "records"},
       {"fast data", big_fast, {}, 2048, "FASTDICT.HUF"},
       {"engine pool", {}, spread, 1, "pool would need"},

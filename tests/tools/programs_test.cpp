@@ -52,7 +52,7 @@ TEST(programs, AnswerHelpAndVersionAndRefuseUnknownOptions) {
 tool_result list_as_user(const temp_dir& home, std::vector<std::string> args, const std::string& input,
                          const std::vector<std::string>& env = {}) {
   std::vector<std::string> all{"-u", "ORTHOVA_DRIVE_A", "-u", "ORTHOVA_VARIANT", "-u", "XDG_DATA_HOME",
-                               "HOME=" + home.path};
+                               "-u", "LC_ALL", "-u", "LC_MESSAGES", "-u", "LANG", "HOME=" + home.path};
   all.insert(all.end(), env.begin(), env.end());
   all.push_back(ORTHOVA_LIST);
   all.insert(all.end(), args.begin(), args.end());
@@ -210,7 +210,9 @@ TEST(variants, EachBuiltDiskHasTheManifestOfAllItsFiles) {
 
 TEST(variants, UnknownNamesAreRefusedWithTheKnownOnes) {
   temp_dir home;
-  const std::string known = "(known: american, british, british-ize, canadian, australian)";
+  const std::string known =
+      "(known: american, british, british-ize, canadian, australian, german, french, spanish, italian, portuguese, "
+      "brazilian, dutch, swedish)";
   struct refusal {
     std::vector<std::string> args;
     std::vector<std::string> env;
@@ -242,6 +244,78 @@ TEST(variants, UnknownNamesAreRefusedWithTheKnownOnes) {
   r = run_tool(ORTHOVA_PROGRAM, {}, "", {"HOME=" + home.path, "ORTHOVA_VARIANT=klingon"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "orthova: ORTHOVA_VARIANT=klingon names no known variant " + known + "\n");
+}
+
+TEST(languages, ChosenByNameEmacsNameOrLocaleEachWithItsOwnCopy) {
+  temp_dir home;
+  const std::string text = "Haus house Stra\xC3\x9F" "e \xC3\xA9l\xC3\xA8ve colour";
+  const std::string german = "house\n\xC3\xA9l\xC3\xA8ve\ncolour\n";
+  const std::string french = "Haus\nhouse\nStra\xC3\x9F" "e\ncolour\n";
+  // English checks accented words against its exact-form table, which holds
+  // neither.
+  const std::string american = "Haus\nStra\xC3\x9F" "e\n\xC3\xA9l\xC3\xA8ve\ncolour\n";
+  struct choice {
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    std::string out;
+  };
+  const std::vector<choice> cases = {
+      {{"--language", "german"}, {}, german},
+      {{"--language=de_DE"}, {}, german},
+      {{"--variant", "de"}, {}, german},
+      {{"-d", "deutsch8"}, {}, german},
+      {{"-d", "francais"}, {}, french},
+      {{"--language", "fr"}, {"LANG=de_DE.UTF-8"}, french},            // the option wins
+      {{}, {"ORTHOVA_VARIANT=french", "LANG=de_DE.UTF-8"}, french},    // so does the setting
+      {{}, {"LANG=de_DE.UTF-8"}, german},
+      {{}, {"LANG=fr_CA.UTF-8@euro"}, french},                        // the language alone
+      {{}, {"LC_MESSAGES=fr_FR.UTF-8", "LANG=de_DE.UTF-8"}, french},
+      {{}, {"LC_ALL=C", "LANG=de_DE.UTF-8"}, american},               // LC_ALL=C names nothing
+      {{}, {"LANG=en_GB.UTF-8"}, "Haus\nStra\xC3\x9F" "e\n\xC3\xA9l\xC3\xA8ve\n"},
+      {{}, {"LANG=ja_JP.UTF-8"}, american},
+  };
+  for (const choice& c : cases) {
+    tool_result r = list_as_user(home, c.args, text, c.env);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.out) << (c.args.empty() ? c.env.front() : c.args.front());
+  }
+  // A word added under German is German's only.
+  const std::string share = home.path + "/.local/share/orthova-user/";
+  ASSERT_EQ(list_as_user(home, {"-a", "--language", "german"}, "*Zorblax\n").status, 0);
+  EXPECT_NE(read_file(share + "disk-german/USERDICT.TXT").find("Zorblax"), std::string::npos);
+  EXPECT_EQ(list_as_user(home, {"--language", "german"}, "Zorblax").out, "");
+  EXPECT_EQ(list_as_user(home, {"--language", "french"}, "Zorblax").out, "Zorblax\n");
+  EXPECT_TRUE(file_exists(share + "disk-french/MAINDICT.HUF"));
+}
+
+TEST(languages, TheWordRuleOfEachLanguage) {
+  temp_dir home;
+  struct rule {
+    const char* language;
+    std::string text;
+    std::string misses;
+  };
+  const std::vector<rule> cases = {
+      // Elided articles: the article and the word, each judged.
+      {"french", "l'\xC3\xA9t\xC3\xA9 L'\xC3\x89t\xC3\xA9 qu'il jusqu'\xC3\xA0 s'il l\xE2\x80\x99" "\xC3\xA9" "cole",
+       ""},
+      {"french", "l'\xC3\xA9te d'acord qu'ill aujourd'hui", "l'\xC3\xA9te\nd'acord\nqu'ill\n"},
+      {"italian", "dell'anno l'uomo un'amica nell'acqua quest'anno", ""},
+      {"italian", "dell'annno l'uomoo", "dell'annno\nl'uomoo\n"},
+      {"german", "l'\xC3\xA9t\xC3\xA9", "l'\xC3\xA9t\xC3\xA9\n"},  // no elisions in German
+      // ß, and SS for it in capitals only.
+      {"german", "Stra\xC3\x9F" "e STRASSE STRA\xC3\x9F" "E Masse MASSE Strasse", "Strasse\n"},
+      {"german", "f\xC3\xBCr F\xC3\x9CR fur \xC3\x84rger \xC3\x84RGER", "fur\n"},
+      // Ordinals are numbers, not words.
+      {"french", "1er 2e 3\xC2\xBA 4.", ""},
+      {"spanish", "2\xC2\xBA 1\xC2\xAA espa\xC3\xB1ol espanol", "espanol\n"},
+      {"swedish", "\xC3\xA5ka aka \xC3\x85KA", "aka\n"},
+  };
+  for (const rule& c : cases) {
+    tool_result r = list_as_user(home, {"--language", c.language}, c.text);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.misses) << c.language << ": " << c.text;
+  }
 }
 
 TEST(variants, DashDStillTakesADirectoryNamedLikeAVariant) {

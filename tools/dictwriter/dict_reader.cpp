@@ -3,6 +3,7 @@
 #include "dict_reader.h"
 
 #include "dict_writer.h"
+#include "words.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -29,8 +30,8 @@ bool read_whole(const std::string& path, std::vector<uint8_t>& bytes, std::strin
   return ok;
 }
 
-bool is_letter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool is_token_char(uint8_t c) { return is_letter(c) || c == '\'' || c == '-' || c == '#'; }
+// Bytes from 0x80 up are the UTF-8 letters of another language's disk.
+bool is_token_char(uint8_t c) { return is_letter(c) || c == '\'' || c == '-' || c == '#' || c >= 0x80; }
 
 struct node {
   int zero = -1, one = -1;
@@ -301,7 +302,8 @@ bool check_dictionary(const dict_contents& d, bool fast, std::string& error) {
             }
         }
         for (const std::string& w : b.words) {
-          if (((static_cast<unsigned char>(w[0]) | 0x20) - 'a') != letter) {
+          const latin_letter initial = latin_letter_at(w.c_str());
+          if (initial.length == 0 || initial.folded[0] - 'a' != letter) {
             error = where + "word \"" + w + "\" has another initial";
             return false;
           }

@@ -22,9 +22,18 @@ constexpr int key_field = 30;
 constexpr int max_prefix = 15;
 const char end_key[] = "}}}}}}}}";
 
-bool is_ascii_letter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool is_word_byte(unsigned char c) { return is_ascii_letter(c) || c == '\'' || c == '-'; }
-unsigned char fold(unsigned char c) { return is_ascii_letter(c) ? (c | 0x20) : c; }
+bool is_word_byte(unsigned char c) { return is_letter(c) || c == '\'' || c == '-'; }
+
+// Every character of w is an ASCII letter, an apostrophe or a hyphen, or a
+// Latin letter of UTF-8 (latin_letter_at).
+bool word_characters(const std::string& w) {
+  for (size_t i = 0; i < w.size();) {
+    const latin_letter l = latin_letter_at(w.c_str() + i);
+    if (l.length == 0 && !is_word_byte(static_cast<unsigned char>(w[i]))) return false;
+    i += l.length > 0 ? static_cast<size_t>(l.length) : 1;
+  }
+  return true;
+}
 
 // ---- Huffman tree ----
 
@@ -42,7 +51,7 @@ struct huffman {
   int end_leaf = -1;
   // Trie over the leaf texts (except "#") for parsing a suffix into leaves.
   struct trie_node {
-    std::array<int32_t, 128> next;
+    std::array<int32_t, 256> next;
     int leaf = -1;
     trie_node() { next.fill(-1); }
   };
@@ -184,9 +193,38 @@ struct bit_output {
 
 // ---- words ----
 
+// w with its letters folded (é as e, ß as ss; ASCII letters in lower case):
+// the text the index keys are made of.
 std::string folded(const std::string& w) {
-  std::string f = w;
-  for (char& c : f) c = static_cast<char>(fold(static_cast<unsigned char>(c)));
+  std::string f;
+  for (size_t i = 0; i < w.size();) {
+    const latin_letter l = latin_letter_at(w.c_str() + i);
+    if (l.length == 0) {
+      f.push_back(w[i++]);
+      continue;
+    }
+    f += l.folded;
+    i += static_cast<size_t>(l.length);
+  }
+  return f;
+}
+
+// w with each letter in lower case (accents kept): equal to w in the
+// dictionaries' order.
+std::string lowered(const std::string& w) {
+  std::string f;
+  for (size_t i = 0; i < w.size();) {
+    const latin_letter l = latin_letter_at(w.c_str() + i);
+    if (l.length == 1) {
+      f.push_back(static_cast<char>(w[i] | 0x20));
+    } else if (l.length == 2 && l.upper && l.partner >= 0x80 && l.partner < 0x800) {
+      f.push_back(static_cast<char>(0xC0 | (l.partner >> 6)));
+      f.push_back(static_cast<char>(0x80 | (l.partner & 0x3F)));
+    } else {
+      f.append(w, i, l.length > 0 ? static_cast<size_t>(l.length) : 1);
+    }
+    i += l.length > 0 ? static_cast<size_t>(l.length) : 1;
+  }
   return f;
 }
 
@@ -195,9 +233,9 @@ bool check_words(const char* which, const std::vector<std::string>& words, std::
     const char* problem = nullptr;
     if (w.empty() || w.size() > static_cast<size_t>(dict_max_word_len))
       problem = "has not 1 to 29 characters";
-    else if (!is_ascii_letter(static_cast<unsigned char>(w[0])))
+    else if (latin_letter_at(w.c_str()).length == 0)
       problem = "does not begin with a letter";
-    else if (!std::all_of(w.begin(), w.end(), [](char c) { return is_word_byte(static_cast<unsigned char>(c)); }))
+    else if (!word_characters(w))
       problem = "holds a character other than a letter, an apostrophe or a hyphen";
     if (problem) {
       error = std::string(which) + " word \"" + w + "\" " + problem;
@@ -214,7 +252,7 @@ std::vector<std::string> sorted_words(const std::vector<std::string>& words) {
   return s;
 }
 
-int letter_of(const std::string& w) { return fold(static_cast<unsigned char>(w[0])) - 'a'; }
+int letter_of(const std::string& w) { return latin_letter_at(w.c_str()).folded[0] - 'a'; }
 
 // ---- keys ----
 
@@ -240,7 +278,7 @@ std::string shortest_at_least(const std::string& a, size_t from) {
 
 // The shortest key k with last <= k < first (compared ignoring case), where
 // last sorts strictly before first ignoring case.
-std::string separator(const std::string& last, const std::string& first) {
+std::string folded_separator(const std::string& last, const std::string& first) {
   const std::string a = folded(last), b = folded(first);
   size_t p = common_prefix(a, b);
   if (p == a.size()) return a;                          // a is a prefix of b
@@ -249,6 +287,23 @@ std::string separator(const std::string& last, const std::string& first) {
   char s = key_successor(a[p]);
   if (s && static_cast<unsigned char>(s) < static_cast<unsigned char>(b[p])) return a.substr(0, p) + s;
   return shortest_at_least(a, p + 1);
+}
+
+// The separator of last and first as the engine compares: made from the
+// folded words, or, when their accents decide (fur, für), the last word
+// itself in lower case. On words of ASCII letters the folded one always
+// holds.
+std::string separator(const std::string& last, const std::string& first) {
+  const std::string k = folded_separator(last, first);
+  if (word_cmp_folded(last.c_str(), k.c_str()) <= 0 && word_cmp_folded(k.c_str(), first.c_str()) < 0) return k;
+  return lowered(last);
+}
+
+// The shortest key not before last, as the engine compares.
+std::string key_at_least(const std::string& last) {
+  const std::string k = shortest_at_least(folded(last), 0);
+  if (word_cmp_folded(last.c_str(), k.c_str()) <= 0) return k;
+  return lowered(last);
 }
 
 // ---- one dictionary ----
@@ -337,7 +392,7 @@ letter_tables lay_out_letter(const huffman& h, const std::vector<std::string>& w
   if (last1.last.empty())
     t.first_key = "";
   else if (first2.first.empty())
-    t.first_key = shortest_at_least(folded(last1.last), 0);
+    t.first_key = key_at_least(last1.last);
   else
     t.first_key = separator(last1.last, first2.first);
   return t;
@@ -519,19 +574,22 @@ std::vector<uint64_t> leaf_counts(const huffman& h, const std::vector<std::strin
 // the last round's code lengths let the pieces settle.
 bool build_huffman(huffman& h, const std::vector<std::string>& fast, const std::vector<std::string>& main,
                    const dict_options& options, std::string& error) {
-  std::vector<bool> seen(128, false);
+  std::vector<bool> seen(256, false);
   for (const auto* list : {&fast, &main})
     for (const std::string& w : *list)
       for (unsigned char c : w) seen[c] = true;
   std::vector<std::string> singles;
-  for (int c = 0; c < 128; ++c)
+  for (int c = 0; c < 256; ++c)
     if (seen[c]) singles.push_back(std::string(1, static_cast<char>(c)));
   if (singles.empty()) singles.push_back("a");  // a tree needs two leaves
   singles.push_back("#");
   std::vector<std::string> pieces;
   for (const std::string& p : options.pieces) {
     if (p.empty() || p.size() > static_cast<size_t>(dict_max_word_len) ||
-        !std::all_of(p.begin(), p.end(), [](char c) { return is_word_byte(static_cast<unsigned char>(c)); })) {
+        !std::all_of(p.begin(), p.end(), [](char c) {
+          // Bytes from 0x80 up: a piece of the UTF-8 letters of another language.
+          return is_word_byte(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0x80;
+        })) {
       error = "piece \"" + p + "\" is not 1 to 29 letters, apostrophes or hyphens";
       return false;
     }
@@ -575,15 +633,7 @@ bool build_huffman(huffman& h, const std::vector<std::string>& fast, const std::
 
 }  // namespace
 
-int dict_word_cmp(const std::string& a, const std::string& b) {
-  size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char x = fold(static_cast<unsigned char>(a[i])), y = fold(static_cast<unsigned char>(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
-}
+int dict_word_cmp(const std::string& a, const std::string& b) { return word_cmp_folded(a.c_str(), b.c_str()); }
 
 bool dict_word_less(const std::string& a, const std::string& b) {
   int c = dict_word_cmp(a, b);

@@ -62,6 +62,12 @@ const char usage_text[] =
     "                      reported, 0 when none, 2 on any error\n"
     "      --format FMT    with --check: text (the default) or json (an object a\n"
     "                      line: file, line, column, word, suggestions)\n"
+    "      --language NAME the same for a language: german, french, spanish,\n"
+    "                      italian, portuguese, brazilian, dutch, swedish (or a\n"
+    "                      locale name: de_DE, de, pt_BR ..., or Emacs's: deutsch8,\n"
+    "                      francais, castellano, italiano, portugues, brasileiro,\n"
+    "                      nederlands, svenska); without either, ORTHOVA_VARIANT,\n"
+    "                      else the locale (LC_MESSAGES, LANG)\n"
     "  -p FILE             the personal dictionary for -a and -l: one word a line,\n"
     "                      read at the start, added words appended (default:\n"
     "                      USERDICT.TXT on the program disk, with PERSONAL.TXT\n"
@@ -239,11 +245,11 @@ int parse_command_line(int argc, char** argv, command_line& cl) {
       cl.version = true;
     } else if (a == "--version") {
       cl.program_version = true;
-    } else if (a == "--variant") {
+    } else if (a == "--variant" || a == "--language") {
       if (i + 1 >= argc) return usage_error("option needs a variant:", argv[i]);
       cl.variant = argv[++i], cl.variant_given = true;
-    } else if (a.rfind("--variant=", 0) == 0) {
-      cl.variant = a.substr(std::strlen("--variant=")), cl.variant_given = true;
+    } else if (a.rfind("--variant=", 0) == 0 || a.rfind("--language=", 0) == 0) {
+      cl.variant = a.substr(a.find('=') + 1), cl.variant_given = true;
     } else if (a == "-a" || a == "--pipe") {
       status = set_mode(list_mode::pipe, argv[i]);
     } else if (a == "-l" || a == "--list") {

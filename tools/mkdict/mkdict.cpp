@@ -49,6 +49,8 @@ const char usage_text[] =
     "      --accent-free       add the accent-free spelling of each word with\n"
     "                          Latin-1's accented letters (café: cafe)\n"
     "  -q, --quiet             print nothing but errors\n"
+    "      --utf8              words may hold the Latin letters of UTF-8 (a to z with\n"
+    "                          their accents, ß, æ, œ ...): another language's disk\n"
     "      --verify DIR        load DIR through the engine and check every word\n"
     "                          of the lists, and near misses of them\n"
     "      --sample N          with --verify, check every Nth of them only\n"
@@ -79,7 +81,7 @@ bool parse_number(const char* s, long low, long high, long& value) {
 // Reads the lists into the kept words and the exact-form words (appended to
 // exact, which may hold another call's).
 bool load_lists(const std::vector<std::string>& files, const char* which, bool accent_free,
-                std::vector<std::string>& words, std::vector<std::string>& exact, bool quiet) {
+                std::vector<std::string>& words, std::vector<std::string>& exact, bool quiet, bool utf8) {
   std::vector<std::string> lines;
   for (const std::string& f : files) {
     std::string error;
@@ -90,8 +92,8 @@ bool load_lists(const std::vector<std::string>& files, const char* which, bool a
   }
   if (accent_free) add_accent_free_spellings(lines);
   word_counts c;
-  words = select_words(lines, c);
-  std::vector<std::string> more = select_exact_words(lines);
+  words = select_words(lines, c, utf8);
+  std::vector<std::string> more = select_exact_words(lines, utf8);
   exact.insert(exact.end(), more.begin(), more.end());
   std::sort(exact.begin(), exact.end());
   exact.erase(std::unique(exact.begin(), exact.end()), exact.end());
@@ -198,7 +200,7 @@ int main(int argc, char** argv) {
   long split = 50;
   long piece_count = default_pieces;
   long sample = 1;
-  bool quiet = false, dump_fast = false, dump_exact_table = false, accent_free = false;
+  bool quiet = false, dump_fast = false, dump_exact_table = false, accent_free = false, utf8 = false;
 
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -218,6 +220,8 @@ int main(int argc, char** argv) {
       quiet = true;
     } else if (a == "--accent-free") {
       accent_free = true;
+    } else if (a == "--utf8") {
+      utf8 = true;
     } else if (a == "-f" || a == "--fast") {
       if (!value(v)) return usage_error("option needs a value:", argv[i]);
       fast_files.push_back(v);
@@ -269,8 +273,8 @@ int main(int argc, char** argv) {
   if (main_files.empty()) return usage_error("no main word list given", nullptr);
 
   std::vector<std::string> fast, main, exact;
-  if (!load_lists(fast_files, "fast", accent_free, fast, exact, quiet) ||
-      !load_lists(main_files, "main", accent_free, main, exact, quiet))
+  if (!load_lists(fast_files, "fast", accent_free, fast, exact, quiet, utf8) ||
+      !load_lists(main_files, "main", accent_free, main, exact, quiet, utf8))
     return 1;
 
   if (!verify_dir.empty())

@@ -15,6 +15,7 @@
 #include "headless.h"
 #include "platform.h"
 #include "word_lists.h"
+#include "words.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 
 namespace {
@@ -87,26 +89,29 @@ bool write_empty_fast(const std::string& dir, const std::string& end_code) {
   return write_bytes(dir + "/FASTDICT.HUF", data) && write_bytes(dir + "/FASTDICT.IDX", index);
 }
 
-bool all_caps(const std::string& w) { return std::none_of(w.begin(), w.end(), [](char c) { return c >= 'a' && c <= 'z'; }); }
-bool all_lower(const std::string& w) { return std::none_of(w.begin(), w.end(), [](char c) { return c >= 'A' && c <= 'Z'; }); }
-bool capitalised(const std::string& w) {
-  return !w.empty() && w[0] >= 'A' && w[0] <= 'Z' && all_lower(w.substr(1));
-}
-
 // What the lookup applies after a match ignoring case.
 bool fits(const std::string& dict_word, const std::string& text_word) {
-  if (all_caps(dict_word) && !all_caps(text_word)) return false;
-  if (capitalised(dict_word) && all_lower(text_word)) return false;
+  if (is_all_caps(dict_word.c_str()) && !is_all_caps(text_word.c_str())) return false;
+  if (is_capitalised(dict_word.c_str()) && is_all_lower(text_word.c_str())) return false;
   return true;
 }
 
+// w with every letter in lower case (accents kept).
 std::string folded(std::string w) {
-  for (char& c : w)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c | 0x20);
+  for (size_t i = 0; i < w.size();) {
+    const latin_letter l = latin_letter_at(w.c_str() + i);
+    if (l.length == 1 && l.upper) w[i] = static_cast<char>(w[i] | 0x20);
+    if (l.length == 2 && l.upper && l.partner >= 0x80 && l.partner < 0x800) {
+      w[i] = static_cast<char>(0xC0 | (l.partner >> 6));
+      w[i + 1] = static_cast<char>(0x80 | (l.partner & 0x3F));
+    }
+    i += l.length > 0 ? static_cast<size_t>(l.length) : 1;
+  }
   return w;
 }
 
 bool ascii(const std::string& w) { return std::none_of(w.begin(), w.end(), [](char c) { return c & 0x80; }); }
+bool holds_high_byte(const std::string& w) { return !ascii(w); }
 std::string upcase_ascii(std::string w) {
   for (char& c : w)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c & ~0x20);
@@ -138,13 +143,29 @@ std::vector<std::string> listed(int16_t code, const std::vector<std::string>& wo
     text.clear();
     starts.clear();
   };
+  // Words of UTF-8 letters, which the pass's scanner would cut, are asked
+  // the way every program but the data-disk document asks them.
+  std::vector<const char*> high;
+  std::vector<size_t> high_lengths;
   for (const std::string& w : words) {
+    if (holds_high_byte(w)) {
+      high.push_back(w.c_str());
+      high_lengths.push_back(w.size());
+      continue;
+    }
     starts.push_back(text.size());
     text += w;
     text += ' ';
     if (text.size() > 60000) run();
   }
   run();
+  if (!high.empty()) {
+    std::unique_ptr<bool[]> accepted(new bool[high.size()]());
+    if (spell_check_words(high.data(), high_lengths.data(), high.size(), accepted.get()) != spell_ok)
+      check_failure = spell_error;
+    for (size_t i = 0; i < high.size(); ++i)
+      if (!accepted[i]) missed.push_back(high[i]);
+  }
   return missed;
 }
 
@@ -187,7 +208,7 @@ int in_child(F session) {
 }
 
 // The near misses and wrong-case forms that no kept word accepts.
-std::vector<std::string> non_words(const std::vector<std::string>& words) {
+std::vector<std::string> non_words(const std::vector<std::string>& words, uint32_t every) {
   std::map<std::string, std::vector<std::string>> by_fold;
   for (const std::string& w : words) by_fold[folded(w)].push_back(w);
   auto accepted = [&](const std::string& t) {
@@ -197,12 +218,14 @@ std::vector<std::string> non_words(const std::vector<std::string>& words) {
   };
   std::vector<std::string> result;
   uint32_t seed = 1;
-  for (const std::string& w : words) {
+  for (size_t k = 0; k < words.size(); k += every) {
+    const std::string& w = words[k];
     // One letter changed, keeping its case.
     seed = seed * 1103515245 + 12345;
     size_t at = (seed >> 8) % w.size();
-    while (w[at] == '\'') at = (at + 1) % w.size();
-    for (int step = 1; step < 26; ++step) {
+    size_t tries = 0;
+    while (!is_letter(static_cast<uint8_t>(w[at])) && tries++ < w.size()) at = (at + 1) % w.size();
+    for (int step = 1; step < 26 && is_letter(static_cast<uint8_t>(w[at])); ++step) {
       std::string v = w;
       char base = (w[at] >= 'a') ? 'a' : 'A';
       v[at] = static_cast<char>(base + (w[at] - base + step) % 26);
@@ -213,8 +236,13 @@ std::vector<std::string> non_words(const std::vector<std::string>& words) {
     }
     // The forms of the same letters that the word's case does not allow.
     std::string lower = folded(w);
+    const int first = latin_letter_at(lower.c_str()).length;
     std::string cap = lower;
-    if (cap[0] >= 'a' && cap[0] <= 'z') cap[0] = static_cast<char>(cap[0] & ~0x20);
+    if (first > 0) {
+      std::string head = lower.substr(0, static_cast<size_t>(first));
+      upcase_word(head.data());
+      cap = head + lower.substr(static_cast<size_t>(first));
+    }
     for (const std::string& f : {lower, cap})
       if (f != w && !accepted(f)) result.push_back(f);
   }
@@ -223,10 +251,10 @@ std::vector<std::string> non_words(const std::vector<std::string>& words) {
   return result;
 }
 
-std::vector<std::string> all_forms(const std::vector<std::string>& words) {
+std::vector<std::string> all_forms(const std::vector<std::string>& words, uint32_t every = 1) {
   std::vector<std::string> forms;
-  for (const std::string& w : words)
-    for (const std::string& f : accepted_forms(w)) forms.push_back(f);
+  for (size_t k = 0; k < words.size(); k += every)
+    for (const std::string& f : accepted_forms(words[k])) forms.push_back(f);
   return forms;
 }
 
@@ -253,7 +281,9 @@ struct temp_copy {
 }  // namespace
 
 std::vector<std::string> verify_forms(const std::vector<std::string>& words) { return all_forms(words); }
-std::vector<std::string> verify_non_words(const std::vector<std::string>& words) { return non_words(words); }
+std::vector<std::string> verify_non_words(const std::vector<std::string>& words, uint32_t every) {
+  return non_words(words, every);
+}
 bool verify_write_empty_fast(const std::string& dir, const std::string& end_code) {
   return write_empty_fast(dir, end_code);
 }
@@ -308,7 +338,7 @@ std::vector<std::string> verify_exact_non_words(const std::vector<std::string>& 
   std::set<std::string> accepted;
   for (const std::string& f : verify_exact_forms(exact)) accepted.insert(f);
   for (const std::string& w : exact)
-    if (all_lower(w)) accepted.insert(std::string(1, static_cast<char>(w[0] & ~0x20)) + w.substr(1));  // café: Café
+    if (is_all_lower(w.c_str())) accepted.insert(std::string(1, static_cast<char>(w[0] & ~0x20)) + w.substr(1));  // café: Café
   std::vector<std::string> result;
   for (const std::string& w : exact) {
     // Of McCarthy: mccarthy and Mccarthy; of iPhone: iphone and Iphone.
@@ -375,7 +405,7 @@ int verify_dictionaries(const std::string& dir, const std::vector<std::string>& 
   everything.erase(std::unique(everything.begin(), everything.end()), everything.end());
   const std::vector<std::string> fast_forms = every_nth(all_forms(fast), sample);
   const std::vector<std::string> main_forms = every_nth(all_forms(main), sample);
-  const std::vector<std::string> wrong = every_nth(non_words(everything), sample);
+  const std::vector<std::string> wrong = every_nth(non_words(everything, 1), sample);
 
   int status = in_child([&] { return verify_fast_session(first.path, fast_forms, wrong, out, max_report); });
   status |= in_child([&] { return verify_main_session(second.path, main_forms, out, max_report); });

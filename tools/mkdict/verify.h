@@ -29,7 +29,7 @@ int verify_dictionaries(const std::string& dir, const std::vector<std::string>& 
 std::vector<std::string> verify_forms(const std::vector<std::string>& words);
 // Near misses and wrong-case forms of the words that no word of the list
 // accepts, sorted and unique.
-std::vector<std::string> verify_non_words(const std::vector<std::string>& words);
+std::vector<std::string> verify_non_words(const std::vector<std::string>& words, uint32_t every = 1);
 // Replaces dir's fast dictionary by an empty one coded with the given
 // end-of-word code ('0' and '1' characters); false when it cannot be written.
 bool verify_write_empty_fast(const std::string& dir, const std::string& end_code);

@@ -13,37 +13,37 @@
 
 namespace {
 
-bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
-bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
-bool is_letter(char c) { return is_upper(c) || is_lower(c); }
-bool no_upper(const std::string& w, size_t from) {
-  return std::none_of(w.begin() + static_cast<long>(std::min(from, w.size())), w.end(), is_upper);
-}
-bool no_lower(const std::string& w, size_t from) {
-  return std::none_of(w.begin() + static_cast<long>(std::min(from, w.size())), w.end(), is_lower);
-}
-
 std::string upcase(std::string w) {
-  for (char& c : w)
-    if (is_lower(c)) c = static_cast<char>(c & ~0x20);
+  upcase_word(w.data());
   return w;
 }
 
 }  // namespace
 
-bool regular_case(const std::string& w) {
-  if (!w.empty() && is_upper(w[0])) return no_upper(w, 1) || no_lower(w, 1);
-  return no_upper(w, 1);
-}
+bool regular_case(const std::string& w) { return is_regular_case(w.c_str()); }
 
 case_class case_of(const std::string& w) {
-  if (no_upper(w, 0)) return case_lower;
-  if (no_lower(w, 0)) return case_caps;
+  if (is_all_lower(w.c_str())) return case_lower;
+  if (is_all_caps(w.c_str())) return case_caps;
   return case_capitalised;
 }
 
-int drop_reason(const std::string& w) {
-  if (!std::all_of(w.begin(), w.end(), [](char c) { return is_letter(c) || c == '\''; })) return drop_characters;
+namespace {
+
+// Every character of w a letter or an apostrophe.
+bool letters_only(const std::string& w, bool utf8) {
+  for (size_t i = 0; i < w.size();) {
+    const int n = utf8 ? latin_letter_at(w.c_str() + i).length : is_letter(static_cast<uint8_t>(w[i]));
+    if (n == 0 && w[i] != '\'') return false;
+    i += n > 0 ? static_cast<size_t>(n) : 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+int drop_reason(const std::string& w, bool utf8) {
+  if (!letters_only(w, utf8)) return drop_characters;
   if (!w.empty() && w[0] == '\'') return drop_apostrophe;
   if (w.size() < 2 || w.size() > static_cast<size_t>(dict_max_word_len)) return drop_length;
   if (!regular_case(w)) return drop_case;
@@ -77,12 +77,12 @@ bool read_word_file(const std::string& path, std::vector<std::string>& lines, st
   return ok;
 }
 
-std::vector<std::string> select_words(const std::vector<std::string>& lines, word_counts& counts) {
+std::vector<std::string> select_words(const std::vector<std::string>& lines, word_counts& counts, bool utf8) {
   counts = word_counts();
   std::vector<std::string> words;
   for (const std::string& w : lines) {
     counts.lines++;
-    int why = drop_reason(w);
+    int why = drop_reason(w, utf8);
     if (why >= 0)
       counts.dropped[why]++;
     else
@@ -110,16 +110,16 @@ std::vector<std::string> select_words(const std::vector<std::string>& lines, wor
     i = j;
   }
   counts.kept = static_cast<uint32_t>(kept.size());
-  counts.exact_forms = static_cast<uint32_t>(select_exact_words(lines).size());
+  counts.exact_forms = static_cast<uint32_t>(select_exact_words(lines, utf8).size());
   return kept;
 }
 
 std::vector<std::string> accepted_forms(const std::string& w) {
   std::vector<std::string> forms{w};
   case_class c = case_of(w);
-  if (c == case_lower && is_lower(w[0])) {
-    std::string cap = w;
-    cap[0] = static_cast<char>(cap[0] & ~0x20);
+  const latin_letter first = latin_letter_at(w.c_str());
+  if (c == case_lower && first.length > 0 && first.lower) {
+    std::string cap = upcase(w.substr(0, static_cast<size_t>(first.length))) + w.substr(static_cast<size_t>(first.length));
     forms.push_back(cap);
   }
   if (c != case_caps) forms.push_back(upcase(w));
@@ -127,10 +127,12 @@ std::vector<std::string> accepted_forms(const std::string& w) {
   return forms;
 }
 
-std::vector<std::string> select_exact_words(const std::vector<std::string>& lines) {
+std::vector<std::string> select_exact_words(const std::vector<std::string>& lines, bool utf8) {
   std::vector<std::string> words;
+  // With utf8 the dictionaries hold the words of accented letters: the
+  // table takes only what they cannot (irregular case).
   for (const std::string& w : lines)
-    if (exact_form_word(w)) words.push_back(w);
+    if (exact_form_word(w) && (!utf8 || drop_reason(w, true) >= 0)) words.push_back(w);
   std::sort(words.begin(), words.end());
   words.erase(std::unique(words.begin(), words.end()), words.end());
   return words;

@@ -9,7 +9,7 @@
 
 // Why a line was dropped.
 enum word_drop : int {
-  drop_characters = 0,  // a byte that is not an ASCII letter or an apostrophe
+  drop_characters = 0,  // a character that is not a letter or an apostrophe
   drop_apostrophe,      // begins with an apostrophe: no letter slot
   drop_length,          // shorter than 2 or longer than 29
   drop_case,            // irregular case (McDonald, iPod): only a user word can be so
@@ -32,8 +32,10 @@ enum case_class : int { case_lower = 0, case_capitalised = 1, case_caps = 2 };
 bool regular_case(const std::string& w);  // as the check pass judges it
 case_class case_of(const std::string& w);  // w of regular case
 
-// Why word w cannot be looked up, or -1 when it can.
-int drop_reason(const std::string& w);
+// Why word w cannot be looked up, or -1 when it can. Letters are the ASCII
+// ones, and with utf8 the Latin letters of UTF-8 too (the disks of other
+// languages; latin_letter_at).
+int drop_reason(const std::string& w, bool utf8 = false);
 
 // Appends the words of a file, one a line (line ends LF or CRLF, blanks
 // around a word ignored, any encoding: a word with bytes from 0x80 up is
@@ -44,8 +46,10 @@ bool read_word_file(const std::string& path, std::vector<std::string>& lines, st
 
 // Filters the lines and keeps, of the forms of a word that are equal
 // ignoring case, only the most permissive one. The result is sorted in the
-// writer's order; counts is filled (exact_forms too).
-std::vector<std::string> select_words(const std::vector<std::string>& lines, word_counts& counts);
+// writer's order; counts is filled (exact_forms too). With utf8, words of
+// the Latin letters from 0x80 up are kept (the other languages' disks).
+std::vector<std::string> select_words(const std::vector<std::string>& lines, word_counts& counts,
+                                      bool utf8 = false);
 
 // The forms of a kept word that the check pass must accept.
 std::vector<std::string> accepted_forms(const std::string& w);
@@ -53,7 +57,7 @@ std::vector<std::string> accepted_forms(const std::string& w);
 // The lines' words that the classic dictionaries cannot hold and the
 // exact-form table can (exact_form_word: McCarthy, iPhone, café),
 // sorted in byte order without repeats.
-std::vector<std::string> select_exact_words(const std::vector<std::string>& lines);
+std::vector<std::string> select_exact_words(const std::vector<std::string>& lines, bool utf8 = false);
 
 // The accent-free spelling of a word holding Latin-1's accented letters
 // (café: cafe, naïve: naive, Zürich: Zurich, encyclopædia: encyclopaedia),
