@@ -247,6 +247,7 @@ TEST(variants, UnknownNamesAreRefusedWithTheKnownOnes) {
 }
 
 TEST(languages, ChosenByNameEmacsNameOrLocaleEachWithItsOwnCopy) {
+  if (ORTHOVA_SANITIZED) GTEST_SKIP() << "the sanitizer build makes no language disks";
   temp_dir home;
   const std::string text = "Haus house Stra\xC3\x9F" "e \xC3\xA9l\xC3\xA8ve colour";
   const std::string german = "house\n\xC3\xA9l\xC3\xA8ve\ncolour\n";
@@ -289,6 +290,7 @@ TEST(languages, ChosenByNameEmacsNameOrLocaleEachWithItsOwnCopy) {
 }
 
 TEST(languages, TheWordRuleOfEachLanguage) {
+  if (ORTHOVA_SANITIZED) GTEST_SKIP() << "the sanitizer build makes no language disks";
   temp_dir home;
   struct rule {
     const char* language;
