@@ -74,12 +74,9 @@ int named_fail_error = 0;
 // of it, not file calls of their own.
 int dos_call_depth = 0;
 
-// The path of the file to remove if the program ends before it is saved:
-// written only outside signal handlers, read by dos_discard_prepared.
-char discard_path[4096];
-dev_t discard_device = 0;
-ino_t discard_inode = 0;
-volatile sig_atomic_t discard_set = 0;
+// The file to remove if the program ends before it is saved (the data
+// disk's temporary file).
+prepared_discard data_discard;
 
 int fail(int dos_error) {
   last_error = dos_error;
@@ -355,7 +352,7 @@ void dos_reset_state() {
   stop_at_busy_lock = false;
   tracing = false;
   trace.clear();
-  discard_set = 0;
+  data_discard.set = 0;
   hold_call.clear();
   named_fail_call.clear();
   named_fail_error = 0;
@@ -800,33 +797,20 @@ int dos_lock_file_wait(int handle, bool shared) {
 }
 
 int dos_prepare_discard(const char* name) {
-  discard_set = 0;
+  data_discard.set = 0;
   std::string path;
   bool exists = false;
   if (!resolve(name, &path, &exists)) return -1;
   if (!exists) return fail(dos_error_file_not_found);
   struct stat st;
   if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return fail(dos_error_file_exists);
-  if (path.size() >= sizeof discard_path) return fail(dos_error_path_not_found);
-  std::memcpy(discard_path, path.c_str(), path.size() + 1);
-  discard_device = st.st_dev;
-  discard_inode = st.st_ino;
-  discard_set = 1;
+  if (!record_discard(data_discard, path, st)) return fail(dos_error_path_not_found);
   return 0;
 }
 
-void dos_forget_discard() { discard_set = 0; }
+void dos_forget_discard() { data_discard.set = 0; }
 
-void dos_discard_prepared() {
-  if (!discard_set) return;
-  discard_set = 0;
-  // Only lstat and unlink: this runs in signal handlers too. The file is
-  // removed only while it is still the one that was prepared.
-  struct stat st;
-  if (lstat(discard_path, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == discard_device &&
-      st.st_ino == discard_inode)
-    unlink(discard_path);
-}
+void dos_discard_prepared() { run_prepared_discard(data_discard); }
 
 void dos_set_dta(uint8_t* area) { transfer_area = area; }
 

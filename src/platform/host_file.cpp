@@ -254,36 +254,39 @@ int host_read_at(int fd, void* bytes, size_t length, uint64_t offset) {
   return 0;
 }
 
+bool record_discard(prepared_discard& d, const std::string& path, const struct stat& st) {
+  d.set = 0;
+  if (path.size() >= sizeof d.path) return false;
+  std::memcpy(d.path, path.c_str(), path.size() + 1);
+  d.device = st.st_dev;
+  d.inode = st.st_ino;
+  d.set = 1;
+  return true;
+}
+
+void run_prepared_discard(prepared_discard& d) {
+  if (!d.set) return;
+  d.set = 0;
+  struct stat st;
+  if (lstat(d.path, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == d.device && st.st_ino == d.inode)
+    unlink(d.path);
+}
+
 namespace {
 
-// Written only outside signal handlers; read by host_discard_prepared.
-char discard_path[PATH_MAX];
-dev_t discard_device = 0;
-ino_t discard_inode = 0;
-volatile sig_atomic_t discard_set = 0;
+prepared_discard plain_discard;
 
 }  // namespace
 
 void host_prepare_discard(const std::string& path) {
-  discard_set = 0;
+  plain_discard.set = 0;
   struct stat st;
-  if (path.size() >= sizeof discard_path || lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-  std::memcpy(discard_path, path.c_str(), path.size() + 1);
-  discard_device = st.st_dev;
-  discard_inode = st.st_ino;
-  discard_set = 1;
+  if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) record_discard(plain_discard, path, st);
 }
 
-void host_forget_discard() { discard_set = 0; }
+void host_forget_discard() { plain_discard.set = 0; }
 
-void host_discard_prepared() {
-  if (!discard_set) return;
-  discard_set = 0;
-  struct stat st;
-  if (lstat(discard_path, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == discard_device &&
-      st.st_ino == discard_inode)
-    unlink(discard_path);
-}
+void host_discard_prepared() { run_prepared_discard(plain_discard); }
 
 int host_write_all(int fd, const void* bytes, size_t length) {
   if (host_file_call("write", nullptr) != 0) return -1;

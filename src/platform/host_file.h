@@ -31,8 +31,11 @@
 // except when a DOS call makes it on its way.
 #pragma once
 
+#include <climits>
+#include <csignal>
 #include <cstdint>
 #include <string>
+#include <sys/stat.h>
 
 struct host_file_identity {
   uint64_t device = 0;
@@ -114,11 +117,25 @@ int host_truncate(int fd, uint64_t length);
 // ends first).
 int host_read_at(int fd, void* bytes, size_t length, uint64_t offset);
 
-// Prepared discard, for an ending that cannot wait (a signal): remembers
-// path and the identity of the file it names now, so that
-// host_discard_prepared can remove it later with lstat and unlink only,
-// and only while it is still that file. host_forget_discard drops it. Not
-// counted file calls.
+// A file to remove at an ending that cannot wait (a signal): its path and
+// the identity of the file it named when it was recorded, written only
+// outside signal handlers. run_prepared_discard removes it with lstat and
+// unlink only (async-signal-safe), and only while the path still names that
+// file; either way the record is cleared. record_discard is false, and the
+// record cleared, for a path too long to keep.
+struct prepared_discard {
+  char path[PATH_MAX];
+  dev_t device = 0;
+  ino_t inode = 0;
+  volatile sig_atomic_t set = 0;
+};
+bool record_discard(prepared_discard& d, const std::string& path, const struct stat& st);
+void run_prepared_discard(prepared_discard& d);
+
+// The plain document's prepared discard (a prepared_discard of its own):
+// host_prepare_discard records path when it names a regular file now,
+// host_discard_prepared runs it, host_forget_discard drops it. Not counted
+// file calls.
 void host_prepare_discard(const std::string& path);
 void host_forget_discard();
 void host_discard_prepared();  // async-signal-safe
