@@ -193,15 +193,8 @@ TEST_F(PlainKeysSession, CtrlZUnderNeomuttStopsBoth) {
   open_checker_from_neomutt();
   if (HasFatalFailure()) return;
   ASSERT_TRUE(row_is(22, "teh")) << screen();
-  // On a loaded two-core machine the first Ctrl-Z has been seen to go
-  // unanswered (neomutt waiting on its child): it is sent again, at most
-  // three times, and the group must stop.
-  bool stopped = false;
-  for (int attempt = 0; attempt < 3 && !stopped; ++attempt) {
-    ASSERT_TRUE(tmux.send_keys({"C-z"}));
-    stopped = tmux.wait_for_text("Stopped", 15000);
-  }
-  ASSERT_TRUE(stopped) << screen();
+  ASSERT_TRUE(tmux.send_keys({"C-z"}));
+  ASSERT_TRUE(tmux.wait_for_text("Stopped")) << screen();
   EXPECT_NE(screen().find("neomutt -n -F muttrc -H draft"), std::string::npos) << screen();
   ASSERT_TRUE(tmux.send_text("fg\n"));
   ASSERT_TRUE(tmux.wait_for_row_text(0, "F1:HELP F2/Esc:QUIT")) << screen();
