@@ -159,24 +159,25 @@ const char* numbered_suggestion(int n);
 void draw_place_row();
 
 // ---- Undo (a plain document) ----
+//
+// Every answer given in the current file can be taken back, last first,
+// across its parts: the file's later parts are read and checked again after.
 
-// Forgets every record (a new segment starts).
-void undo_clear();
-bool undo_available();
-// Whether a record would take back something that shows: a change to the
-// text (seg_changed) or an add to the user dictionary. A segment whose words
-// were only accepted as they stood needs no stop at its end.
-bool undo_worth_a_stop();
-// Records the segment as it stands, before a correction: its text, its list
-// from head, cur_entry, replace_list's length and the counts.
-void undo_record(const list_node* head);
-// The newest record's correction added word to the user dictionary.
+// A part of a plain file begins: its mark, its checked list from head (before
+// the replace-all pairs apply), replace_list's length and the counts. The
+// file's first part forgets the answers of the file before.
+void undo_start_part(const list_node* head);
+// Records the answer about to be given to cur_entry: key (F4, F5 or F6) with
+// word, the field as it goes into the text.
+void undo_record(int16_t key, const char* word);
+// The newest answer's F6 added word to the user dictionary.
 void undo_note_add(const char* word);
 enum class undo_outcome { nothing, undone, add_kept, no_memory };
-// Puts the newest record back (the list from head is rebuilt, cur_entry is
-// its word again) and takes back its user-dictionary add. nothing: no
-// record; add_kept: undone, but the add could not be taken back from the
-// file; no_memory: nothing changed.
+// Takes back the newest answer of the file: its part is loaded again when it
+// is an earlier one, its answers before that one given again, the list from
+// *head rebuilt with cur_entry at its word, and its user-dictionary add taken
+// back. nothing: no answer to take back; add_kept: undone, but the add could
+// not be taken out of the file; no_memory: nothing changed.
 undo_outcome undo_last(list_node** head);
 
 // ---- Help page ----

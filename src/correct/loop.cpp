@@ -23,34 +23,6 @@ constexpr int16_t key_ctrl_c = 3;
 
 bool is_word_character(uint8_t c) { return is_letter(c) || is_token_joiner(c); }
 
-void show_no_misspellings() {
-  set_window(0, full_right, 0, 23);
-  text_attr = attr_cyan;
-  clear_window();
-  goto_xy(0, 12);
-  print_text("No misspellings", -1);
-  if (document_has_segments()) {
-    print_text(" for segment ", -1);
-    print_text(int_to_text(static_cast<int16_t>(segment_number + 1)), -1);
-    print_text(" of ", -1);
-  } else {
-    print_text(" for ", -1);
-  }
-  print_text(doc_name, -1);
-  print_text(".", -1);
-  goto_xy(0, 22);
-  print_text("Press ENTER to continue.", -1);
-  for (;;) {
-    int16_t key = read_key();
-    if (key == key_enter) break;
-    // A plain document's Ctrl-C quits here too.
-    if (doc_text_plain && key == key_ctrl_c) {
-      menu_request = true;
-      break;
-    }
-  }
-}
-
 // F6's dictionary step: the range runs from the word's first character to
 // its terminating zero byte. A word that could not be kept for later runs
 // is named on the message line, where it stays until the next key. Plain
@@ -197,8 +169,7 @@ bool take_back(list_node** head) {
   undo_outcome outcome = undo_last(head);
   if (outcome == undo_outcome::nothing || outcome == undo_outcome::no_memory) {
     beep();
-    show_message_line(outcome == undo_outcome::nothing ? "Nothing to undo in this part of the document."
-                                                       : "Not enough memory to undo.");
+    show_message_line(outcome == undo_outcome::nothing ? "Nothing to undo in this file." : "Not enough memory to undo.");
     return false;
   }
   keep_context_for_current();
@@ -211,19 +182,31 @@ bool take_back(list_node** head) {
   return true;
 }
 
-// The stop after a plain segment's last word: ENTER goes on (the file is
-// saved after its last part), F8 takes the last correction back (true: the
-// words go on from its word), F2, Esc and Ctrl-C leave as in the editor.
-bool stop_after_last_word(list_node** head) {
-  set_window(0, full_right, 21, 22);
+// The screen of a segment without misspellings, until ENTER. A plain
+// document's Ctrl-C quits here too, and its F8 takes back the file's last
+// answer (true: the correction screen shows that word).
+bool show_no_misspellings(list_node** head) {
+  set_window(0, full_right, 0, 23);
+  text_attr = attr_cyan;
   clear_window();
-  bool last_part = load_index >= last_load;
-  show_message_line(last_part ? "All words done: ENTER saves the file, F8 takes back the last correction."
-                              : "All words here done: ENTER goes on, F8 takes back the last correction.");
+  goto_xy(0, 12);
+  print_text("No misspellings", -1);
+  if (document_has_segments()) {
+    print_text(" for segment ", -1);
+    print_text(int_to_text(static_cast<int16_t>(segment_number + 1)), -1);
+    print_text(" of ", -1);
+  } else {
+    print_text(" for ", -1);
+  }
+  print_text(doc_name, -1);
+  print_text(".", -1);
+  goto_xy(0, 22);
+  print_text("Press ENTER to continue.", -1);
   for (;;) {
     int16_t key = read_key();
     if (key == key_enter) return false;
-    if (key == key_f2 || key == key_esc || key == key_ctrl_c) {
+    if (!doc_text_plain) continue;
+    if (key == key_ctrl_c) {
       menu_request = true;
       return false;
     }
@@ -236,30 +219,25 @@ bool stop_after_last_word(list_node** head) {
 
 void correct_segment(list_node** head) {
   cur_entry = *head;
+  const bool plain = doc_text_plain;
+  if (plain) undo_start_part(cur_entry);
   apply_replace_list();
   *head = cur_entry;
-  const bool plain = doc_text_plain;
-  if (plain) undo_clear();
 
   if (cur_entry == nullptr) {
-    show_no_misspellings();
-    return;
+    if (!show_no_misspellings(head)) return;
+  } else {
+    view_start = text_start;
+    if (plain)
+      keep_context_for_current();
+    else
+      scroll_to_current();
+    draw_correction_screen();
+    offer_current_word();
   }
-
-  view_start = text_start;
-  if (plain)
-    keep_context_for_current();
-  else
-    scroll_to_current();
-  draw_correction_screen();
-  offer_current_word();
-
-  for (;;) {
-    correct_words(head);
-    // A plain document stops once its words are done, so that the last
-    // correction can be taken back too.
-    if (!plain || menu_request || !undo_worth_a_stop() || !stop_after_last_word(head)) return;
-  }
+  // A plain file goes on to its save once its last word is answered: F8
+  // reaches every answer before that.
+  correct_words(head);
 }
 
 namespace {
@@ -286,7 +264,7 @@ void correct_words(list_node** head) {
       std::strncpy(edit_field, pick, edit_max_chars);
       key = key_f4;
     }
-    if (plain && (key == key_f4 || key == key_f5 || key == key_f6)) undo_record(*head);
+    if (plain && (key == key_f4 || key == key_f5 || key == key_f6)) undo_record(key, edit_field);
 
     bool moves_on = false;
     switch (key) {

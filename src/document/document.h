@@ -208,6 +208,24 @@ int plain_file_index();
 // The line, from 1, of a position in the current segment of a plain file:
 // line feeds, CR LF pairs and lone carriage returns each end a line.
 int32_t plain_line_of(const char* pos);
+// Where a load of the current plain file began: enough to load it again and
+// to cut the file's corrected text back to what stood before it.
+struct plain_part_mark {
+  uint32_t start = 0;       // its first byte in the file as read
+  uint16_t load = 0;        // load_index
+  int16_t segment = 0;      // segment_number
+  int32_t lines_before = 0; // lines ended before it
+  uint64_t written = 0;     // the corrected text's bytes before it
+  bool prefix_written = false;
+};
+// The mark of the load now in text_buf, taken before it is saved.
+plain_part_mark plain_current_part();
+// Loads the marked part of the current file again into text_buf, from the
+// file as it was read (the file itself is unchanged until the save's rename),
+// with its checked ranges; read_pos, load_index and the line count follow it,
+// and the corrected text written since it began is cut off at the next write
+// to the temporary file. seg_changed and words_corrected are the caller's.
+void plain_return_to_part(const plain_part_mark& mark);
 // The summary of a finished plain document, one line a file: its name, the
 // words corrected, and saved, unchanged, kept beside as NAME.corrected or
 // not saved. Null until the document's last file is done (an ending by the

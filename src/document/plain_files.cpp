@@ -77,6 +77,8 @@ bool file_reached = false;  // some load of the current file was checked
 // Reading a temporary file back when its text moves to another directory.
 constexpr size_t copy_block_size = 64 * 1024;
 
+void read_load();
+
 void release_files() {
   for (plain_file& f : files) {
     std::free(f.bytes);
@@ -691,13 +693,46 @@ void plain_load_segment() {
   }
   ++segment_number;
 
-  const plain_file& f = files[seg_file_index];
-  const size_t load_start = read_pos;
   if (!menu_request) file_reached = true;
-  std::memset(text_buf, 0, text_buf_size);
+  const plain_file& f = files[seg_file_index];
   for (size_t i = lines_counted_to; i < read_pos; ++i)
     if (is_line_end(f.bytes + i, f.bytes + f.size)) ++lines_before_segment;
   lines_counted_to = read_pos;
+  read_load();
+}
+
+plain_part_mark plain_current_part() {
+  plain_part_mark mark;
+  mark.start = static_cast<uint32_t>(segment_start);
+  mark.load = load_index;
+  mark.segment = segment_number;
+  mark.lines_before = lines_before_segment;
+  mark.written = stream.length;
+  mark.prefix_written = stream.prefix_done;
+  return mark;
+}
+
+void plain_return_to_part(const plain_part_mark& mark) {
+  read_pos = mark.start;
+  load_index = mark.load;
+  segment_number = mark.segment;
+  lines_before_segment = mark.lines_before;
+  lines_counted_to = mark.start;
+  // append_once cuts the temporary file back to this length before it
+  // writes again, so the later parts' text goes when this part is saved.
+  stream.length = mark.written;
+  stream.prefix_done = mark.prefix_written;
+  read_load();
+}
+
+namespace {
+
+// Reads the current file's load from read_pos into text_buf, cut after its
+// last blank unless it reaches the file's end, with its checked ranges.
+void read_load() {
+  const plain_file& f = files[seg_file_index];
+  const size_t load_start = read_pos;
+  std::memset(text_buf, 0, text_buf_size);
   segment_start = read_pos;
   size_t left = f.size - read_pos;
   long n = static_cast<long>(left < static_cast<size_t>(read_size) ? left : static_cast<size_t>(read_size));
@@ -715,6 +750,8 @@ void plain_load_segment() {
   std::memset(text_start + length, 0, static_cast<size_t>(text_buf_size - length));
   take_load_ranges(f.ranges, load_start, load_start + static_cast<size_t>(length));
 }
+
+}  // namespace
 
 bool is_project_word(const char* word, size_t length) {
   const accepted_words& accepted = files[seg_file_index].project_words;

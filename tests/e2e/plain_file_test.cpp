@@ -77,8 +77,6 @@ TEST_F(PlainFileSession, LetterCorrectedWithLookUpAndOk) {
   ASSERT_TRUE(tmux.send_text("letter"));
   ASSERT_TRUE(row_is(22, "letter")) << screen();
   ASSERT_TRUE(tmux.send_keys({"F4"}));
-  ASSERT_TRUE(tmux.wait_for_row_text(23, "All words done: ENTER saves the file")) << screen();
-  ASSERT_TRUE(tmux.send_keys({"Enter"}));
   ASSERT_TRUE(tmux.wait_for_text("exit=0")) << screen();
 
   std::string expected = text;
@@ -131,9 +129,7 @@ TEST_F(PlainFileSession, LetterOfEveryKindStopsOnlyAtItsMisspellings) {
   ASSERT_TRUE(row_is(22, "recieve")) << screen();
   ASSERT_TRUE(tmux.send_text("receive"));
   ASSERT_TRUE(tmux.send_keys({"F4"}));
-  // The stop after the file's last word: ENTER saves it.
-  ASSERT_TRUE(tmux.wait_for_row_text(23, "All words done")) << screen();
-  ASSERT_TRUE(tmux.send_keys({"Enter"}));
+  // The file's last word answered, it is saved at once.
   ASSERT_TRUE(tmux.wait_for_text("exit=0")) << screen();
 
   std::string expected = text;
@@ -157,8 +153,6 @@ TEST_F(PlainFileSession, SignalsMidDocumentLeaveEachFileWholeOrAsItWas) {
     ASSERT_TRUE(tmux.send_keys({"Delete", "Delete", "Delete"}));
     ASSERT_TRUE(tmux.send_text("The"));
     ASSERT_TRUE(tmux.send_keys({"F4"}));
-    ASSERT_TRUE(tmux.wait_for_row_text(23, "All words done: ENTER saves the file")) << screen();
-    ASSERT_TRUE(tmux.send_keys({"Enter"}));
     ASSERT_TRUE(row_is(22, "lettr")) << screen();
     ASSERT_TRUE(tmux.send_keys({"BSpace", "BSpace", "BSpace", "BSpace", "BSpace"}));
     ASSERT_TRUE(tmux.send_text("letter"));
@@ -216,8 +210,6 @@ TEST_F(PlainFileSession, ASecondCheckerOnTheSameFileIsRefused) {
   ASSERT_TRUE(tmux.send_keys({"Delete", "Delete", "Delete"}));
   ASSERT_TRUE(tmux.send_text("The"));
   ASSERT_TRUE(tmux.send_keys({"F4"}));
-  ASSERT_TRUE(tmux.wait_for_row_text(23, "All words done")) << screen();
-  ASSERT_TRUE(tmux.send_keys({"Enter"}));
   ASSERT_TRUE(tmux.wait_for_text("exit=0")) << screen();
   EXPECT_EQ(read_file(home.file("letter.txt")), "The garden.\n");
 }

@@ -85,11 +85,8 @@ TEST_F(PlainKeysSession, LetterCorrectedWithDigitsOnly) {
     ASSERT_TRUE(tmux.send_keys({"1"}));
     ASSERT_TRUE(row_is(22, word)) << screen();
   }
-  // Done: the letter waits for ENTER (F8 could still take the last pick
-  // back), then is saved.
+  // The last pick saves the letter at once: four keys in all.
   ASSERT_TRUE(tmux.send_keys({"1"}));
-  ASSERT_TRUE(tmux.wait_for_row_text(23, "All words done: ENTER saves the file")) << screen();
-  ASSERT_TRUE(tmux.send_keys({"Enter"}));
   ASSERT_TRUE(tmux.wait_for_text("exit=0")) << screen();
   EXPECT_NE(screen().find("letter.txt: 4 words corrected, saved\nexit=0"), std::string::npos) << screen();
 
@@ -168,8 +165,6 @@ TEST_F(PlainKeysSession, NeomuttCallsItAsItsIspell) {
   ASSERT_TRUE(row_is(22, "teh")) << screen();
   EXPECT_TRUE(row_is(3, "thank you for teh letter \xE2\x80\x93 I don\xE2\x80\x99t mind.")) << screen();
   ASSERT_TRUE(tmux.send_keys({"1"}));
-  ASSERT_TRUE(tmux.wait_for_row_text(23, "All words done: ENTER saves the file")) << screen();
-  ASSERT_TRUE(tmux.send_keys({"Enter"}));
   ASSERT_TRUE(tmux.wait_for_text("NeoMutt: Compose")) << screen();
   ASSERT_TRUE(tmux.send_keys({"y"}));
   ASSERT_TRUE(tmux.wait_for_text("exit=0")) << screen();
@@ -200,8 +195,6 @@ TEST_F(PlainKeysSession, CtrlZUnderNeomuttStopsBoth) {
   ASSERT_TRUE(tmux.wait_for_row_text(0, "F1:HELP F2/Esc:QUIT")) << screen();
   ASSERT_TRUE(row_is(22, "teh")) << screen();
   ASSERT_TRUE(tmux.send_keys({"1"}));
-  ASSERT_TRUE(tmux.wait_for_row_text(23, "All words done: ENTER saves the file")) << screen();
-  ASSERT_TRUE(tmux.send_keys({"Enter"}));
   ASSERT_TRUE(tmux.wait_for_text("NeoMutt: Compose")) << screen();
   ASSERT_TRUE(tmux.send_keys({"y"}));
   ASSERT_TRUE(tmux.wait_until([&] { return file_exists(home.file("sent")); })) << screen();

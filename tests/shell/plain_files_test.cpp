@@ -196,10 +196,9 @@ class held_run {
 };
 
 // The keys that put "the" for the first misspelling, "teh", with OK.
-// teh corrected as the file's last misspelling, and ENTER at the stop after
-// its last word.
+// teh corrected as the file's last misspelling saves the file at once.
 std::vector<int> fix_teh(std::vector<int> after = {}) {
-  std::vector<int> keys = {key_del, key_del, key_del, 't', 'h', 'e', key_f4, key_enter};
+  std::vector<int> keys = {key_del, key_del, key_del, 't', 'h', 'e', key_f4};
   keys.insert(keys.end(), after.begin(), after.end());
   return keys;
 }
@@ -259,7 +258,7 @@ TEST_F(plain_files_test, utf8_words_are_passed_over_whole_and_shown_as_one_cell)
       "\xF0\x9F\x98\x80 zorp\n";
   std::string path = put("letter.txt", text);
   run_result r = run({path}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f4,
-                              headless_snapshot, key_f4, key_enter});
+                              headless_snapshot, key_f4});
   ASSERT_FALSE(r.crashed) << r.error;
   ASSERT_EQ(r.snapshots.size(), 2u);
   const screen_image& s = r.snapshots[0];
@@ -344,7 +343,7 @@ TEST_F(plain_files_test, typographic_apostrophe_inside_a_word_is_checked_and_kep
   std::string text = "the garden isn\xE2\x80\x99t quiet, the sky wrold\xE2\x80\x99s \xE2\x80\x98zorp\xE2\x80\x99 and\n";
   std::string path = put("letter.txt", text);
   run_result r =
-      run({path}, {headless_snapshot, 'w', 'o', 'r', 'l', 'd', key_f4, headless_snapshot, key_f4, key_enter});
+      run({path}, {headless_snapshot, 'w', 'o', 'r', 'l', 'd', key_f4, headless_snapshot, key_f4});
   ASSERT_FALSE(r.crashed) << r.error;
   ASSERT_EQ(r.snapshots.size(), 2u);
   EXPECT_EQ(r.snapshots[0].row(22).substr(0, 8), "wrold's ");
@@ -435,7 +434,7 @@ TEST_F(plain_files_test, a_link_stays_a_link) {
   std::string target = work.file("real/letter.txt");
   write_file(target, "teh garden");
   fs::create_symlink(target, work.file("link.txt"));
-  run_result r = run({work.file("link.txt")}, {key_del, key_del, key_del, 't', 'h', 'e', key_f4, key_enter});
+  run_result r = run({work.file("link.txt")}, {key_del, key_del, key_del, 't', 'h', 'e', key_f4});
   ASSERT_FALSE(r.crashed) << r.error;
   EXPECT_EQ(r.status, exit_status_ok);
   EXPECT_TRUE(fs::is_symlink(work.file("link.txt")));
@@ -502,7 +501,7 @@ TEST_F(plain_files_test, two_files_ok_all_across_them) {
   std::string b = put("b.txt", "under teh quiet sky");
   chmod(a.c_str(), 0640);
   chmod(b.c_str(), 0604);
-  run_result r = run({a, b}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f5, key_enter,
+  run_result r = run({a, b}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f5,
                               headless_snapshot, key_enter});
   ASSERT_FALSE(r.crashed) << r.error;
   EXPECT_EQ(r.status, exit_status_ok);
@@ -527,7 +526,7 @@ TEST_F(plain_files_test, long_file_keeps_every_byte) {
   text += "\x1A";
   std::string path = put("long.txt", text);
   run_result r = run({path}, {headless_snapshot, key_enter, headless_snapshot, key_del, key_del, key_del, 't', 'h',
-                              'e', key_f4, key_enter, key_enter});
+                              'e', key_f4, key_enter});
   ASSERT_FALSE(r.crashed) << r.error;
   EXPECT_TRUE(r.terminated);
   EXPECT_FALSE(r.ran_out);
@@ -548,7 +547,7 @@ TEST_F(plain_files_test, file_changed_underneath_is_left_alone) {
   static std::string path;
   path = put("letter.txt", "teh garden");
   hooks = {[] { write_file(path, "the garden, changed elsewhere"); }, dump_screen};
-  run_result r = run({path}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f4, key_enter,
+  run_result r = run({path}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f4,
                               headless_snapshot, key_enter});
   ASSERT_FALSE(r.crashed) << r.error;
   EXPECT_EQ(r.status, exit_status_not_saved);
@@ -582,7 +581,7 @@ TEST_F(plain_files_test, the_changed_on_disk_notice_fits_and_says_where_the_copy
     write_file(c.file, "teh garden");
     path = c.file;
     hooks = {[] { write_file(path, "the garden, changed elsewhere"); }, dump_screen};
-    run_result r = run({c.given}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f4, key_enter,
+    run_result r = run({c.given}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f4,
                                    headless_snapshot, key_enter});
     ASSERT_FALSE(r.crashed) << r.error;
     EXPECT_EQ(r.status, exit_status_not_saved);
@@ -609,7 +608,7 @@ TEST_F(plain_files_test, power_switch_in_the_middle_of_a_document) {
   std::string a = put("a.txt", "teh garden");
   std::string b = put("b.txt", "zorp and teh sky");
   file_times before = times_of(b);
-  run_result r = run({a, b}, {key_del, key_del, key_del, 't', 'h', 'e', key_f4, key_enter, key_f4, key_del,
+  run_result r = run({a, b}, {key_del, key_del, key_del, 't', 'h', 'e', key_f4, key_f4, key_del,
                               headless_power_switch});
   ASSERT_FALSE(r.crashed) << r.error;
   EXPECT_TRUE(r.terminated);
@@ -765,7 +764,7 @@ TEST_F(plain_files_test, failed_save_keeps_the_file_and_says_so) {
     current = &f;
     std::string path = put("letter.txt", "teh garden");
     hooks = {[] { platform_inject_named_file_fault(current->call, current->error); }, dump_screen};
-    run_result r = run({path}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f4, key_enter,
+    run_result r = run({path}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f4,
                                 headless_snapshot, key_f2});
     ASSERT_FALSE(r.crashed) << r.error;
     EXPECT_EQ(r.status, exit_status_not_saved);
@@ -946,7 +945,7 @@ TEST_F(plain_files_test, f3_writes_the_corrected_text_beside_the_file) {
   std::string path = put("letter.txt", "teh garden\nand teh sky\n");
   chmod(path.c_str(), 0640);
   hooks = {[] { platform_inject_named_file_fault("rename", dos_error_write_fault); }, dump_screen, dump_screen};
-  run_result r = run({path}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f4, key_f4, key_enter,
+  run_result r = run({path}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f4, key_f4,
                               key_f3, headless_snapshot, key_enter, headless_snapshot, key_enter});
   ASSERT_FALSE(r.crashed) << r.error;
   EXPECT_FALSE(r.ran_out);
@@ -1217,7 +1216,7 @@ TEST_F(plain_files_test, a_digit_takes_its_suggestion_and_moves_on) {
   std::string path = put("letter.txt", letter_text);
   hooks = {note_screen, note_screen, note_screen};
   run_result r = run({path}, {headless_snapshot, '1', headless_snapshot, '3', headless_snapshot, '2', key_f4, key_f4,
-                              '1', '1', key_enter});
+                              '1', '1'});
   ASSERT_FALSE(r.crashed) << r.error;
   EXPECT_TRUE(r.terminated);
   EXPECT_FALSE(r.ran_out);
@@ -1264,34 +1263,103 @@ TEST_F(plain_files_test, undo_takes_back_a_pick_and_an_ok_all) {
   EXPECT_EQ(row(r.snapshots[3], 22), "teh");
   EXPECT_EQ(r.snapshots[3].attr(3, 0), attr_blue_word) << "the later places are misspelled again";
   EXPECT_EQ(r.snapshots[3].attr(3, 13), attr_blue_word);
-  EXPECT_EQ(row(r.snapshots[4], 23), "Nothing to undo in this part of the document.");
+  EXPECT_EQ(row(r.snapshots[4], 23), "Nothing to undo in this file.");
   EXPECT_EQ(row(r.snapshots[4], 22), "teh");
   EXPECT_EQ(read_file(path), text);
   EXPECT_TRUE(same_times(before, times_of(path)));
   EXPECT_EQ(read_file(scratch.file("summary")), path + ": 0 words corrected, unchanged\n");
 }
 
-// Once its words are done a changed file waits: F8 there takes back the
-// last correction too, ENTER saves. A file whose words were only accepted
-// as they stood does not wait.
-TEST_F(plain_files_test, the_last_correction_can_be_taken_back) {
-  std::string path = put("letter.txt", "teh gardn\n");
-  run_result r = run({path}, {'1', '1', headless_snapshot, key_f8, headless_snapshot, '2', key_enter});
+// The file's last answer saves it at once, with no stop after its words,
+// and the next file follows straight away.
+TEST_F(plain_files_test, the_last_answer_saves_the_file_without_a_stop) {
+  std::string a = put("a.txt", "teh gardn\n");
+  std::string b = put("b.txt", "zorp garden\n");
+  run_result r = run({a, b}, {'1', '1', headless_snapshot, key_f4});
   ASSERT_FALSE(r.crashed) << r.error;
   EXPECT_TRUE(r.terminated);
   EXPECT_FALSE(r.ran_out);
-  ASSERT_EQ(r.snapshots.size(), 2u);
-  EXPECT_EQ(row(r.snapshots[0], 23), "All words done: ENTER saves the file, F8 takes back the last correction.");
-  EXPECT_EQ(row(r.snapshots[0], 2), "the garden");
-  EXPECT_EQ(row(r.snapshots[0], 22), "");
-  EXPECT_EQ(row(r.snapshots[1], 22), "gardn");
-  EXPECT_EQ(row(r.snapshots[1], 2), "the gardn");
-  EXPECT_EQ(read_file(path), "the gardens\n");
+  ASSERT_EQ(r.snapshots.size(), 1u);
+  EXPECT_EQ(row(r.snapshots[0], 22), "zorp") << "b.txt's first word, no stop after a.txt";
+  EXPECT_EQ(read_file(a), "the garden\n");
+  EXPECT_EQ(read_file(scratch.file("summary")),
+            a + ": 2 words corrected, saved\n" + b + ": 0 words corrected, unchanged\n");
+}
 
-  std::string accepted = put("accepted.txt", "teh gardn\n");
-  run_result plain_ok = run({accepted}, {key_f4, key_f4});
-  EXPECT_TRUE(plain_ok.terminated);
-  EXPECT_FALSE(plain_ok.ran_out) << "nothing changed: no stop";
+// F8 reaches back into the file's earlier parts (a file over 8,192 bytes is
+// corrected in parts): the earlier part is read again from the file as it
+// was, its corrected text already written out is cut off, and its word is
+// offered again; the later parts are checked again after it. An OK ALL's
+// later places in later parts come back with it. The saved bytes hold
+// exactly the answers given last.
+TEST_F(plain_files_test, undo_reaches_back_across_the_parts_of_a_file) {
+  const auto padded = [](std::string text, size_t to) {
+    while (text.size() < to) text += "the garden keeps its rows\n";
+    return text;
+  };
+  // Three parts: teh in each, gardn in the second.
+  const std::string three = padded(padded(padded("teh garden\n", 9000) + "and teh gardn\n", 18000) + "teh sky\n", 20000);
+  // Two parts, the second without a misspelling.
+  const std::string clean_second = padded("teh garden\n", 12000);
+  const auto fixed = [](std::string text, std::vector<std::pair<std::string, std::string>> changes) {
+    size_t from = 0;
+    for (const auto& [old_word, new_word] : changes) {
+      from = text.find(old_word, from);
+      text.replace(from, old_word.size(), new_word);
+      from += new_word.size();
+    }
+    return text;
+  };
+  const std::vector<int> the = {key_del, key_del, key_del, 't', 'h', 'e'};
+  const auto keys = [&](std::vector<std::vector<int>> parts) {
+    std::vector<int> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  struct row_case {
+    const char* what;
+    std::string text;
+    std::vector<int> keys;
+    std::string offered;  // row 22 after F8
+    std::string saved;
+    const char* summary;
+  } rows[] = {
+      // teh fixed in part 1, teh accepted in part 2; at gardn F8 twice: the
+      // second reaches part 1. Answered again as yes.
+      {"a pick in an earlier part", three,
+       keys({{'1', key_f4, key_f8, key_f8, headless_snapshot}, {key_del, key_del, key_del, 'y', 'e', 's', key_f4},
+             {key_f4, '1', key_f4}}),
+       "teh", fixed(three, {{"gardn", "garden"}}).replace(0, 3, "yes"), "2 words corrected, saved"},
+      // The same taken back and the word accepted: the part written out
+      // before is not in the file.
+      {"accepted as it stood instead", three,
+       keys({{'1', key_f4, key_f8, key_f8, headless_snapshot, key_f4}, {key_f4, '1', key_f4}}), "teh",
+       fixed(three, {{"gardn", "garden"}}), "1 word corrected, saved"},
+      // OK ALL in part 1 changed the teh of parts 2 and 3 too; F8 at gardn
+      // takes all three back, and each is offered again.
+      {"an OK ALL's later parts", three,
+       keys({the, {key_f5, key_f8, headless_snapshot, key_f4}, {key_f4, '1'}, {key_f4}}), "teh",
+       fixed(three, {{"gardn", "garden"}}), "1 word corrected, saved"},
+      // F8 on a later part's no-misspellings screen.
+      {"from a part without misspellings", clean_second, {'1', key_f8, headless_snapshot, key_f4, key_enter}, "teh",
+       clean_second, "0 words corrected, unchanged"},
+  };
+  for (const row_case& c : rows) {
+    SCOPED_TRACE(c.what);
+    std::string path = put("long.txt", c.text);
+    run_result r = run({path}, c.keys);
+    ASSERT_FALSE(r.crashed) << r.error;
+    EXPECT_TRUE(r.terminated);
+    EXPECT_FALSE(r.ran_out) << r.final_screen.text();
+    ASSERT_EQ(r.snapshots.size(), 1u);
+    EXPECT_EQ(row(r.snapshots[0], 22), c.offered);
+    EXPECT_EQ(row(r.snapshots[0], 23), "Undone.");
+    EXPECT_NE(row(r.snapshots[0], 20).find("line 1 "), std::string::npos) << row(r.snapshots[0], 20);
+    EXPECT_EQ(r.snapshots[0].attr(2, 0), 0x9F) << "the first teh is the current word again";
+    EXPECT_TRUE(read_file(path) == c.saved);
+    EXPECT_EQ(read_file(scratch.file("summary")), path + ": " + c.summary + "\n");
+    EXPECT_EQ(names_in(work.path), std::vector<std::string>{"long.txt"}) << "no temporary file left";
+  }
 }
 
 // F6 on a word in capitals adds the capitalised form; F8 takes each add
@@ -1320,7 +1388,7 @@ TEST_F(plain_files_test, f6_on_capitals_and_undoing_adds) {
   // quillhaven; only zorp and that are offered.
   write_file(dict, "  zorp  \x1A");
   hooks.clear();
-  run_result first = run({path}, {key_f6, key_f4, key_enter});
+  run_result first = run({path}, {key_f6, key_f4});
   ASSERT_FALSE(first.crashed) << first.error;
   EXPECT_EQ(read_file(dict), "  zorp  Quillhaven  \x1A");
   std::string later = put("later.txt", "Quillhaven QUILLHAVEN quillhaven zorp\n");
@@ -1423,7 +1491,7 @@ TEST_F(plain_files_test, the_summary_has_a_line_a_file) {
   std::string b = put("b.txt", "zorp\n");
   std::string c = put("c.txt", "teh zorp\n");
   std::string d = put("d.txt", "teh\n");
-  run_result r = run({a, b, c, d}, {'1', '1', key_enter, key_f4, '1', key_f2, 'n'});
+  run_result r = run({a, b, c, d}, {'1', '1', key_f4, '1', key_f2, 'n'});
   ASSERT_FALSE(r.crashed) << r.error;
   EXPECT_TRUE(r.terminated);
   EXPECT_EQ(read_file(scratch.file("summary")), a + ": 2 words corrected, saved\n" + b +
@@ -1456,7 +1524,7 @@ TEST_F(plain_files_test, a_format_checks_its_prose_and_dims_the_rest) {
   std::string text = "teh garden\n\n```\nzorp code\n```\n\nthe `qux` sky frum\n";
   std::string path = put("notes.md", text);
   run_result r = run({path}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', 's', 'e', key_f4,
-                              headless_snapshot, key_del, key_del, key_del, key_del, 'o', 'f', key_f4, key_enter});
+                              headless_snapshot, key_del, key_del, key_del, key_del, 'o', 'f', key_f4});
   ASSERT_FALSE(r.crashed) << r.error;
   EXPECT_EQ(r.status, exit_status_ok);
   ASSERT_EQ(r.snapshots.size(), 2u);
@@ -1493,7 +1561,7 @@ TEST_F(plain_files_test, a_format_checks_its_prose_and_dims_the_rest) {
 TEST_F(plain_files_test, an_identifiers_part_is_corrected_alone) {
   std::string text = "int tehCat = 1; // the tehGarden\n";
   std::string path = put("tool.c", text);
-  run_result r = run({path}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f4, key_enter});
+  run_result r = run({path}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f4});
   ASSERT_FALSE(r.crashed) << r.error;
   ASSERT_EQ(r.snapshots.size(), 1u);
   EXPECT_EQ(r.snapshots[0].row(22).substr(0, 10), "teh       ") << "the part, not tehGarden";
@@ -1508,7 +1576,7 @@ TEST_F(plain_files_test, a_code_block_across_loads_stays_passed_over) {
   text += "\n```\nzorp zorp zorp zorp\n```\nteh sky\n";
   std::string path = put("long.md", text);
   run_result r = run({path}, {headless_snapshot, key_enter, headless_snapshot, key_del, key_del, key_del, 't', 'h',
-                              'e', key_f4, key_enter});
+                              'e', key_f4});
   ASSERT_FALSE(r.crashed) << r.error;
   EXPECT_EQ(r.status, exit_status_ok);
   ASSERT_EQ(r.snapshots.size(), 2u);
@@ -1534,7 +1602,7 @@ TEST_F(plain_files_test, a_load_with_nothing_to_check_cannot_fail) {
   write_file(program_disk.file("USERDICT.TXT"), full);
   std::string a = put("a.txt", "zorbly garden\n");
   std::string b = put("b.md", "```\nqqq zzz\n```\n");
-  run_result r = run({a, b}, {key_f6, key_enter, headless_snapshot, key_enter});
+  run_result r = run({a, b}, {key_f6, headless_snapshot, key_enter});
   ASSERT_FALSE(r.crashed) << r.error;
   EXPECT_FALSE(r.ran_out);
   EXPECT_EQ(r.status, exit_status_ok);
