@@ -2,22 +2,27 @@
 """Keystrokes to correct a letter (default letter.txt: 60 lines of UTF-8
 with the 12 misspellings of common.pairs) with orthova FILE, `aspell check`
 and hunspell, side by side in one run, each in a tmux pane of 80 by 25, as a
-new user would: for each
-misspelled word the key of the right suggestion when it is listed on screen,
-otherwise the word typed in (aspell r WORD ENTER, hunspell r WORD ENTER,
-orthova Del for each letter, the word, F4), and orthova's ENTER that saves
-the file once its words are done. Every checker's file is then
-compared with the expected corrected letter byte for byte.
+new user would: for each misspelled word the key of the right suggestion
+when it is listed on screen, otherwise the word typed in (aspell r WORD
+ENTER, hunspell r WORD ENTER, orthova Del for each letter, the word, F4);
+for each word a checker flags that is not a misspelling (a false alarm),
+its one key that accepts it as it stands (orthova F4, aspell i, hunspell
+SPACE). The words each checker flags, in order, are those its list mode
+gives (orthova-list, aspell list, hunspell -l). Every checker's file is
+then compared with the expected corrected letter byte for byte.
 
-usage: count_keys.py [--build DIR] [--disk DIR] [--letter FILE --pairs FILE]
+usage: count_keys.py [--build DIR] [--disk DIR] [--british] [--letter FILE --pairs FILE]
   --build  the orthova build tree (default: build beside this folder's repo)
-  --disk   the program disk for orthova (default: BUILD/program-disk)
+  --disk   the program disk for orthova (default: BUILD/program-disk, with
+           --british BUILD/program-disk-british)
+  --british  every checker with its British English dictionary (orthova's
+           British disk, aspell en_GB, hunspell en_GB) instead of American
   --letter, --pairs  the letter and its misspellings (MISSPELLING CORRECTION
            a line); letter-sample.txt and sample.pairs hold a dozen drawn from
            the codespell pairs (every 270th of bench/suggest/ranks-extended.tab
            that is all lower-case letters)
-Needs tmux, aspell with aspell-en, hunspell with hunspell-en-us (a missing
-checker is reported and left out).
+Needs tmux, aspell with aspell-en, hunspell with hunspell-en-us (and
+hunspell-en-gb for --british); a missing checker is reported and left out.
 """
 import argparse
 import os
@@ -77,9 +82,16 @@ def hunspell_menu(rows):
     return dict(re.findall(r"^ ?(\d): (\S+)", "\n".join(rows), re.M))
 
 
-# Whether the pane shows the checker offering wrong, its menu drawn whole.
+def typed_form(word):
+    """A word as the checkers' fields show it: the typographic apostrophe as '."""
+    return word.replace("\u2019", "'")
+
+
+# Whether the pane shows the checker offering wrong, its menu drawn whole (a
+# false alarm may have no suggestions: then its word alone).
 def orthova_ready(rows, wrong):
-    return len(rows) > 22 and rows[22].strip() == wrong and orthova_menu(rows) != {}
+    return len(rows) > 22 and rows[22].strip() == typed_form(wrong) and (
+        orthova_menu(rows) != {} or wrong not in CORRECTIONS)
 
 
 def aspell_ready(rows, wrong):
@@ -110,24 +122,34 @@ def hunspell_typed(wrong, right):
     return [["r"], ["-l", right], ["Enter"]]
 
 
-def count(name, command, menu, typed, ready, workdir, env):
+def flagged(lister, workdir, env):
+    """The words the checker's list mode flags in the letter, in text order."""
+    out = subprocess.run(lister, shell=True, cwd=workdir, capture_output=True, text=True,
+                         env=dict(os.environ, **env)).stdout
+    return [w for w in out.split("\n") if w]
+
+
+def count(name, command, lister, accept, menu, typed, ready, workdir, env):
     shutil.copy(LETTER, os.path.join(workdir, "letter.txt"))
+    order = flagged(lister, workdir, env)
     tmux("kill-server")
     exports = " ".join("%s='%s'" % kv for kv in env.items())
     tmux("new-session", "-d", "-s", "keys", "-x", "80", "-y", "25",
          "cd '%s' && %s %s; echo exit=$?; sleep 600" % (workdir, exports, command))
     rows = settle([], 10.0)
     keys = 0
-    words = list(CORRECTIONS.items())
-    order = [w for w in re.findall(r"[A-Za-z]+", open(LETTER, encoding="utf-8").read()) if w in CORRECTIONS]
+    false_alarms = []
     for wrong in order:
-        right = CORRECTIONS[wrong]
         rows = wait_ready(ready, rows, wrong)
         if ended(rows):
             break
-        choices = menu(rows)
-        pick = [k for k, w in choices.items() if w == right]
-        sends = [[pick[0]]] if pick else typed(wrong, right)
+        if wrong in CORRECTIONS:
+            right = CORRECTIONS[wrong]
+            pick = [k for k, w in menu(rows).items() if w == right]
+            sends = [[pick[0]]] if pick else typed(wrong, right)
+        else:
+            false_alarms.append(wrong)
+            sends = [[accept]]
         for s in sends:
             keys += 1 if s[0] != "-l" else len(s[1])
             before = rows
@@ -135,19 +157,12 @@ def count(name, command, menu, typed, ready, workdir, env):
             rows = settle(before)
     if not ended(rows):
         rows = settle(rows, 3.0)
-    # orthova waits once a changed file's words are done (so that F8 can
-    # still take the last correction back): ENTER saves it.
-    if not ended(rows) and name.startswith("orthova"):
-        keys += 1
-        before = rows
-        tmux("send-keys", "-t", "keys", "Enter")
-        rows = settle(before)
     result = open(os.path.join(workdir, "letter.txt"), encoding="utf-8").read()
     expected = open(LETTER, encoding="utf-8").read()
-    for wrong, right in words:
+    for wrong, right in CORRECTIONS.items():
         expected = re.sub(r"\b%s\b" % wrong, right, expected)
     tmux("kill-server")
-    return keys, ended(rows), result == expected
+    return keys, false_alarms, ended(rows), result == expected
 
 
 def main():
@@ -155,6 +170,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default=os.path.join(HERE, "..", "..", "build"))
     parser.add_argument("--disk")
+    parser.add_argument("--british", action="store_true")
     parser.add_argument("--letter", default=LETTER)
     parser.add_argument("--pairs", default=os.path.join(HERE, "common.pairs"))
     a = parser.parse_args()
@@ -163,21 +179,25 @@ def main():
         wrong, right = line.split()
         CORRECTIONS[wrong] = right
     build = os.path.abspath(a.build)
-    disk = os.path.abspath(a.disk or os.path.join(build, "program-disk"))
+    disk = os.path.abspath(a.disk or os.path.join(build, "program-disk-british" if a.british else "program-disk"))
+    lang = "en_GB" if a.british else "en_US"
     checkers = [
-        ("orthova FILE", "'%s/src/shell/orthova' letter.txt" % build, orthova_menu, orthova_typed, orthova_ready,
-         {"ORTHOVA_DRIVE_A": disk}),
-        ("aspell check", "aspell --lang=en_US check letter.txt", aspell_menu, aspell_typed, aspell_ready, {}),
-        ("hunspell", "hunspell -d en_US letter.txt", hunspell_menu, hunspell_typed, hunspell_ready, {}),
+        ("orthova FILE", "'%s/src/shell/orthova' letter.txt" % build, "'%s/tools/orthova-list' -d '%%s' letter.txt" % build,
+         "F4", orthova_menu, orthova_typed, orthova_ready),
+        ("aspell check", "aspell --lang=%s check letter.txt" % lang, "aspell --lang=%s list < letter.txt" % lang, "i",
+         aspell_menu, aspell_typed, aspell_ready),
+        ("hunspell", "hunspell -d %s letter.txt" % lang, "hunspell -d %s -l letter.txt" % lang, "Space", hunspell_menu,
+         hunspell_typed, hunspell_ready),
     ]
-    print("| checker | keystrokes | ended | bytes exact |")
-    print("|---|---|---|---|")
-    for name, command, menu, typed, ready, env in checkers:
+    print("| checker | keystrokes | false alarms | ended | bytes exact |")
+    print("|---|---|---|---|---|")
+    for name, command, lister, accept, menu, typed, ready in checkers:
         program = command.split()[0].strip("'")
         if shutil.which(program) is None:
-            print("| %s | (not installed) | | |" % name)
+            print("| %s | (not installed) | | | |" % name)
             continue
         with tempfile.TemporaryDirectory() as workdir:
+            env = {}
             if name.startswith("orthova"):
                 user_disk = os.path.join(workdir, "disk")
                 shutil.copytree(disk, user_disk)
@@ -185,8 +205,10 @@ def main():
                     if f.upper() == "USERDICT.TXT":
                         os.remove(os.path.join(user_disk, f))
                 env = {"ORTHOVA_DRIVE_A": user_disk}
-            keys, done, exact = count(name, command, menu, typed, ready, workdir, env)
-        print("| %s | %d | %s | %s |" % (name, keys, "yes" if done else "no", "yes" if exact else "no"))
+                lister = lister % user_disk
+            keys, false_alarms, done, exact = count(name, command, lister, accept, menu, typed, ready, workdir, env)
+        print("| %s | %d | %s | %s | %s |" % (name, keys, ", ".join(false_alarms) or "none", "yes" if done else "no",
+                                            "yes" if exact else "no"))
     return 0
 
 
