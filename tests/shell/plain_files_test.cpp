@@ -1340,6 +1340,12 @@ TEST_F(plain_files_test, undo_reaches_back_across_the_parts_of_a_file) {
       {"an OK ALL's later parts", three,
        keys({the, {key_f5, key_f8, headless_snapshot, key_f4}, {key_f4, '1'}, {key_f4}}), "teh",
        fixed(three, {{"gardn", "garden"}}), "1 word corrected, saved"},
+      // Back in part 1, then F2 in part 2: part 1 as answered last, the
+      // rest as it was.
+      {"F2 after going back", three,
+       keys({{'1', key_f4, key_f8, key_f8, headless_snapshot}, {key_del, key_del, key_del, 'y', 'e', 's', key_f4},
+             {key_f2, 'y'}}),
+       "teh", std::string(three).replace(0, 3, "yes"), "1 word corrected, saved"},
       // F8 on a later part's no-misspellings screen.
       {"from a part without misspellings", clean_second, {'1', key_f8, headless_snapshot, key_f4, key_enter}, "teh",
        clean_second, "0 words corrected, unchanged"},
@@ -1414,6 +1420,37 @@ TEST_F(plain_files_test, undoing_an_add_keeps_the_words_added_after_it) {
   EXPECT_EQ(screen_row(screen, 23), "Undone.") << screen;
   EXPECT_EQ(screen_row(screen, 22), "zorp");
   EXPECT_EQ(read_file(dict), "  other  \x1A");
+}
+
+// An add in an earlier part: going back past it to a later answer keeps
+// the word in USERDICT.TXT once (the answers before the undone one are not
+// added again); taking the add itself back leaves the file as it was.
+TEST_F(plain_files_test, undo_across_parts_takes_an_add_back_once) {
+  static std::string dict;
+  dict = program_disk.file("USERDICT.TXT");
+  std::string text = "zorp teh garden\n";
+  while (text.size() < 10000) text += "the garden keeps its rows\n";
+  text += "gardn\n";
+  std::string path = put("long.txt", text);
+  hooks = {[] {
+             write_file(hook_dir + "/dict0", read_file(dict));
+             note_screen();
+           },
+           [] {
+             write_file(hook_dir + "/dict1", read_file(dict));
+             note_screen();
+           }};
+  run_result r = run({path}, {key_f6, '1', key_f8, headless_snapshot, key_f8, headless_snapshot, key_f4, key_f4, '1'});
+  ASSERT_FALSE(r.crashed) << r.error;
+  EXPECT_FALSE(r.ran_out);
+  EXPECT_EQ(screen_row(read_file(hook_dir + "/screen0"), 22), "teh");
+  EXPECT_EQ(screen_row(read_file(hook_dir + "/screen1"), 22), "zorp");
+  EXPECT_EQ(read_file(hook_dir + "/dict0"), "  zorp  \x1A");
+  EXPECT_EQ(read_file(hook_dir + "/dict1"), "  \x1A");
+  EXPECT_EQ(read_file(dict), "  \x1A");
+  std::string expected = text;
+  expected.replace(expected.rfind("gardn"), 5, "garden");
+  EXPECT_TRUE(read_file(path) == expected);
 }
 
 // Row 20 names the file and the current word's line (and which file of
