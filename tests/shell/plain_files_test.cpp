@@ -1521,6 +1521,17 @@ TEST_F(plain_files_test, help_is_the_plain_documents_page) {
   EXPECT_EQ(row(r.snapshots[1], 21), "          1 the");
 }
 
+// The shipped help pages fit the 1,024 bytes the help screen reads, their
+// end mark included, so that none is cut short.
+TEST_F(plain_files_test, the_shipped_help_pages_fit_the_help_screen) {
+  for (const char* name : {"help.txt", "plainhlp.txt"}) {
+    std::string page = read_file(std::string(ORTHOVA_SOURCE_DIR) + "/disk/" + name);
+    ASSERT_FALSE(page.empty()) << name;
+    EXPECT_LE(page.size(), 1024u) << name;
+    EXPECT_EQ(page.find('@'), page.find_last_not_of("\r\n")) << name << ": the end mark closes the page";
+  }
+}
+
 // After the screen closes, one line a file: saved, unchanged, not saved on
 // request, and not checked at all for a file the user never reached.
 TEST_F(plain_files_test, the_summary_has_a_line_a_file) {
