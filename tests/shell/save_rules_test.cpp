@@ -49,6 +49,27 @@ class save_rules_test : public shell_test {
       save_segment();
     }
   }
+  // The same, but at each plain file's second load it goes back to the
+  // first once, as an undo that reaches an earlier part does: that load is
+  // read again and corrected again, and what was written for it is cut off
+  // the temporary file and written anew.
+  void correct_document_going_back() {
+    plain_part_mark first;
+    bool went_back = false;
+    while (!doc_done) {
+      load_segment();
+      if (load_index == 0) {
+        first = plain_current_part();
+        went_back = false;
+      } else if (!went_back) {
+        plain_return_to_part(first);
+        seg_changed = false;
+        went_back = true;
+      }
+      correct_teh();
+      save_segment();
+    }
+  }
 };
 
 std::vector<std::string>* rows_seen = nullptr;
@@ -431,55 +452,62 @@ TEST_F(save_rules_test, a_kill_at_any_file_call_leaves_every_file_old_or_correct
 // each file call in turn (its checks before the screen opens included),
 // every file is its old or its corrected form; the next run makes each
 // corrected and leaves no temporary file (a killed run's goes as soon as
-// another run looks at the file).
+// another run looks at the file). Each file's check also goes back once
+// from its second load to its first.
 TEST_F(save_rules_test, a_kill_at_any_file_call_of_a_plain_document_leaves_every_file_old_or_corrected) {
-  const std::string old_files[3] = {teh_prose(20000, 31), teh_prose(3000, 32), teh_prose(17000, 33)};
-  std::vector<std::string> paths;
-  for (const char* name : {"one.txt", "two.txt", "three.txt"}) paths.push_back(data_dir.file(name));
-  std::vector<const char*> argv;
-  for (const std::string& p : paths) argv.push_back(p.c_str());
-  auto write_all = [&] {
-    for (int k = 0; k < 3; ++k) write_file(paths[k], old_files[k]);
-  };
-  auto run_document = [&] {
-    char reason[512];
-    if (!open_plain_document(argv.data(), 3, reason, sizeof reason)) return false;
-    start_document("plain", 3);
-    correct_document();
-    close_plain_document();
-    return true;
-  };
-  write_all();
-  long start = platform_file_calls();
-  ASSERT_TRUE(run_document());
-  long calls = platform_file_calls() - start;
-  for (int k = 0; k < 3; ++k) ASSERT_EQ(read_file(paths[k]), corrected(old_files[k]));
-  ASSERT_GT(calls, 30);
-
-  for (long n = 1; n <= calls; ++n) {
-    SCOPED_TRACE("killed at file call " + std::to_string(n) + " of " + std::to_string(calls));
+  for (bool going_back : {false, true}) {
+    SCOPED_TRACE(going_back ? "going back to the first load" : "straight through");
+    const std::string old_files[3] = {teh_prose(20000, 31), teh_prose(3000, 32), teh_prose(17000, 33)};
+    std::vector<std::string> paths;
+    for (const char* name : {"one.txt", "two.txt", "three.txt"}) paths.push_back(data_dir.file(name));
+    std::vector<const char*> argv;
+    for (const std::string& p : paths) argv.push_back(p.c_str());
+    auto write_all = [&] {
+      for (int k = 0; k < 3; ++k) write_file(paths[k], old_files[k]);
+    };
+    auto run_document = [&] {
+      char reason[512];
+      if (!open_plain_document(argv.data(), 3, reason, sizeof reason)) return false;
+      start_document("plain", 3);
+      if (going_back)
+        correct_document_going_back();
+      else
+        correct_document();
+      close_plain_document();
+      return true;
+    };
     write_all();
-    pid_t child = fork();
-    if (child == 0) {
-      platform_kill_at_file_call(n);
-      run_document();
-      _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-    for (int k = 0; k < 3; ++k) {
-      std::string now = read_file(paths[k]);
-      EXPECT_TRUE(now == old_files[k] || now == corrected(old_files[k])) << paths[k];
-    }
+    long start = platform_file_calls();
     ASSERT_TRUE(run_document());
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(read_file(paths[k]), corrected(old_files[k])) << paths[k];
-    size_t entries = 0;
-    for (const auto& e : std::filesystem::directory_iterator(data_dir.path)) {
-      EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
-      ++entries;
+    long calls = platform_file_calls() - start;
+    for (int k = 0; k < 3; ++k) ASSERT_EQ(read_file(paths[k]), corrected(old_files[k]));
+    ASSERT_GT(calls, 30);
+
+    for (long n = 1; n <= calls; ++n) {
+      SCOPED_TRACE("killed at file call " + std::to_string(n) + " of " + std::to_string(calls));
+      write_all();
+      pid_t child = fork();
+      if (child == 0) {
+        platform_kill_at_file_call(n);
+        run_document();
+        _exit(0);
+      }
+      int status = 0;
+      waitpid(child, &status, 0);
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+      for (int k = 0; k < 3; ++k) {
+        std::string now = read_file(paths[k]);
+        EXPECT_TRUE(now == old_files[k] || now == corrected(old_files[k])) << paths[k];
+      }
+      ASSERT_TRUE(run_document());
+      for (int k = 0; k < 3; ++k) EXPECT_EQ(read_file(paths[k]), corrected(old_files[k])) << paths[k];
+      size_t entries = 0;
+      for (const auto& e : std::filesystem::directory_iterator(data_dir.path)) {
+        EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+        ++entries;
+      }
+      EXPECT_EQ(entries, 3u);
     }
-    EXPECT_EQ(entries, 3u);
   }
 }
 
