@@ -1346,6 +1346,11 @@ TEST_F(plain_files_test, undo_reaches_back_across_the_parts_of_a_file) {
        keys({{'1', key_f4, key_f8, key_f8, headless_snapshot}, {key_del, key_del, key_del, 'y', 'e', 's', key_f4},
              {key_f2, 'y'}}),
        "teh", std::string(three).replace(0, 3, "yes"), "1 word corrected, saved"},
+      // Everything taken back, then Ctrl-C: the file is unchanged, so it
+      // ends at once, and the text written out for part 1 goes with its
+      // temporary file.
+      {"all taken back, then Ctrl-C", three, {'1', key_f8, headless_snapshot, 3}, "teh", three,
+       "0 words corrected, unchanged"},
       // F8 on a later part's no-misspellings screen.
       {"from a part without misspellings", clean_second, {'1', key_f8, headless_snapshot, key_f4, key_enter}, "teh",
        clean_second, "0 words corrected, unchanged"},
