@@ -149,7 +149,10 @@ void remember_pair(const char* old_word, const char* replacement) {
   }
 }
 
+bool memory_notice_held = false;
+
 void memory_notice() {
+  if (memory_notice_held) return;
   set_window(0, full_right, 21, 23);
   clear_window();
   text_attr = attr_yellow;

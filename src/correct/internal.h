@@ -23,3 +23,8 @@ inline uint8_t mark_attr() { return display_type == display_mono ? attr_mono_mar
 // Copies at most max_chars characters of the word (letters and token
 // joiners) at src into a field of field_size bytes, cleared first.
 void copy_word(char* field, int field_size, const char* src, const char* limit, int max_chars);
+
+// While set, memory_notice shows nothing and waits for no key: an undo that
+// gives a part's answers again meets every refusal those answers met, and
+// the user saw each of them then.
+extern bool memory_notice_held;

@@ -7,6 +7,7 @@
 // went with it. A part whose corrected text was already written out is cut
 // off the temporary file again when it is saved anew.
 #include "correct.h"
+#include "internal.h"
 
 #include "document.h"
 #include "engine.h"
@@ -71,14 +72,16 @@ list_node* rebuild_misses(const part_record& part, bool* failed) {
 
 // Gives the part's answers again, from the one at cur_entry on: the text,
 // the list and the replace-all pairs come out as they stood after each. The
-// add to the user dictionary of an F6 is still there and is not made again.
+// add to the user dictionary of an F6 is still there and is not made again;
+// a replacement that did not fit then is refused again, without its notice.
 void answer_again(const std::vector<answer>& answers) {
   char field[edit_field_size];
+  memory_notice_held = true;
   for (const answer& a : answers) {
     // Every word offered gets an answer before the next is offered, so the
     // answer's word is the current one; a list that went another way (it
     // cannot) ends the replay rather than answering the wrong word.
-    if (cur_entry == nullptr || cur_entry->value != text_start + a.at) return;
+    if (cur_entry == nullptr || cur_entry->value != text_start + a.at) break;
     std::memset(field, 0, sizeof field);
     std::memcpy(field, a.word.data(), a.word.size());
     if (a.key == key_f4)
@@ -87,6 +90,7 @@ void answer_again(const std::vector<answer>& answers) {
       replace_all(field, cur_entry);
     cur_entry = cur_entry->link;
   }
+  memory_notice_held = false;
 }
 
 }  // namespace

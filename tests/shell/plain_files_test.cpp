@@ -1458,6 +1458,34 @@ TEST_F(plain_files_test, undo_across_parts_takes_an_add_back_once) {
   EXPECT_TRUE(read_file(path) == expected);
 }
 
+// A replacement that did not fit the part (the memory notice, once) is
+// refused again, silently, when an undo gives the part's answers again.
+TEST_F(plain_files_test, undo_gives_a_refused_replacement_again_without_its_notice) {
+  std::string text;
+  for (int i = 0; i < 22; ++i) text += "zorp\n";
+  while (text.size() < 8190) text += "the garden keeps its rows\n";
+  text.resize(8189);
+  text += "\n";
+  std::string path = put("full.txt", text);
+  // Thirty letters for four: the 20th no longer fits the 8,704 bytes.
+  std::vector<int> keys;
+  for (int i = 0; i < 20; ++i) {
+    keys.insert(keys.end(), {key_del, key_del, key_del, key_del});
+    for (char c : std::string("abcdefghijklmnopqrstuvwxyzabcd")) keys.push_back(c);
+    keys.push_back(key_f4);
+  }
+  // The 21st accepted as it stands, then taken back at the 22nd.
+  keys.insert(keys.end(), {headless_snapshot, key_enter, key_f4, key_f8, headless_snapshot, key_f2, 'n'});
+  run_result r = run({path}, keys);
+  ASSERT_FALSE(r.crashed) << r.error;
+  EXPECT_FALSE(r.ran_out) << r.final_screen.text();
+  ASSERT_EQ(r.snapshots.size(), 2u);
+  EXPECT_EQ(row(r.snapshots[0], 21), "Text buffer memory limit exceeded.");
+  EXPECT_EQ(row(r.snapshots[1], 23), "Undone.");
+  EXPECT_EQ(row(r.snapshots[1], 22), "zorp");
+  EXPECT_TRUE(read_file(path) == text);
+}
+
 // Row 20 names the file and the current word's line (and which file of
 // how many). The first word near the top leaves the view at the file's
 // first line; a word further down is shown with three lines above it.
