@@ -154,6 +154,7 @@ void memory_notice() {
   clear_window();
   text_attr = attr_yellow;
   print_text("Text buffer memory limit exceeded.\nPress any key to continue.", -1);
-  read_key();
+  // A plain document's Ctrl-C leaves the program from the notice too.
+  if (read_key() == key_ctrl_c && doc_text_plain) menu_request = true;
   clear_window();
 }

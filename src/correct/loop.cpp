@@ -19,8 +19,6 @@ char edit_field[edit_field_size];
 
 namespace {
 
-constexpr int16_t key_ctrl_c = 3;
-
 bool is_word_character(uint8_t c) { return is_letter(c) || is_token_joiner(c); }
 
 void show_no_misspellings() {
@@ -36,7 +34,13 @@ void show_no_misspellings() {
   } else {
     print_text(" for ", -1);
   }
-  print_text(doc_name, -1);
+  if (doc_text_plain) {
+    // The file's name as its characters, as on the correction screen.
+    const char* name = plain_file_name();
+    print_plain_text(name, std::strlen(name), full_right - cur_col, '?');
+  } else {
+    print_text(doc_name, -1);
+  }
   print_text(".", -1);
   goto_xy(0, 22);
   print_text("Press ENTER to continue.", -1);

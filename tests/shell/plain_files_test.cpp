@@ -288,6 +288,45 @@ TEST_F(plain_files_test, utf8_words_are_passed_over_whole_and_shown_as_one_cell)
   EXPECT_EQ(read_file(path), expected) << "only the correction changed";
 }
 
+// A word and a file name holding letters from 0x80 up are shown as their
+// characters, not as their bytes' glyphs: the field, the numbered
+// suggestions, LOOK-UP's list and row 20's name (control characters and
+// bytes that are not UTF-8 there as '?'). LOOK-UP and a digit each take
+// the UTF-8 suggestion whole.
+TEST_F(plain_files_test, utf8_words_and_names_are_their_characters_on_every_row) {
+  const std::string cafe_grave = "caf\xC3\xA8", cafe = "caf\xC3\xA9", lodz = "\xC5\x82\xC3\xB3" "dz";
+  std::string text = "the " + cafe_grave + " and " + cafe_grave + ", " + lodz + "\n";
+  std::string path = put("caf\xC3\xA8-\xC5\x82\x1B\xFF.txt", text);
+  run_result r = run({path}, {headless_snapshot, key_f3, headless_snapshot, key_enter, headless_snapshot, key_f4,
+                              '1', headless_snapshot, key_f2, 'y'});
+  ASSERT_FALSE(r.crashed) << r.error;
+  ASSERT_EQ(r.snapshots.size(), 4u);
+  // Row by row, the cells from a column, each a character as the terminal
+  // draws it, and the first cell's attribute.
+  struct cells {
+    int snapshot, row, col;
+    std::u32string shown;
+    uint8_t attr;
+  } expected[] = {
+      {0, 20, 2, U" caf\u00E8-\u0142??.txt, line 1 ==", attr_cyan},
+      {0, 22, 1, U"af\u00E8 ", attr_cyan},
+      {0, 21, 12, U"caf\u00E9  ", attr_cyan},
+      {1, 21, 10, U"caf\u00E9 ", attr_red_mark},
+      {2, 22, 1, U"af\u00E9 ", attr_cyan},
+      {3, 22, 0, U"\u0142\u00F3dz ", attr_red_mark},
+  };
+  for (const cells& c : expected) {
+    const screen_image& s = r.snapshots[static_cast<size_t>(c.snapshot)];
+    for (size_t i = 0; i < c.shown.size(); ++i) {
+      const int col = c.col + static_cast<int>(i);
+      EXPECT_EQ(s.shown(c.row, col), c.shown[i]) << c.snapshot << ": " << c.row << "," << col;
+    }
+    EXPECT_EQ(s.attr(c.row, c.col), c.attr) << c.snapshot << ": " << c.row << "," << c.col;
+  }
+  EXPECT_EQ(r.snapshots[0].shown(21, 10), U'1');
+  EXPECT_EQ(read_file(path), "the " + cafe + " and " + cafe + ", " + lodz + "\n");
+}
+
 // The words of .orthova-words in the file's folder or above it are never
 // offered, in their Capitalised and capital forms too.
 TEST_F(plain_files_test, project_word_lists_above_the_file_are_accepted) {
@@ -1402,6 +1441,46 @@ TEST_F(plain_files_test, ctrl_c_asks_only_when_something_changed) {
             clean + ": 0 words corrected, unchanged\n" + path + ": not checked, unchanged\n");
 }
 
+// Ctrl-C leaves from every screen of the correction as F2 does there: from
+// LOOK-UP and the help page as from the correction screen, and on the save
+// question, the choices after a failed save and the name of a file for the
+// corrected text it answers as F2 (no, give up, back).
+TEST_F(plain_files_test, ctrl_c_leaves_from_every_screen_as_f2_does) {
+  constexpr int ctrl_c = 3;
+  const std::string corrected = "the garden,\nthe gardn and zorp\nQUILLHAVEN rows\nwintr aple\n";
+  struct row {
+    const char* screen;
+    std::vector<int> keys;
+    bool failing_save;
+    const std::string& file_after;
+    int status;
+  } rows[] = {
+      {"LOOK-UP, nothing changed", {key_f3, ctrl_c}, false, letter_text, exit_status_ok},
+      {"LOOK-UP after a correction asks", {'1', key_f3, ctrl_c, 'y'}, false, corrected, exit_status_ok},
+      {"the help page", {key_f1, ctrl_c}, false, letter_text, exit_status_ok},
+      {"the save question answers no", {'1', ctrl_c, ctrl_c}, false, letter_text, exit_status_ok},
+      {"a failed save is given up", {'1', ctrl_c, 'y', ctrl_c}, true, letter_text, exit_status_not_saved},
+      {"the file name goes back to the choices", {'1', ctrl_c, 'y', key_f3, ctrl_c, ctrl_c}, true, letter_text,
+       exit_status_not_saved},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.screen);
+    std::string path = put("letter.txt", letter_text);
+    hooks.clear();
+    std::vector<int> keys = r.keys;
+    if (r.failing_save) {
+      hooks = {[] { platform_inject_named_file_fault("create", dos_error_disk_full); }};
+      keys.insert(keys.begin(), headless_snapshot);
+    }
+    run_result run_r = run({path}, keys);
+    ASSERT_FALSE(run_r.crashed) << run_r.error;
+    EXPECT_TRUE(run_r.terminated);
+    EXPECT_FALSE(run_r.ran_out) << "every key was taken";
+    EXPECT_EQ(run_r.status, r.status);
+    EXPECT_EQ(read_file(path), r.file_after);
+  }
+}
+
 // F1 shows the plain document's own help page, plainhlp.txt (its keys
 // differ from the data disk's), not help.txt.
 TEST_F(plain_files_test, help_is_the_plain_documents_page) {
@@ -1541,3 +1620,4 @@ TEST_F(plain_files_test, a_load_with_nothing_to_check_cannot_fail) {
   ASSERT_EQ(r.snapshots.size(), 1u);
   EXPECT_EQ(row(r.snapshots[0], 12), "No misspellings for segment 2 of b.md.");
 }
+
