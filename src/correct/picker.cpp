@@ -101,14 +101,17 @@ const char* pick_suggestion(const char* field) {
   char* first = lookup_copy;
   char* last = lookup_copy + word.looked_up - 1;
 
-  list_node* misses = look_up(SPELL_CHECK, first, last, 0);
-  if (misses == nullptr) {
-    show_message_line("Word is spelled correctly.");
-    copy_result(lookup_copy, edit_max_chars);
-    return choice_result;
+  list_node* suggestions = nullptr;
+  if (word.lookable) {
+    list_node* misses = look_up(SPELL_CHECK, first, last, 0);
+    if (misses == nullptr) {
+      show_message_line("Word is spelled correctly.");
+      copy_result(lookup_copy, edit_max_chars);
+      return choice_result;
+    }
+    free_list(misses);
+    suggestions = look_up(spell_suggest_code(), first, last, max_shown);
   }
-  free_list(misses);
-  list_node* suggestions = look_up(spell_suggest_code(), first, last, max_shown);
 
   int16_t area_left = static_cast<int16_t>(word.cells + 2 < 10 ? 10 : word.cells + 2);
   int16_t last_col = static_cast<int16_t>(full_right - area_left);

@@ -136,11 +136,10 @@ field_word measure_field_word(const char* field, int max_lookup) {
   while (field + w.bytes < limit) {
     const auto c = static_cast<uint8_t>(field[w.bytes]);
     if (c < 0x80 && word_length(field + w.bytes, field + w.bytes + 1) == 0) break;
+    if (c >= 0x80) w.lookable = false;
     ++w.bytes;
   }
   w.cells = plain_text_cells(field, static_cast<size_t>(w.bytes));
-  const char* end = field + w.bytes;
-  for (int n = 0; n < max_lookup && field + w.looked_up < end; ++n)
-    w.looked_up += plain_unit_bytes(field + w.looked_up, end);
+  if (w.lookable) w.looked_up = w.bytes < max_lookup ? w.bytes : max_lookup;
   return w;
 }

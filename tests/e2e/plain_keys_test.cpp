@@ -103,6 +103,26 @@ TEST_F(PlainKeysSession, LetterCorrectedWithDigitsOnly) {
   EXPECT_EQ(read_file(home.file("letter.txt")), expected);
 }
 
+// In the terminal a word and a file name holding letters from 0x80 up are
+// their characters (the field, row 20), LOOK-UP offers nothing for such a
+// word, and Ctrl-C leaves from LOOK-UP as from the correction screen.
+TEST_F(PlainKeysSession, Utf8WordAndNameShowAsThemselves) {
+  const std::string name = "\xC5\x82\xC3\xB3" "d\xC5\xBA-notes.txt";
+  const std::string text = "the caf\xC3\xA8 garden\n";
+  write_file(home.file(name), text);
+  start_checker("'" + name + "'");
+  ASSERT_TRUE(row_is(22, "caf\xC3\xA8")) << screen();
+  const std::string place = "== " + name + ", line 1 ==";
+  EXPECT_EQ(trimmed(tmux.capture_rows()[20]).substr(0, place.size()), place) << screen();
+  EXPECT_TRUE(row_is(21, "")) << screen();
+  ASSERT_TRUE(tmux.send_keys({"F3"}));
+  ASSERT_TRUE(tmux.wait_for_text("No suggestions found.")) << screen();
+  ASSERT_TRUE(tmux.send_keys({"C-c"}));
+  ASSERT_TRUE(tmux.wait_for_text("exit=0")) << screen();
+  EXPECT_NE(screen().find(name + ": 0 words corrected, unchanged"), std::string::npos) << screen();
+  EXPECT_EQ(read_file(home.file(name)), text);
+}
+
 // With FILEs the extended suggester is the default; --suggestions and
 // ORTHOVA_SUGGESTIONS still choose the classic one (whose lists for "wich"
 // hold words of its first letter and length only).

@@ -291,16 +291,19 @@ TEST_F(plain_files_test, utf8_words_are_passed_over_whole_and_shown_as_one_cell)
 // A word and a file name holding letters from 0x80 up are shown as their
 // characters, not as their bytes' glyphs: the field, the numbered
 // suggestions, LOOK-UP's list and row 20's name (control characters and
-// bytes that are not UTF-8 there as '?'). LOOK-UP and a digit each take
-// the UTF-8 suggestion whole.
+// bytes that are not UTF-8 there as '?'); a digit and LOOK-UP each take a
+// UTF-8 suggestion whole. The suggesters read ASCII words only, so a word
+// holding such letters is offered nothing rather than the suggestions for a
+// piece of it (caf of cafè).
 TEST_F(plain_files_test, utf8_words_and_names_are_their_characters_on_every_row) {
-  const std::string cafe_grave = "caf\xC3\xA8", cafe = "caf\xC3\xA9", lodz = "\xC5\x82\xC3\xB3" "dz";
-  std::string text = "the " + cafe_grave + " and " + cafe_grave + ", " + lodz + "\n";
+  const std::string cafe_grave = "caf\xC3\xA8", lodz = "\xC5\x82\xC3\xB3" "dz";
+  std::string text = "the naive and cafe, " + cafe_grave + " " + lodz + "\n";
   std::string path = put("caf\xC3\xA8-\xC5\x82\x1B\xFF.txt", text);
-  run_result r = run({path}, {headless_snapshot, key_f3, headless_snapshot, key_enter, headless_snapshot, key_f4,
-                              '1', headless_snapshot, key_f2, 'y'});
+  run_result r = run({path}, {headless_snapshot, '1', key_f3, headless_snapshot, key_enter, headless_snapshot, key_f4,
+                              headless_snapshot, key_f3, headless_snapshot, key_esc, key_f4, headless_snapshot,
+                              key_f2, 'y'});
   ASSERT_FALSE(r.crashed) << r.error;
-  ASSERT_EQ(r.snapshots.size(), 4u);
+  ASSERT_EQ(r.snapshots.size(), 6u);
   // Row by row, the cells from a column, each a character as the terminal
   // draws it, and the first cell's attribute.
   struct cells {
@@ -309,11 +312,13 @@ TEST_F(plain_files_test, utf8_words_and_names_are_their_characters_on_every_row)
     uint8_t attr;
   } expected[] = {
       {0, 20, 2, U" caf\u00E8-\u0142??.txt, line 1 ==", attr_cyan},
-      {0, 22, 1, U"af\u00E8 ", attr_cyan},
-      {0, 21, 12, U"caf\u00E9  ", attr_cyan},
+      {0, 21, 10, U"1 na\u00EFve  ", attr_yellow},
       {1, 21, 10, U"caf\u00E9 ", attr_red_mark},
       {2, 22, 1, U"af\u00E9 ", attr_cyan},
-      {3, 22, 0, U"\u0142\u00F3dz ", attr_red_mark},
+      {3, 22, 0, U"caf\u00E8 ", attr_red_mark},
+      {3, 21, 0, std::u32string(80, U' '), attr_cyan},
+      {4, 21, 10, U"No suggestions found.", attr_cyan},
+      {5, 22, 0, U"\u0142\u00F3dz ", attr_red_mark},
   };
   for (const cells& c : expected) {
     const screen_image& s = r.snapshots[static_cast<size_t>(c.snapshot)];
@@ -323,8 +328,21 @@ TEST_F(plain_files_test, utf8_words_and_names_are_their_characters_on_every_row)
     }
     EXPECT_EQ(s.attr(c.row, c.col), c.attr) << c.snapshot << ": " << c.row << "," << c.col;
   }
-  EXPECT_EQ(r.snapshots[0].shown(21, 10), U'1');
-  EXPECT_EQ(read_file(path), "the " + cafe + " and " + cafe + ", " + lodz + "\n");
+  EXPECT_EQ(read_file(path), "the na\xC3\xAFve and caf\xC3\xA9, " + cafe_grave + " " + lodz + "\n");
+}
+
+// A name too long for row 20 is cut between characters, keeping the line
+// and the rule's last cells.
+TEST_F(plain_files_test, a_long_name_on_row_20_keeps_its_line) {
+  std::string name;
+  for (int i = 0; i < 70; ++i) name += "\xC5\x82";
+  std::string path = put(name + ".txt", "teh garden\n");
+  run_result r = run({path}, {headless_snapshot, key_f2});
+  ASSERT_FALSE(r.crashed) << r.error;
+  ASSERT_EQ(r.snapshots.size(), 1u);
+  const screen_image& s = r.snapshots[0];
+  for (int col = 3; col < 69; ++col) EXPECT_EQ(s.shown(20, col), U'\u0142') << col;
+  EXPECT_EQ(row(s, 20).substr(69), ", line 1 ==");
 }
 
 // The words of .orthova-words in the file's folder or above it are never
@@ -1620,4 +1638,5 @@ TEST_F(plain_files_test, a_load_with_nothing_to_check_cannot_fail) {
   ASSERT_EQ(r.snapshots.size(), 1u);
   EXPECT_EQ(row(r.snapshots[0], 12), "No misspellings for segment 2 of b.md.");
 }
+
 
