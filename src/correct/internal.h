@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 inline constexpr char key_help_text[] =
     "F1: HELP  F2: MENU   F3: LOOK-UP  F4: OK  F5: OK ALL  F6: OK ALL & ADD TO DICT.";
@@ -84,3 +86,14 @@ struct field_word {
   bool lookable = true;
 };
 field_word measure_field_word(const char* field, int max_lookup);
+
+// A plain document's lines whose bytes from 0x80 up form no UTF-8 sequence
+// are Latin-1: their words stand in the field in UTF-8, and a correction is
+// written back in Latin-1. Whether the loaded line holding p is one, and
+// whether word (UTF-8) can be written there (every character up to U+00FF
+// in a Latin-1 line).
+bool latin1_line_at(const char* p);
+bool fits_line_at(const char* p, const char* word);
+// A word of the text at p as the edit field holds it: UTF-8 (a Latin-1
+// line's letters converted), each typographic apostrophe as '.
+std::string plain_field_form(std::string_view word, const char* p);

@@ -101,7 +101,7 @@ std::string_view plain_word_at(const char* p) {
   // A word ends where its checked stretch does (the Case of camelCase).
   const size_t stretch = static_cast<size_t>(checked_end(p, text_limit()) - p);
   const std::string_view word = text.substr(at, std::min(text_word_length_at(text, at), stretch));
-  return with_ascii_apostrophes(word).size() <= static_cast<size_t>(edit_max_chars) ? word : std::string_view();
+  return plain_field_form(word, p).size() <= static_cast<size_t>(edit_max_chars) ? word : std::string_view();
 }
 
 }  // namespace
@@ -125,7 +125,7 @@ void copy_word(char* field, int field_size, const char* src, const char* limit, 
 void take_current_word(char* field, const list_node* entry) {
   if (std::string_view word = plain_word_at(entry->value); !word.empty()) {
     std::memset(field, 0, edit_field_size);
-    const std::string typed = with_ascii_apostrophes(word);
+    const std::string typed = plain_field_form(word, entry->value);
     std::memcpy(field, typed.data(), typed.size());
     return;
   }

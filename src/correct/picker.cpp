@@ -55,6 +55,8 @@ void list_suggestions(const list_node* list, int16_t last_col) {
     // A plain document's suggestion is taken whole or not at all: one
     // longer than the field is not offered.
     if (doc_text_plain && std::strlen(s->value) > static_cast<size_t>(edit_max_chars)) continue;
+    // Nor one that the word's line cannot hold (ł in a Latin-1 line).
+    if (cur_entry != nullptr && !fits_line_at(cur_entry->value, s->value)) continue;
     int w = suggestion_cells(s->value);
     if (cur_col + w - 1 >= last_col) {
       if (cur_row >= 2) break;

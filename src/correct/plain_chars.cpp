@@ -1,12 +1,13 @@
 // A plain document's characters on the screen: how one character of UTF-8
 // text is shown (its code page 437 glyph, itself in the cells the terminal
 // gives it, or a placeholder), the editing unit of the edit field (a
-// character with the combining marks after it), and words and names drawn
-// character by character.
+// character with the combining marks after it), words and names drawn
+// character by character, and the field's UTF-8 against a Latin-1 line.
 #include "correct.h"
 #include "internal.h"
 
 #include "cp437.h"
+#include "document.h"
 #include "screen.h"
 #include "text.h"
 
@@ -142,4 +143,27 @@ field_word measure_field_word(const char* field, int max_lookup) {
   w.cells = plain_text_cells(field, static_cast<size_t>(w.bytes));
   if (w.lookable) w.looked_up = w.bytes < max_lookup ? w.bytes : max_lookup;
   return w;
+}
+
+bool latin1_line_at(const char* p) {
+  if (!doc_text_plain || text_start == nullptr || p < text_start || p > text_end) return false;
+  // Lines as the text rule reads them: ended by line feeds.
+  const char* first = p;
+  while (first > text_start && first[-1] != '\n') --first;
+  const char* last = p;
+  while (last <= text_end && *last != '\n') ++last;
+  return !line_is_utf8(std::string_view(first, static_cast<size_t>(last - first)), text_encoding::by_line);
+}
+
+bool fits_line_at(const char* p, const char* word) {
+  std::string latin1;
+  return !latin1_line_at(p) || utf8_as_latin1(word, &latin1);
+}
+
+std::string plain_field_form(std::string_view word, const char* p) {
+  if (!latin1_line_at(p)) return with_ascii_apostrophes(word);
+  word_span span;
+  span.length = word.size();
+  span.utf8 = false;
+  return span_lookup_form(word, span);
 }

@@ -49,6 +49,8 @@ void offer_numbered_suggestions(const char* word) {
     // suggestion whole.
     const size_t bytes = std::strlen(s->value);
     if (bytes > static_cast<size_t>(edit_max_chars)) continue;
+    // Nor is one that the word's line cannot hold (ł in a Latin-1 line).
+    if (cur_entry != nullptr && !fits_line_at(cur_entry->value, s->value)) continue;
     const int w = plain_text_cells(s->value, bytes);
     if (col + 2 + w > full_right + 1) break;
     char* slot = numbered[numbered_count];

@@ -331,6 +331,23 @@ TEST_F(plain_files_test, utf8_words_and_names_are_their_characters_on_every_row)
   EXPECT_EQ(read_file(path), "the na\xC3\xAFve and caf\xC3\xA9, " + cafe_grave + " " + lodz + "\n");
 }
 
+// A Latin-1 line's word stands in the field as its characters (UTF-8, as
+// the dictionaries spell it), and what goes back into the line is Latin-1:
+// a UTF-8 suggestion or an edited Latin-1 word alike, so the line never
+// mixes the two encodings.
+TEST_F(plain_files_test, a_latin1_lines_corrections_are_written_in_latin1) {
+  std::string path = put("letter.txt", "the naive \xE9t\xE9 garden\n");
+  run_result r = run({path}, {headless_snapshot, '1', headless_snapshot, key_right, 'x', key_f4, key_enter});
+  ASSERT_FALSE(r.crashed) << r.error;
+  ASSERT_EQ(r.snapshots.size(), 2u);
+  EXPECT_EQ(r.snapshots[0].shown(21, 14), U'\u00EF') << "naïve offered";
+  const screen_image& s = r.snapshots[1];
+  const std::u32string field = U"\u00E9t\u00E9 ";
+  for (size_t i = 0; i < field.size(); ++i) EXPECT_EQ(s.shown(22, static_cast<int>(i)), field[i]) << i;
+  EXPECT_TRUE(r.terminated);
+  EXPECT_EQ(read_file(path), "the na\xEFve \xE9x\xE9 garden\n");
+}
+
 // A name too long for row 20 is cut between characters, keeping the line
 // and the rule's last cells.
 TEST_F(plain_files_test, a_long_name_on_row_20_keeps_its_line) {
@@ -1638,5 +1655,6 @@ TEST_F(plain_files_test, a_load_with_nothing_to_check_cannot_fail) {
   ASSERT_EQ(r.snapshots.size(), 1u);
   EXPECT_EQ(row(r.snapshots[0], 12), "No misspellings for segment 2 of b.md.");
 }
+
 
 
