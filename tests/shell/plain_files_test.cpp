@@ -1478,33 +1478,41 @@ TEST_F(plain_files_test, ctrl_c_asks_only_when_something_changed) {
 
 // Ctrl-C leaves from every screen of the correction as F2 does there: from
 // LOOK-UP and the help page as from the correction screen, and on the save
-// question, the choices after a failed save and the name of a file for the
-// corrected text it answers as F2 (no, give up, back).
+// question, the choices after a failed save, the name of a file for the
+// corrected text and the notice of a file changed underneath it answers as
+// F2 does (no, give up, back, go on).
 TEST_F(plain_files_test, ctrl_c_leaves_from_every_screen_as_f2_does) {
   constexpr int ctrl_c = 3;
+  static std::string path;
   const std::string corrected = "the garden,\nthe gardn and zorp\nQUILLHAVEN rows\nwintr aple\n";
+  const std::string elsewhere = "changed elsewhere\n";
+  const hook_fn failing_save = [] { platform_inject_named_file_fault("create", dos_error_disk_full); };
+  const hook_fn changed_underneath = [] { write_file(path, "changed elsewhere\n"); };
   struct row {
     const char* screen;
     std::vector<int> keys;
-    bool failing_save;
+    hook_fn hook;  // at the script's first step, when given
     const std::string& file_after;
     int status;
   } rows[] = {
-      {"LOOK-UP, nothing changed", {key_f3, ctrl_c}, false, letter_text, exit_status_ok},
-      {"LOOK-UP after a correction asks", {'1', key_f3, ctrl_c, 'y'}, false, corrected, exit_status_ok},
-      {"the help page", {key_f1, ctrl_c}, false, letter_text, exit_status_ok},
-      {"the save question answers no", {'1', ctrl_c, ctrl_c}, false, letter_text, exit_status_ok},
-      {"a failed save is given up", {'1', ctrl_c, 'y', ctrl_c}, true, letter_text, exit_status_not_saved},
-      {"the file name goes back to the choices", {'1', ctrl_c, 'y', key_f3, ctrl_c, ctrl_c}, true, letter_text,
+      {"LOOK-UP, nothing changed", {key_f3, ctrl_c}, nullptr, letter_text, exit_status_ok},
+      {"LOOK-UP after a correction asks", {'1', key_f3, ctrl_c, 'y'}, nullptr, corrected, exit_status_ok},
+      {"the help page", {key_f1, ctrl_c}, nullptr, letter_text, exit_status_ok},
+      {"the save question answers no", {'1', ctrl_c, ctrl_c}, nullptr, letter_text, exit_status_ok},
+      {"a failed save is given up", {'1', ctrl_c, 'y', ctrl_c}, failing_save, letter_text, exit_status_not_saved},
+      {"the file name goes back to the choices", {'1', ctrl_c, 'y', key_f3, ctrl_c, ctrl_c}, failing_save,
+       letter_text, exit_status_not_saved},
+      {"the notice of a file changed underneath", {'1', ctrl_c, 'y', ctrl_c}, changed_underneath, elsewhere,
        exit_status_not_saved},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.screen);
-    std::string path = put("letter.txt", letter_text);
+    path = put("letter.txt", letter_text);
+    std::remove((path + ".corrected").c_str());
     hooks.clear();
     std::vector<int> keys = r.keys;
-    if (r.failing_save) {
-      hooks = {[] { platform_inject_named_file_fault("create", dos_error_disk_full); }};
+    if (r.hook != nullptr) {
+      hooks = {r.hook};
       keys.insert(keys.begin(), headless_snapshot);
     }
     run_result run_r = run({path}, keys);
