@@ -4,7 +4,9 @@
 #include "correct.h"
 #include "internal.h"
 
+#include "cp437.h"
 #include "screen.h"
+#include "text.h"
 
 #include <cstring>
 
@@ -81,31 +83,56 @@ void remove_at(editor& ed, int at) {
   std::memset(ed.field + n - bytes, 0, static_cast<size_t>(bytes));
 }
 
-void type_char(editor& ed, uint8_t c) {
-  const int n = length_of(ed);
+// Types one character, its n bytes (a plain document's letter from 0x80 up
+// is its UTF-8), over the character under the cursor or, in insert mode,
+// before it; a field that cannot take it beeps.
+void type_bytes(editor& ed, const char* bytes, int n) {
+  const int length = length_of(ed);
   // Overwriting takes out the character under the cursor (none at the end).
   const int taken = ed.insert ? 0 : unit_at(ed, ed.index);
-  if (n - taken + 1 > ed.max_chars) {
+  if (length - taken + n > ed.max_chars) {
     beep();
     return;
   }
-  if (!ed.insert && taken <= 1 && (!ed.plain || column_of(ed, ed.index + taken) == column_of(ed, ed.index) + 1)) {
+  if (n == 1 && !ed.insert && taken <= 1 &&
+      (!ed.plain || column_of(ed, ed.index + taken) == column_of(ed, ed.index) + 1)) {
     // One cell for one: the rest of the row stays as it is.
     goto_xy(column_of(ed, ed.index), ed.row);
     text_attr = attr_cyan;
-    put_char(c);
-    ed.field[ed.index] = static_cast<char>(c);
+    put_char(static_cast<uint8_t>(bytes[0]));
+    ed.field[ed.index] = bytes[0];
   } else {
-    std::memmove(ed.field + ed.index + 1, ed.field + ed.index + taken, static_cast<size_t>(n - ed.index - taken));
-    ed.field[ed.index] = static_cast<char>(c);
-    if (taken > 1) std::memset(ed.field + n - taken + 1, 0, static_cast<size_t>(taken - 1));
+    std::memmove(ed.field + ed.index + n, ed.field + ed.index + taken,
+                 static_cast<size_t>(length - ed.index - taken));
+    std::memcpy(ed.field + ed.index, bytes, static_cast<size_t>(n));
+    if (taken > n) std::memset(ed.field + length - taken + n, 0, static_cast<size_t>(taken - n));
     goto_xy(column_of(ed, ed.index), ed.row);
     text_attr = attr_cyan;
     clear_to_eol();
     print_word(ed.field + ed.index, -1);
   }
-  ++ed.index;
+  ed.index += n;
   draw_cell(ed, true);
+}
+
+// A typed key from 128 up is a character the terminal sent, as its code
+// page 437 code: a plain document's field takes a letter among them as
+// its UTF-8 (é, ñ, ß); *n is 0 for any other.
+void typed_letter(int16_t key, char* bytes, int* n) {
+  *n = 0;
+  if (key < 128 || key > 255) return;
+  const char32_t cp = cp437_glyph(static_cast<uint8_t>(key));
+  if (!is_high_letter(cp)) return;
+  if (cp < 0x800) {
+    bytes[0] = static_cast<char>(0xC0 | (cp >> 6));
+    bytes[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    *n = 2;
+  } else {
+    bytes[0] = static_cast<char>(0xE0 | (cp >> 12));
+    bytes[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    bytes[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    *n = 3;
+  }
 }
 
 }  // namespace
@@ -173,12 +200,16 @@ int16_t edit_word_until(char* field, int max_chars, const int16_t* also_ends) {
           redraw_rest(ed);
         }
         break;
-      default:
-        if (key >= 32 && key <= 127)
-          type_char(ed, static_cast<uint8_t>(key));
+      default: {
+        char bytes[3] = {static_cast<char>(key), 0, 0};
+        int n = key >= 32 && key <= 127 ? 1 : 0;
+        if (n == 0 && ed.plain) typed_letter(key, bytes, &n);
+        if (n > 0)
+          type_bytes(ed, bytes, n);
         else
           beep();
         break;
+      }
     }
   }
 }

@@ -69,8 +69,10 @@ TEST_F(correct_editor_test, keys_edit_the_field_as_the_table_says) {
 }
 
 // A plain document's word is UTF-8: the cursor moves, and Del and Backspace
-// delete, a character at a time (with its combining marks), and a letter
-// typed over one replaces it whole, so that no character is ever split.
+// delete, a character at a time (with its combining marks), a letter typed
+// over one replaces it whole, so that no character is ever split, and a
+// letter the terminal sends from 0x80 up (as its code page 437 code) is
+// typed as its UTF-8.
 TEST_F(correct_editor_test, a_plain_documents_field_edits_by_character) {
   doc_text_plain = true;
   const std::string lodz = "\xC5\x82\xC3\xB3" "d\xC5\xBA";  // łódź: 2, 2, 1 and 2 bytes
@@ -96,6 +98,10 @@ TEST_F(correct_editor_test, a_plain_documents_field_edits_by_character) {
       {"Right passes a letter and its mark", e_acute + "t", {key_right, key_del}, e_acute, 0},
       {"overwrite frees bytes in a full field", fifteen, {'x', key_right, key_ins, 'y'}, "x\xC5\x82y" + fifteen.substr(4), 0},
       {"insert in a full field beeps", fifteen, {key_ins, 'x'}, fifteen, 1},
+      {"a typed letter from 0x80 up goes in as UTF-8", "cafe", {key_right, key_right, key_right, 0x82}, "caf\xC3\xA9", 0},
+      {"and takes the place of a character whole", lodz, {0x81}, "\xC3\xBC\xC3\xB3" "d\xC5\xBA", 0},
+      {"a typed symbol beeps", "cafe", {0xB3, 0xF8}, "cafe", 2},
+      {"a letter that would not fit beeps", std::string(29, 'w'), {key_ins, 0x82}, std::string(29, 'w'), 1},
   };
   for (const row& r : rows) {
     int rings = speaker_rings();

@@ -105,11 +105,10 @@ TEST_F(PlainKeysSession, LetterCorrectedWithDigitsOnly) {
 
 // In the terminal a word and a file name holding letters from 0x80 up are
 // their characters (the field, row 20), LOOK-UP offers nothing for such a
-// word, and Ctrl-C leaves from LOOK-UP as from the correction screen.
+// word, and a letter typed there (é) goes into the file as its UTF-8.
 TEST_F(PlainKeysSession, Utf8WordAndNameShowAsThemselves) {
   const std::string name = "\xC5\x82\xC3\xB3" "d\xC5\xBA-notes.txt";
-  const std::string text = "the caf\xC3\xA8 garden\n";
-  write_file(home.file(name), text);
+  write_file(home.file(name), "the caf\xC3\xA8 garden\n");
   start_checker("'" + name + "'");
   ASSERT_TRUE(row_is(22, "caf\xC3\xA8")) << screen();
   const std::string place = "== " + name + ", line 1 ==";
@@ -117,10 +116,15 @@ TEST_F(PlainKeysSession, Utf8WordAndNameShowAsThemselves) {
   EXPECT_TRUE(row_is(21, "")) << screen();
   ASSERT_TRUE(tmux.send_keys({"F3"}));
   ASSERT_TRUE(tmux.wait_for_text("No suggestions found.")) << screen();
-  ASSERT_TRUE(tmux.send_keys({"C-c"}));
+  ASSERT_TRUE(tmux.send_keys({"F7", "Right", "Right", "Right"}));
+  ASSERT_TRUE(tmux.send_text("\xC3\xA9"));
+  ASSERT_TRUE(row_is(22, "caf\xC3\xA9")) << screen();
+  ASSERT_TRUE(tmux.send_keys({"F4"}));
+  ASSERT_TRUE(tmux.wait_for_row_text(23, "All words done: ENTER saves the file")) << screen();
+  ASSERT_TRUE(tmux.send_keys({"Enter"}));
   ASSERT_TRUE(tmux.wait_for_text("exit=0")) << screen();
-  EXPECT_NE(screen().find(name + ": 0 words corrected, unchanged"), std::string::npos) << screen();
-  EXPECT_EQ(read_file(home.file(name)), text);
+  EXPECT_NE(screen().find(name + ": 1 word corrected, saved"), std::string::npos) << screen();
+  EXPECT_EQ(read_file(home.file(name)), "the caf\xC3\xA9 garden\n");
 }
 
 // With FILEs the extended suggester is the default; --suggestions and
