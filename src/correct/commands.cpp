@@ -53,9 +53,15 @@ bool replace_one(const char* word, list_node* entry) {
   int old_length = replaced_length(at);
   // A plain file keeps the writer's apostrophes (world's for wrold’s is
   // written world’s); the field always shows them as '.
-  const std::string written = doc_text_plain
+  std::string written = doc_text_plain
       ? keep_writers_apostrophes(std::string_view(at, static_cast<size_t>(old_length)), word)
       : std::string(word);
+  // A Latin-1 line gets its correction in Latin-1, never a UTF-8 sequence
+  // that would make the rest of the line read as broken UTF-8.
+  if (latin1_line_at(at) && !utf8_as_latin1(written, &written)) {
+    show_message_line("The word cannot be written in this line's encoding (Latin-1): the text is unchanged.");
+    return false;
+  }
   int new_length = static_cast<int>(written.size());
   int distance = new_length - old_length;
 
@@ -95,7 +101,9 @@ void replace_matching(const char* old_word, const char* replacement, list_node* 
   while (e != nullptr) {
     char later[edit_field_size];
     take_current_word(later, e);
-    if (!same_word_case(old_word, later)) {
+    // A later place in a Latin-1 line that cannot hold the replacement
+    // keeps its word, and is offered as any other.
+    if (!same_word_case(old_word, later) || (!unchanged && !fits_line_at(e->value, replacement))) {
       prev = e;
       e = e->link;
       continue;
@@ -157,6 +165,7 @@ void memory_notice() {
   clear_window();
   text_attr = attr_yellow;
   print_text("Text buffer memory limit exceeded.\nPress any key to continue.", -1);
-  read_key();
+  // A plain document's Ctrl-C leaves the program from the notice too.
+  if (read_key() == key_ctrl_c && doc_text_plain) menu_request = true;
   clear_window();
 }

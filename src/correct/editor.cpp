@@ -4,7 +4,9 @@
 #include "correct.h"
 #include "internal.h"
 
+#include "cp437.h"
 #include "screen.h"
+#include "text.h"
 
 #include <cstring>
 
@@ -12,64 +14,125 @@ namespace {
 
 struct editor {
   char* field;
-  int max_chars;
-  int index;     // cursor index into the field, 0 to the word's length
-  int16_t row;   // window row of the field
+  int max_chars;  // bytes the word may take
+  int index;      // cursor byte index into the field, 0 to the word's length
+  int16_t row;    // window row of the field
   bool insert;
+  // A plain document's word is UTF-8: the cursor moves, and Del and
+  // Backspace delete, by character (with its combining marks), each shown
+  // as itself. The data disk's word is bytes, each one cell.
+  bool plain;
 };
 
 int length_of(const editor& ed) { return static_cast<int>(std::strlen(ed.field)); }
 
-uint8_t cell_char(const editor& ed) {
-  char c = ed.field[ed.index];
-  return c == '\0' ? ' ' : static_cast<uint8_t>(c);
+const char* field_limit(const editor& ed) { return ed.field + ed.max_chars + 1; }
+
+// The bytes of the character at byte index at; 0 at the word's end.
+int unit_at(const editor& ed, int at) {
+  if (!ed.plain) return ed.field[at] == '\0' ? 0 : 1;
+  return plain_unit_bytes(ed.field + at, field_limit(ed));
+}
+
+// The byte index of the character before the one at byte index at.
+int unit_before(const editor& ed, int at) {
+  int i = 0;
+  for (int next = i + unit_at(ed, i); next < at && next > i; next = i + unit_at(ed, i)) i = next;
+  return i;
+}
+
+// The screen column of byte index at.
+int16_t column_of(const editor& ed, int at) {
+  if (!ed.plain) return static_cast<int16_t>(at);
+  int cells = 0;
+  for (int i = 0; i < at;) {
+    cells += plain_unit_cells(ed.field + i, field_limit(ed));
+    i += unit_at(ed, i);
+  }
+  return static_cast<int16_t>(cells);
 }
 
 void draw_cell(const editor& ed, bool marked) {
-  goto_xy(static_cast<int16_t>(ed.index), ed.row);
+  goto_xy(column_of(ed, ed.index), ed.row);
   text_attr = marked ? mark_attr() : attr_cyan;
-  put_char_stay(cell_char(ed));
+  const char c = ed.field[ed.index];
+  if (!ed.plain || c == '\0') {
+    put_char_stay(c == '\0' ? ' ' : static_cast<uint8_t>(c));
+  } else {
+    const int16_t col = cur_col, row = cur_row;
+    put_plain_unit(ed.field + ed.index, field_limit(ed), placeholder_cell);
+    goto_xy(col, row);
+  }
   text_attr = attr_cyan;
 }
 
 // Rewrites the row from the cursor: blanks to the edge, then the rest of
 // the word; the cursor comes back to its cell, which is marked.
 void redraw_rest(const editor& ed) {
-  goto_xy(static_cast<int16_t>(ed.index), ed.row);
+  goto_xy(column_of(ed, ed.index), ed.row);
   text_attr = attr_cyan;
   clear_to_eol();
-  print_text(ed.field + ed.index, -1);
+  print_word(ed.field + ed.index, -1);
   draw_cell(ed, true);
 }
 
 void remove_at(editor& ed, int at) {
-  int n = length_of(ed);
-  std::memmove(ed.field + at, ed.field + at + 1, static_cast<size_t>(n - at));
-  ed.field[n] = '\0';
+  const int n = length_of(ed);
+  const int bytes = unit_at(ed, at);
+  std::memmove(ed.field + at, ed.field + at + bytes, static_cast<size_t>(n - at - bytes));
+  std::memset(ed.field + n - bytes, 0, static_cast<size_t>(bytes));
 }
 
-void type_char(editor& ed, uint8_t c) {
-  int n = length_of(ed);
-  bool fits = ed.index < ed.max_chars && (!ed.insert || n < ed.max_chars);
-  if (!fits) {
+// Types one character, its n bytes (a plain document's letter from 0x80 up
+// is its UTF-8), over the character under the cursor or, in insert mode,
+// before it; a field that cannot take it beeps.
+void type_bytes(editor& ed, const char* bytes, int n) {
+  const int length = length_of(ed);
+  // Overwriting takes out the character under the cursor (none at the end).
+  const int taken = ed.insert ? 0 : unit_at(ed, ed.index);
+  if (length - taken + n > ed.max_chars) {
     beep();
     return;
   }
-  if (!ed.insert) {
-    goto_xy(static_cast<int16_t>(ed.index), ed.row);
+  if (n == 1 && !ed.insert && taken <= 1 &&
+      (!ed.plain || column_of(ed, ed.index + taken) == column_of(ed, ed.index) + 1)) {
+    // One cell for one: the rest of the row stays as it is.
+    goto_xy(column_of(ed, ed.index), ed.row);
     text_attr = attr_cyan;
-    put_char(c);
-    ed.field[ed.index] = static_cast<char>(c);
+    put_char(static_cast<uint8_t>(bytes[0]));
+    ed.field[ed.index] = bytes[0];
   } else {
-    std::memmove(ed.field + ed.index + 1, ed.field + ed.index, static_cast<size_t>(n - ed.index));
-    ed.field[ed.index] = static_cast<char>(c);
-    goto_xy(static_cast<int16_t>(ed.index), ed.row);
+    std::memmove(ed.field + ed.index + n, ed.field + ed.index + taken,
+                 static_cast<size_t>(length - ed.index - taken));
+    std::memcpy(ed.field + ed.index, bytes, static_cast<size_t>(n));
+    if (taken > n) std::memset(ed.field + length - taken + n, 0, static_cast<size_t>(taken - n));
+    goto_xy(column_of(ed, ed.index), ed.row);
     text_attr = attr_cyan;
     clear_to_eol();
-    print_text(ed.field + ed.index, -1);
+    print_word(ed.field + ed.index, -1);
   }
-  ++ed.index;
+  ed.index += n;
   draw_cell(ed, true);
+}
+
+// A typed key from 128 up is a character the terminal sent, as its code
+// page 437 code: a plain document's field takes a letter among them as
+// its UTF-8 (é, ñ, ß); *n is 0 for any other.
+void typed_letter(int16_t key, char* bytes, int* n) {
+  *n = 0;
+  if (key < 128 || key > 255) return;
+  const char32_t cp = cp437_glyph(static_cast<uint8_t>(key));
+  if (!is_high_letter(cp)) return;
+  if (cp < 0x800) {
+    bytes[0] = static_cast<char>(0xC0 | (cp >> 6));
+    bytes[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    *n = 2;
+  } else {
+    bytes[0] = static_cast<char>(0xE0 | (cp >> 12));
+    bytes[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    bytes[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    *n = 3;
+  }
 }
 
 }  // namespace
@@ -90,12 +153,12 @@ void show_ins_indicator(bool insert_mode) {
 int16_t edit_word(char* field, int max_chars) { return edit_word_until(field, max_chars, nullptr); }
 
 int16_t edit_word_until(char* field, int max_chars, const int16_t* also_ends) {
-  editor ed{field, max_chars, 0, cur_row, false};
+  editor ed{field, max_chars, 0, cur_row, false, doc_text_plain};
 
   text_attr = attr_cyan;
   clear_window();
   goto_xy(0, ed.row);
-  print_text(field, -1);
+  print_word(field, -1);
   draw_cell(ed, true);
 
   for (;;) {
@@ -113,21 +176,21 @@ int16_t edit_word_until(char* field, int max_chars, const int16_t* also_ends) {
       case key_left:
         if (ed.index > 0) {
           draw_cell(ed, false);
-          --ed.index;
+          ed.index = unit_before(ed, ed.index);
           draw_cell(ed, true);
         }
         break;
       case key_right:
         if (ed.field[ed.index] != '\0') {
           draw_cell(ed, false);
-          ++ed.index;
+          ed.index += unit_at(ed, ed.index);
           draw_cell(ed, true);
         }
         break;
       case key_backspace:
         if (ed.index > 0) {
-          remove_at(ed, ed.index - 1);
-          --ed.index;
+          ed.index = unit_before(ed, ed.index);
+          remove_at(ed, ed.index);
           redraw_rest(ed);
         }
         break;
@@ -137,12 +200,16 @@ int16_t edit_word_until(char* field, int max_chars, const int16_t* also_ends) {
           redraw_rest(ed);
         }
         break;
-      default:
-        if (key >= 32 && key <= 127)
-          type_char(ed, static_cast<uint8_t>(key));
+      default: {
+        char bytes[3] = {static_cast<char>(key), 0, 0};
+        int n = key >= 32 && key <= 127 ? 1 : 0;
+        if (n == 0 && ed.plain) typed_letter(key, bytes, &n);
+        if (n > 0)
+          type_bytes(ed, bytes, n);
         else
           beep();
         break;
+      }
     }
   }
 }

@@ -51,7 +51,8 @@ void show_help() {
       put_char(static_cast<uint8_t>(htext[i]));
     }
   }
-  read_key();
+  // A plain document's Ctrl-C leaves the program from the help page too.
+  if (read_key() == key_ctrl_c && doc_text_plain) menu_request = true;
   clear_window();
   heap_free(htext);
 }

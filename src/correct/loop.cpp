@@ -19,8 +19,6 @@ char edit_field[edit_field_size];
 
 namespace {
 
-constexpr int16_t key_ctrl_c = 3;
-
 bool is_word_character(uint8_t c) { return is_letter(c) || is_token_joiner(c); }
 
 // F6's dictionary step: the range runs from the word's first character to
@@ -69,7 +67,7 @@ std::string_view plain_word_at(const char* p) {
   // A word ends where its checked stretch does (the Case of camelCase).
   const size_t stretch = static_cast<size_t>(checked_end(p, text_limit()) - p);
   const std::string_view word = text.substr(at, std::min(text_word_length_at(text, at), stretch));
-  return with_ascii_apostrophes(word).size() <= static_cast<size_t>(edit_max_chars) ? word : std::string_view();
+  return plain_field_form(word, p).size() <= static_cast<size_t>(edit_max_chars) ? word : std::string_view();
 }
 
 }  // namespace
@@ -93,7 +91,7 @@ void copy_word(char* field, int field_size, const char* src, const char* limit, 
 void take_current_word(char* field, const list_node* entry) {
   if (std::string_view word = plain_word_at(entry->value); !word.empty()) {
     std::memset(field, 0, edit_field_size);
-    const std::string typed = with_ascii_apostrophes(word);
+    const std::string typed = plain_field_form(word, entry->value);
     std::memcpy(field, typed.data(), typed.size());
     return;
   }
@@ -198,7 +196,13 @@ bool show_no_misspellings(list_node** head) {
   } else {
     print_text(" for ", -1);
   }
-  print_text(doc_name, -1);
+  if (doc_text_plain) {
+    // The file's name as its characters, as on the correction screen.
+    const char* name = plain_file_name();
+    print_plain_text(name, std::strlen(name), full_right - cur_col, '?');
+  } else {
+    print_text(doc_name, -1);
+  }
   print_text(".", -1);
   goto_xy(0, 22);
   print_text("Press ENTER to continue.", -1);

@@ -28,7 +28,20 @@ char choice_result[edit_field_size];
 shown_choice shown[max_shown];
 int shown_count;
 
-int suggestion_length(const char* text) { return word_length(text, text + std::strlen(text)); }
+// The bytes of a suggestion that are shown and taken: its word (for a plain
+// document the whole suggestion, UTF-8 letters and all).
+int suggestion_length(const char* text) {
+  const int n = static_cast<int>(std::strlen(text));
+  return doc_text_plain ? n : word_length(text, text + n);
+}
+
+// The cells a suggestion takes on the screen.
+int suggestion_cells(const char* text) {
+  char shown[edit_field_size] = {};
+  const int n = suggestion_length(text);
+  std::memcpy(shown, text, static_cast<size_t>(n < edit_max_chars ? n : edit_max_chars));
+  return word_cells(shown);
+}
 
 void copy_result(const char* src, int n) {
   std::memset(choice_result, 0, sizeof choice_result);
@@ -39,14 +52,19 @@ void copy_result(const char* src, int n) {
 void list_suggestions(const list_node* list, int16_t last_col) {
   shown_count = 0;
   for (const list_node* s = list; s != nullptr && shown_count < max_shown; s = s->link) {
-    int w = suggestion_length(s->value);
+    // A plain document's suggestion is taken whole or not at all: one
+    // longer than the field is not offered.
+    if (doc_text_plain && std::strlen(s->value) > static_cast<size_t>(edit_max_chars)) continue;
+    // Nor one that the word's line cannot hold (ł in a Latin-1 line).
+    if (cur_entry != nullptr && !fits_line_at(cur_entry->value, s->value)) continue;
+    int w = suggestion_cells(s->value);
     if (cur_col + w - 1 >= last_col) {
       if (cur_row >= 2) break;
       put_char('\r');
     }
     shown[shown_count++] = {s->value, cur_col, cur_row};
     text_attr = attr_cyan;
-    print_text(s->value, w);
+    print_word(s->value, suggestion_length(s->value));
     if (cur_col != 0) put_char(' ');
   }
 }
@@ -74,28 +92,30 @@ void draw_choice(int i, bool mark) {
   const shown_choice& c = shown[i];
   goto_xy(c.col, c.row);
   if (mark) text_attr = mark_attr();
-  print_text(c.text, suggestion_length(c.text));
+  print_word(c.text, suggestion_length(c.text));
   text_attr = attr_cyan;
 }
 
 const char* pick_suggestion(const char* field) {
   std::memcpy(lookup_copy, field, edit_field_size);
   lookup_copy[edit_field_size - 1] = '\0';
-  int full_length = word_length(lookup_copy, lookup_copy + edit_field_size);
-  int n = full_length < max_lookup ? full_length : max_lookup;
+  const field_word word = measure_field_word(lookup_copy, max_lookup);
   char* first = lookup_copy;
-  char* last = lookup_copy + n - 1;
+  char* last = lookup_copy + word.looked_up - 1;
 
-  list_node* misses = look_up(SPELL_CHECK, first, last, 0);
-  if (misses == nullptr) {
-    show_message_line("Word is spelled correctly.");
-    copy_result(lookup_copy, edit_max_chars);
-    return choice_result;
+  list_node* suggestions = nullptr;
+  if (word.lookable) {
+    list_node* misses = look_up(SPELL_CHECK, first, last, 0);
+    if (misses == nullptr) {
+      show_message_line("Word is spelled correctly.");
+      copy_result(lookup_copy, edit_max_chars);
+      return choice_result;
+    }
+    free_list(misses);
+    suggestions = look_up(spell_suggest_code(), first, last, max_shown);
   }
-  free_list(misses);
-  list_node* suggestions = look_up(spell_suggest_code(), first, last, max_shown);
 
-  int16_t area_left = static_cast<int16_t>(full_length + 2 < 10 ? 10 : full_length + 2);
+  int16_t area_left = static_cast<int16_t>(word.cells + 2 < 10 ? 10 : word.cells + 2);
   int16_t last_col = static_cast<int16_t>(full_right - area_left);
   set_window(area_left, full_right, 21, 23);
   text_attr = attr_cyan;
@@ -119,6 +139,12 @@ const char* pick_suggestion(const char* field) {
       break;
     }
     if (key == key_esc || key == key_f7) break;
+    // A plain document's Ctrl-C leaves the program from here too, as from
+    // the correction screen (its save question first, when it was changed).
+    if (doc_text_plain && key == key_ctrl_c) {
+      menu_request = true;
+      break;
+    }
     if (shown_count == 0 || (key != key_left && key != key_right)) continue;
     draw_choice(current, false);
     if (key == key_right)

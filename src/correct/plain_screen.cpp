@@ -18,6 +18,7 @@ constexpr char plain_key_help_text[] =
 constexpr int max_lookup = 16;  // characters looked up, as LOOK-UP does
 constexpr int16_t suggestion_row = 21;
 constexpr int16_t place_row = 20;
+constexpr int place_cells = 76;  // from column 2, leaving the rule's last two cells
 
 char numbered[max_numbered][edit_field_size];
 int numbered_count = 0;
@@ -34,9 +35,9 @@ void offer_numbered_suggestions(const char* word) {
   char area[1 + edit_field_size] = {};
   char* copy = area + 1;
   std::memcpy(copy, word, edit_field_size - 1);
-  int length = word_length(copy, copy + edit_field_size - 1);
-  numbered_left = static_cast<int16_t>(length + 2 < 10 ? 10 : length + 2);
-  int n = length < max_lookup ? length : max_lookup;
+  const field_word measured = measure_field_word(copy, max_lookup);
+  numbered_left = static_cast<int16_t>(measured.cells + 2 < 10 ? 10 : measured.cells + 2);
+  const int n = measured.looked_up;
   if (n == 0) return;
   if (check_program_disk(true) != 0) draw_correction_screen();
   list_node* list = look_up(spell_suggest_code(), copy, copy + n - 1, max_numbered);
@@ -44,11 +45,17 @@ void offer_numbered_suggestions(const char* word) {
   // in the row are kept (a digit past them beeps).
   int col = numbered_left;
   for (const list_node* s = list; s != nullptr && numbered_count < max_numbered; s = s->link) {
-    int w = static_cast<int>(strnlen(s->value, edit_max_chars));
+    // A suggestion longer than the field is not offered: a digit takes a
+    // suggestion whole.
+    const size_t bytes = std::strlen(s->value);
+    if (bytes > static_cast<size_t>(edit_max_chars)) continue;
+    // Nor is one that the word's line cannot hold (ł in a Latin-1 line).
+    if (cur_entry != nullptr && !fits_line_at(cur_entry->value, s->value)) continue;
+    const int w = plain_text_cells(s->value, bytes);
     if (col + 2 + w > full_right + 1) break;
     char* slot = numbered[numbered_count];
     std::memset(slot, 0, edit_field_size);
-    std::memcpy(slot, s->value, static_cast<size_t>(w));
+    std::memcpy(slot, s->value, bytes);
     ++numbered_count;
     col += 2 + w + 2;
   }
@@ -61,13 +68,13 @@ void draw_numbered_suggestions() {
   clear_window();
   int16_t col = numbered_left;
   for (int i = 0; i < numbered_count; ++i) {
-    int w = static_cast<int>(std::strlen(numbered[i]));
+    const int w = word_cells(numbered[i]);
     goto_xy(col, 0);
     text_attr = attr_yellow;
     put_char(static_cast<uint8_t>('1' + i));
     put_char(' ');
     text_attr = attr_cyan;
-    print_text(numbered[i], w);
+    print_word(numbered[i], -1);
     col = static_cast<int16_t>(col + 2 + w + 2);
   }
 }
@@ -79,17 +86,23 @@ const char* numbered_suggestion(int n) {
 
 void draw_place_row() {
   if (cur_entry == nullptr) return;
-  char place[96];
+  char place[64];
   if (seg_file_count > 1)
-    std::snprintf(place, sizeof place, " %s (file %d of %d), line %ld ", doc_name, plain_file_index() + 1,
+    std::snprintf(place, sizeof place, " (file %d of %d), line %ld ", plain_file_index() + 1,
                   static_cast<int>(seg_file_count), static_cast<long>(plain_line_of(cur_entry->value)));
   else
-    std::snprintf(place, sizeof place, " %s, line %ld ", doc_name, static_cast<long>(plain_line_of(cur_entry->value)));
+    std::snprintf(place, sizeof place, ", line %ld ", static_cast<long>(plain_line_of(cur_entry->value)));
   set_window(0, full_right, 0, 23);
   draw_rule(place_row);
   goto_xy(2, place_row);
   text_attr = attr_cyan;
-  // A name too long for the row keeps the rule's last cells.
-  print_text(place, static_cast<int>(std::strlen(place)) > 76 ? 76 : -1);
+  // The name's UTF-8 characters as themselves (control characters and bytes
+  // that are not UTF-8 as '?', never sent to the terminal); a name too long
+  // for the row is cut so that the line and the rule's last cells stay.
+  const char* name = plain_file_name();
+  const int tail = static_cast<int>(std::strlen(place));
+  put_char(' ');
+  print_plain_text(name, std::strlen(name), place_cells - 1 - tail, '?');
+  print_text(place, -1);
   text_attr = attr_grey;
 }

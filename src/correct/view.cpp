@@ -8,14 +8,12 @@
 // character a placeholder; what its format passes over (byte_checked false:
 // a code block, a tag) is shown dimmed.
 #include "correct.h"
+#include "internal.h"
 
-#include "cp437.h"
 #include "document.h"
 #include "screen.h"
 #include "text.h"
 #include "words.h"
-
-#include <uniwidth.h>
 
 char* view_start;
 char* line_starts[line_start_count];
@@ -27,10 +25,6 @@ constexpr uint8_t line_feed = 10;
 constexpr uint8_t end_of_file_code = 26;
 constexpr uint8_t tab = 9;
 constexpr int tab_width = 8;
-// The cell shown for a character the code page has no glyph for, and for a
-// byte from 0x80 up that is not part of a well-formed UTF-8 sequence.
-constexpr uint8_t placeholder_glyph = 0xFE;
-constexpr char32_t byte_order_mark = 0xFEFF;
 constexpr int video_width = 80;
 // The rows of the view in which the current word counts as in sight.
 constexpr int view_visible_rows = 15;
@@ -95,23 +89,13 @@ plain_cell plain_cell_at(const char* p, int column) {
     cell.width = 0;
     cell.hidden = true;
   } else if (c >= 0x80) {
-    char32_t cp = 0;
-    int n = utf8_sequence(p, text_limit(), &cp);
-    int code = n > 0 ? cp437_code(cp) : -1;
-    if (n > 0) cell.bytes = n;
-    // A byte-order mark is no character of the text: editors do not show it.
-    if (n > 0 && cp == byte_order_mark) cell.width = 0, cell.hidden = true;
-    cell.placeholder = code < 0;
-    cell.glyph = code < 0 ? placeholder_glyph : static_cast<uint8_t>(code);
-    if (n > 0 && code < 0 && !cell.hidden) {
-      // Outside the PC's glyphs: shown as itself in the columns the
-      // terminal gives it; a mark that combines with the character before
-      // it (no column of its own) is not shown; control characters keep
-      // the placeholder.
-      int columns = uc_width(static_cast<ucs4_t>(cp), "UTF-8");
-      if (columns == 0) cell.width = 0, cell.hidden = true, cell.placeholder = false;
-      if (columns == 1 || columns == 2) cell.width = columns, cell.unicode = cp, cell.placeholder = false;
-    }
+    const shown_char shown = shown_char_at(p, text_limit());
+    cell.bytes = shown.bytes;
+    cell.width = shown.width;
+    cell.hidden = shown.width == 0;
+    cell.placeholder = shown.placeholder;
+    cell.glyph = shown.placeholder ? placeholder_cell : shown.glyph;
+    cell.unicode = shown.unicode;
   }
   return cell;
 }

@@ -205,6 +205,10 @@ bool is_project_word(const char* word, size_t length);
 extern int32_t words_corrected;
 // The current plain file's index, from 0 (of seg_file_count).
 int plain_file_index();
+// The current plain file's name (its last path component) as its bytes
+// stand, for screens that show it by their own rules (doc_name holds it in
+// the PC's glyphs). Valid until the next call.
+const char* plain_file_name();
 // The line, from 1, of a position in the current segment of a plain file:
 // line feeds, CR LF pairs and lone carriage returns each end a line.
 int32_t plain_line_of(const char* pos);

@@ -31,17 +31,18 @@ void plain_save_segment();
 int16_t show_row_notice(const char* text, const char* keys_line, const int16_t* keys);
 
 // After a plain file's failed save, with text (the failure) on row 22:
-// ENTER tries again, F3 writes the corrected text to another file, F2 and
-// Esc give the save up, and with it the corrections.
+// ENTER tries again, F3 writes the corrected text to another file, F2, Esc
+// and Ctrl-C give the save up, and with it the corrections.
 enum class plain_failure_choice { try_again, elsewhere, give_up };
 plain_failure_choice ask_after_failed_save(const char* text);
 // After a plain file's save whose rename is done but whose directory could
 // not be flushed (text on row 22): true when ENTER asks to try the flush
-// again, false when F2 or Esc go on without it.
+// again, false when F2, Esc or Ctrl-C go on without it.
 bool ask_after_unflushed_save(const char* text);
 // The name of a file, edited on row 22 from *name (the label on row 21):
 // printable characters are added, Backspace takes the last one off. True
-// with *name set on ENTER (a name is never empty); false on Esc or F2.
+// with *name set on ENTER (a name is never empty); false on Esc, F2 or
+// Ctrl-C.
 bool ask_file_name(const char* label, std::string* name);
 
 // A file name as the screen shows it: each UTF-8 character one cell, its

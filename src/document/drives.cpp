@@ -68,7 +68,9 @@ void three_line_screen(const char* first, const char* second, const char* third,
   print_centred(first, 9);
   print_centred(second, 11);
   print_centred(third, 13);
-  int16_t key = key_wait(prompt_keys);
+  // Ctrl-C, orthova FILE's other way out, does what F2 does here.
+  static constexpr int16_t plain_prompt_keys[] = {key_enter, key_f2, key_esc, key_ctrl_c, 0};
+  int16_t key = key_wait(doc_text_plain ? plain_prompt_keys : prompt_keys);
   restore_window();
   prompt_cancelled = key != key_enter;
 }

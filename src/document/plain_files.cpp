@@ -801,6 +801,12 @@ void plain_save_segment() {
 
 int plain_file_index() { return seg_file_index; }
 
+const char* plain_file_name() {
+  static std::string name;
+  name = host_base_name(files[seg_file_index].path);
+  return name.c_str();
+}
+
 int32_t plain_line_of(const char* pos) {
   int32_t line = lines_before_segment + 1;
   const char* p = text_start;

@@ -51,8 +51,10 @@ int16_t show_row_notice(const char* text, const char* keys_line, const int16_t* 
   return key_wait(keys);
 }
 
+// Ctrl-C, orthova FILE's other way out, does what F2 and Esc do on these
+// screens.
 plain_failure_choice ask_after_failed_save(const char* text) {
-  static constexpr int16_t keys[] = {key_enter, key_f3, key_f2, key_esc, 0};
+  static constexpr int16_t keys[] = {key_enter, key_f3, key_f2, key_esc, key_ctrl_c, 0};
   int16_t key = show_row_notice(text, "ENTER: try again.  F3: save it elsewhere.  F2, Esc: give up (corrections lost).",
                                 keys);
   if (key == key_enter) return plain_failure_choice::try_again;
@@ -61,7 +63,7 @@ plain_failure_choice ask_after_failed_save(const char* text) {
 }
 
 bool ask_after_unflushed_save(const char* text) {
-  static constexpr int16_t keys[] = {key_enter, key_f2, key_esc, 0};
+  static constexpr int16_t keys[] = {key_enter, key_f2, key_esc, key_ctrl_c, 0};
   return show_row_notice(text, "ENTER: try again.  F2, Esc: go on (a power failure may undo the save).", keys) ==
          key_enter;
 }
@@ -77,7 +79,7 @@ bool ask_file_name(const char* label, std::string* name) {
     draw_name_field(*name);
     int16_t key = read_key();
     if (key == key_enter && !name->empty()) return true;
-    if (key == key_esc || key == key_f2) return false;
+    if (key == key_esc || key == key_f2 || key == key_ctrl_c) return false;
     if (key == key_backspace) drop_last_character(name);
     else if (key >= 32 && key < 127) name->push_back(static_cast<char>(key));
   }

@@ -74,6 +74,7 @@ const char* int_to_text(int16_t n);
 // ---- Keyboard, key waits and beep ----
 
 // Key codes: the character code, or 256 plus the scan code for keys without one.
+constexpr int16_t key_ctrl_c = 3;  // a plain document's way out, as F2
 constexpr int16_t key_backspace = 8;
 constexpr int16_t key_tab = 9;
 constexpr int16_t key_enter = 13;

@@ -53,6 +53,20 @@ bool is_high_letter(char32_t cp) {
   return true;
 }
 
+bool utf8_as_latin1(std::string_view word, std::string* out) {
+  std::string latin1;
+  const char* end = word.data() + word.size();
+  for (const char* p = word.data(); p < end;) {
+    char32_t cp = 0;
+    const int n = utf8_sequence(p, end, &cp);
+    if (n == 0 || cp > 0xFF) return false;
+    latin1 += static_cast<char>(cp);
+    p += n;
+  }
+  *out = std::move(latin1);
+  return true;
+}
+
 bool line_is_utf8(std::string_view line, text_encoding encoding) {
   if (encoding != text_encoding::by_line) return encoding == text_encoding::utf8;
   // A file's line: UTF-8 unless its bytes from 0x80 up form no sequence at

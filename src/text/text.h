@@ -59,6 +59,10 @@ enum class text_encoding : uint8_t { utf8, latin1, by_line };
 
 // Whether line (no line end in it) is read as UTF-8 under encoding.
 bool line_is_utf8(std::string_view line, text_encoding encoding);
+// A UTF-8 word as a Latin-1 line holds it (each character up to U+00FF as
+// its byte), for a correction written into such a line. False, *out
+// untouched, when a character lies beyond U+00FF or a byte is no UTF-8.
+bool utf8_as_latin1(std::string_view word, std::string* out);
 
 // ---- Word spans ----
 

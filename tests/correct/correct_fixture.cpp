@@ -11,6 +11,7 @@ std::vector<screen_image> taken;
 screen_image current_screen() {
   screen_image s;
   s.cells.assign(video_memory(), video_memory() + video_rows * video_cols);
+  s.unicode.assign(video_unicode_memory(), video_unicode_memory() + video_rows * video_cols);
   s.cursor_row = video_cursor_row();
   s.cursor_col = video_cursor_col();
   return s;

@@ -68,6 +68,64 @@ TEST_F(correct_editor_test, keys_edit_the_field_as_the_table_says) {
   }
 }
 
+// A plain document's word is UTF-8: the cursor moves, and Del and Backspace
+// delete, a character at a time (with its combining marks), a letter typed
+// over one replaces it whole, so that no character is ever split, and a
+// letter the terminal sends from 0x80 up (as its code page 437 code) is
+// typed as its UTF-8.
+TEST_F(correct_editor_test, a_plain_documents_field_edits_by_character) {
+  doc_text_plain = true;
+  const std::string lodz = "\xC5\x82\xC3\xB3" "d\xC5\xBA";  // łódź: 2, 2, 1 and 2 bytes
+  const std::string e_acute = "e\xCC\x81";                   // e and a combining acute
+  std::string fifteen;
+  for (int i = 0; i < 15; ++i) fifteen += "\xC5\x82";
+  struct row {
+    const char* name;
+    std::string word;
+    std::vector<int> keys;
+    std::string result;
+    int beeps;
+  };
+  const row rows[] = {
+      {"Right passes one character", lodz, {key_right, 'x'}, "\xC5\x82x" "d\xC5\xBA", 0},
+      {"Left comes back one character", lodz, {key_right, key_right, key_right, key_left, 'x'}, "\xC5\x82\xC3\xB3x\xC5\xBA", 0},
+      {"Right stops after the last character", lodz, {key_right, key_right, key_right, key_right, key_right, 's'}, lodz + "s", 0},
+      {"Del removes a character whole", lodz, {key_del}, "\xC3\xB3" "d\xC5\xBA", 0},
+      {"Backspace removes a character whole", lodz, {key_right, key_right, key_backspace}, "\xC5\x82" "d\xC5\xBA", 0},
+      {"insert goes between characters", lodz, {key_right, key_ins, 'x'}, "\xC5\x82x\xC3\xB3" "d\xC5\xBA", 0},
+      {"a combining mark goes with its letter", e_acute + "t", {key_del}, "t", 0},
+      {"typing over a letter and its mark", e_acute + "t", {'a'}, "at", 0},
+      {"Right passes a letter and its mark", e_acute + "t", {key_right, key_del}, e_acute, 0},
+      {"overwrite frees bytes in a full field", fifteen, {'x', key_right, key_ins, 'y'}, "x\xC5\x82y" + fifteen.substr(4), 0},
+      {"insert in a full field beeps", fifteen, {key_ins, 'x'}, fifteen, 1},
+      {"a typed letter from 0x80 up goes in as UTF-8", "cafe", {key_right, key_right, key_right, 0x82}, "caf\xC3\xA9", 0},
+      {"and takes the place of a character whole", lodz, {0x81}, "\xC3\xBC\xC3\xB3" "d\xC5\xBA", 0},
+      {"a typed symbol beeps", "cafe", {0xB3, 0xF8}, "cafe", 2},
+      {"a letter that would not fit beeps", std::string(29, 'w'), {key_ins, 0x82}, std::string(29, 'w'), 1},
+  };
+  for (const row& r : rows) {
+    int rings = speaker_rings();
+    std::vector<int> keys = r.keys;
+    keys.push_back(key_f4);
+    EXPECT_EQ(edit(r.word.c_str(), keys), key_f4) << r.name;
+    EXPECT_EQ(std::string(field), r.result) << r.name;
+    EXPECT_EQ(speaker_rings() - rings, r.beeps) << r.name;
+    expect_zeros_behind_word();
+  }
+  // Each character in a cell of its own, as itself: ł and ź outside the PC's
+  // glyphs, ó its glyph; the marked cursor on the character it stands on.
+  edit(lodz.c_str(), {key_right, key_right, snap, key_f4});
+  const screen_image& s = snapshots().back();
+  EXPECT_EQ(s.shown(22, 0), U'\u0142');
+  EXPECT_EQ(s.shown(22, 1), U'\u00F3');
+  EXPECT_EQ(s.shown(22, 2), U'd');
+  EXPECT_EQ(s.shown(22, 3), U'\u017A');
+  EXPECT_EQ(s.shown(22, 4), U' ');
+  EXPECT_EQ(s.attr(22, 2), attr_red_mark);
+  EXPECT_EQ(s.attr(22, 1), attr_cyan);
+  doc_text_plain = false;
+}
+
 TEST_F(correct_editor_test, function_keys_end_editing_and_esc_comes_back_as_f2) {
   for (int key : {key_f1, key_f2, key_f3, key_f4, key_f5, key_f6}) EXPECT_EQ(edit("abc", {key}), key);
   EXPECT_EQ(edit("abc", {'x', key_esc}), key_f2);

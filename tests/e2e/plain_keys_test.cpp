@@ -1,7 +1,8 @@
 // orthova FILE's keys in a real terminal: a letter corrected with digits
 // alone (the numbered suggestions of the extended suggester), its bytes
 // afterwards and the summary line the program prints once the screen has
-// closed; Ctrl-Z and fg; and the way mail programs call their checker.
+// closed; Ctrl-Z and fg; and the way mail programs (neomutt, mutt, alpine)
+// and nano call their checker, each correcting with a digit.
 #include "checker_session.h"
 
 #include <cstdlib>
@@ -31,8 +32,9 @@ class PlainKeysSession : public checker_session {
  protected:
   temp_dir home;
 
-  // A neomutt setup in home: its ispell is orthova, its sendmail keeps the
-  // message in home/sent, and home/draft is a message to Ann with body.
+  // A neomutt (or mutt) setup in home: its ispell is orthova, its sendmail
+  // keeps the message in home/sent, and home/draft is a message to Ann with
+  // body.
   void write_neomutt_setup(const std::string& body) {
     write_file(home.file("muttrc"), std::string("set editor=\"true\"\n") + "set ispell=\"" + orthova_binary + "\"\n" +
                                         "set sendmail=\"" + home.file("sendmail.sh") + "\"\n" +
@@ -46,14 +48,15 @@ class PlainKeysSession : public checker_session {
     write_file(home.file("draft"), "To: ann@example.com\nSubject: Letter\n\n" + body);
   }
 
-  // neomutt asks for the recipients and the subject first (ENTER keeps the
-  // draft's), then shows its compose menu, where i runs the checker.
-  void open_checker_from_neomutt() {
+  // neomutt (and mutt, whose menu is "Mutt: Compose") asks for the
+  // recipients and the subject first (ENTER keeps the draft's), then shows
+  // its compose menu, where i runs the checker.
+  void open_checker_from_neomutt(const std::string& compose_menu = "NeoMutt: Compose") {
     ASSERT_TRUE(tmux.wait_for_text("To: ann@example.com")) << screen();
     ASSERT_TRUE(tmux.send_keys({"Enter"}));
     ASSERT_TRUE(tmux.wait_for_text("Subject: Letter")) << screen();
     ASSERT_TRUE(tmux.send_keys({"Enter"}));
-    ASSERT_TRUE(tmux.wait_for_text("NeoMutt: Compose")) << screen();
+    ASSERT_TRUE(tmux.wait_for_text(compose_menu)) << screen();
     ASSERT_TRUE(tmux.send_keys({"i"}));
     ASSERT_TRUE(tmux.wait_for_row_text(0, "F1:HELP F2/Esc:QUIT")) << screen();
   }
@@ -95,6 +98,28 @@ TEST_F(PlainKeysSession, LetterCorrectedWithDigitsOnly) {
                           {"goverment", "government"}})
     expected.replace(expected.find(from), std::string(from).size(), to);
   EXPECT_EQ(read_file(home.file("letter.txt")), expected);
+}
+
+// In the terminal a word and a file name holding letters from 0x80 up are
+// their characters (the field, row 20), LOOK-UP offers nothing for such a
+// word, and a letter typed there (é) goes into the file as its UTF-8.
+TEST_F(PlainKeysSession, Utf8WordAndNameShowAsThemselves) {
+  const std::string name = "\xC5\x82\xC3\xB3" "d\xC5\xBA-notes.txt";
+  write_file(home.file(name), "the caf\xC3\xA8 garden\n");
+  start_checker("'" + name + "'");
+  ASSERT_TRUE(row_is(22, "caf\xC3\xA8")) << screen();
+  const std::string place = "== " + name + ", line 1 ==";
+  EXPECT_EQ(trimmed(tmux.capture_rows()[20]).substr(0, place.size()), place) << screen();
+  EXPECT_TRUE(row_is(21, "")) << screen();
+  ASSERT_TRUE(tmux.send_keys({"F3"}));
+  ASSERT_TRUE(tmux.wait_for_text("No suggestions found.")) << screen();
+  ASSERT_TRUE(tmux.send_keys({"F7", "Right", "Right", "Right"}));
+  ASSERT_TRUE(tmux.send_text("\xC3\xA9"));
+  ASSERT_TRUE(row_is(22, "caf\xC3\xA9")) << screen();
+  ASSERT_TRUE(tmux.send_keys({"F4"}));
+  ASSERT_TRUE(tmux.wait_for_text("exit=0")) << screen();
+  EXPECT_NE(screen().find(name + ": 1 word corrected, saved"), std::string::npos) << screen();
+  EXPECT_EQ(read_file(home.file(name)), "the caf\xC3\xA9 garden\n");
 }
 
 // With FILEs the extended suggester is the default; --suggestions and
@@ -199,6 +224,102 @@ TEST_F(PlainKeysSession, CtrlZUnderNeomuttStopsBoth) {
   ASSERT_TRUE(tmux.send_keys({"y"}));
   ASSERT_TRUE(tmux.wait_until([&] { return file_exists(home.file("sent")); })) << screen();
   EXPECT_NE(read_file(home.file("sent")).find("thank you for the letter."), std::string::npos);
+}
+
+// mutt runs its ispell as "ISPELL -x FILE" too: with the README's line the
+// message is corrected with a digit and sent with the corrected body, its
+// UTF-8 bytes as they were.
+TEST_F(PlainKeysSession, MuttCallsItAsItsIspell) {
+  if (std::system("command -v mutt >/dev/null 2>&1") != 0) GTEST_SKIP() << "mutt is not installed";
+  const std::string body = "Dear Ann,\nthank you for teh letter \xE2\x80\x93 I don\xE2\x80\x99t mind.\n";
+  write_neomutt_setup(body);
+  std::string command = std::string("cd '") + home.path + "' && mutt -n -F muttrc -H draft; echo \"exit=$?\"; exec sleep 600";
+  ASSERT_TRUE(tmux.start(command, {{"ORTHOVA_DRIVE_A", program_disk.path}, {"HOME", home.path}, {"LANG", "C.UTF-8"}}))
+      << tmux.last_error();
+  open_checker_from_neomutt("Mutt: Compose");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(row_is(22, "teh")) << screen();
+  EXPECT_TRUE(row_is(3, "thank you for teh letter \xE2\x80\x93 I don\xE2\x80\x99t mind.")) << screen();
+  ASSERT_TRUE(tmux.send_keys({"1"}));
+  ASSERT_TRUE(tmux.wait_for_text("Mutt: Compose")) << screen();
+  ASSERT_TRUE(tmux.send_keys({"y"}));
+  ASSERT_TRUE(tmux.wait_for_text("exit=0")) << screen();
+  std::string sent = read_file(home.file("sent"));
+  size_t blank = sent.find("\n\n");
+  ASSERT_NE(blank, std::string::npos) << sent;
+  std::string expected = body;
+  expected.replace(expected.find("teh"), 3, "the");
+  EXPECT_EQ(sent.substr(blank + 2), expected) << sent;
+}
+
+// alpine's composer runs its speller as "SPELLER FILE" on Ctrl-T: the body
+// typed there is corrected with digits and sent so.
+TEST_F(PlainKeysSession, AlpineCallsItAsItsSpeller) {
+  if (std::system("command -v alpine >/dev/null 2>&1") != 0) GTEST_SKIP() << "alpine is not installed";
+  write_file(home.file("pinerc"), std::string("personal-name=Ben\nuser-domain=example.com\n") +
+                                      "sendmail-path=" + home.file("sendmail.sh") + "\nspeller=" + orthova_binary +
+                                      "\ninbox-path=" + home.file("inbox") + "\ndefault-fcc=\"\"\n");
+  write_file(home.file("sendmail.sh"), "#!/bin/sh\ncat > '" + home.file("sent") + "'\n");
+  chmod(home.file("sendmail.sh").c_str(), 0755);
+  write_file(home.file("inbox"), "");
+  std::string command = std::string("cd '") + home.path + "' && alpine -p '" + home.file("pinerc") +
+                        "' -url 'mailto:ann@example.com?subject=Letter'; echo \"exit=$?\"; exec sleep 600";
+  ASSERT_TRUE(tmux.start(command, {{"ORTHOVA_DRIVE_A", program_disk.path}, {"HOME", home.path}, {"LANG", "C.UTF-8"}}))
+      << tmux.last_error();
+  ASSERT_TRUE(tmux.wait_for_text("Message Text")) << screen();
+  // The cursor is in the body once the headers are filled in.
+  ASSERT_TRUE(tmux.send_text("Thank you for teh letter. I will recieve it."));
+  ASSERT_TRUE(tmux.wait_for_text("I will recieve it.")) << screen();
+  ASSERT_TRUE(tmux.send_keys({"C-t"}));
+  ASSERT_TRUE(tmux.wait_for_row_text(0, "F1:HELP F2/Esc:QUIT")) << screen();
+  ASSERT_TRUE(row_is(22, "teh")) << screen();
+  ASSERT_TRUE(tmux.send_keys({"1"}));
+  ASSERT_TRUE(row_is(22, "recieve")) << screen();
+  ASSERT_TRUE(tmux.send_keys({"1"}));
+  ASSERT_TRUE(tmux.wait_for_text("Thank you for the letter. I will receive it.")) << screen();
+  ASSERT_TRUE(tmux.send_keys({"C-x"}));
+  ASSERT_TRUE(tmux.wait_for_text("Send message?")) << screen();
+  ASSERT_TRUE(tmux.send_keys({"y"}));
+  ASSERT_TRUE(tmux.wait_for_text("exit=0")) << screen();
+  std::string sent = read_file(home.file("sent"));
+  size_t blank = sent.find("\n\n");
+  ASSERT_NE(blank, std::string::npos) << sent;
+  EXPECT_EQ(sent.substr(blank + 2), "Thank you for the letter. I will receive it.\n") << sent;
+}
+
+// nano runs its speller as "SPELLER FILE" on its buffer (Ctrl-T, then
+// Ctrl-S): the letter is corrected with digits and the file nano saves holds
+// exactly the corrections, its UTF-8 bytes as they were.
+TEST_F(PlainKeysSession, NanoCallsItAsItsSpeller) {
+  if (std::system("command -v nano >/dev/null 2>&1") != 0) GTEST_SKIP() << "nano is not installed";
+  write_file(home.file("nanorc"), std::string("set speller \"") + orthova_binary + "\"\n");
+  write_file(home.file("letter.txt"), letter_text);
+  std::string command = std::string("cd '") + home.path + "' && nano --rcfile '" + home.file("nanorc") +
+                        "' letter.txt; echo \"exit=$?\"; exec sleep 600";
+  ASSERT_TRUE(tmux.start(command, {{"ORTHOVA_DRIVE_A", program_disk.path}, {"HOME", home.path}, {"LANG", "C.UTF-8"}}))
+      << tmux.last_error();
+  ASSERT_TRUE(tmux.wait_for_text("Dear Ann,")) << screen();
+  ASSERT_TRUE(tmux.send_keys({"C-t"}));
+  ASSERT_TRUE(tmux.wait_for_text("Spell Check")) << screen();
+  ASSERT_TRUE(tmux.send_keys({"C-s"}));
+  ASSERT_TRUE(tmux.wait_for_row_text(0, "F1:HELP F2/Esc:QUIT")) << screen();
+  for (const char* word : {"teh", "wich", "recieve", "goverment"}) {
+    ASSERT_TRUE(row_is(22, word)) << screen();
+    ASSERT_TRUE(tmux.send_keys({"1"}));
+  }
+  ASSERT_TRUE(tmux.wait_for_text("Thank you for the letter.")) << screen();
+  // Written out under its own name, then nano ends.
+  ASSERT_TRUE(tmux.send_keys({"C-x"}));
+  ASSERT_TRUE(tmux.wait_for_text("Save modified buffer?")) << screen();
+  ASSERT_TRUE(tmux.send_keys({"y"}));
+  ASSERT_TRUE(tmux.wait_for_text("File Name to Write")) << screen();
+  ASSERT_TRUE(tmux.send_keys({"Enter"}));
+  ASSERT_TRUE(tmux.wait_for_text("exit=0")) << screen();
+  std::string expected = letter_text;
+  for (auto [from, to] : {std::pair{"teh", "the"}, {"wich", "which"}, {"recieve", "receive"},
+                          {"goverment", "government"}})
+    expected.replace(expected.find(from), std::string(from).size(), to);
+  EXPECT_EQ(read_file(home.file("letter.txt")), expected);
 }
 
 }  // namespace

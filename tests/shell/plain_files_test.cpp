@@ -287,6 +287,80 @@ TEST_F(plain_files_test, utf8_words_are_passed_over_whole_and_shown_as_one_cell)
   EXPECT_EQ(read_file(path), expected) << "only the correction changed";
 }
 
+// A word and a file name holding letters from 0x80 up are shown as their
+// characters, not as their bytes' glyphs: the field, the numbered
+// suggestions, LOOK-UP's list and row 20's name (control characters and
+// bytes that are not UTF-8 there as '?'); a digit and LOOK-UP each take a
+// UTF-8 suggestion whole. The suggesters read ASCII words only, so a word
+// holding such letters is offered nothing rather than the suggestions for a
+// piece of it (caf of cafè).
+TEST_F(plain_files_test, utf8_words_and_names_are_their_characters_on_every_row) {
+  const std::string cafe_grave = "caf\xC3\xA8", lodz = "\xC5\x82\xC3\xB3" "dz";
+  std::string text = "the naive and cafe, " + cafe_grave + " " + lodz + "\n";
+  std::string path = put("caf\xC3\xA8-\xC5\x82\x1B\xFF.txt", text);
+  run_result r = run({path}, {headless_snapshot, '1', key_f3, headless_snapshot, key_enter, headless_snapshot, key_f4,
+                              headless_snapshot, key_f3, headless_snapshot, key_esc, key_f4, headless_snapshot,
+                              key_f2, 'y'});
+  ASSERT_FALSE(r.crashed) << r.error;
+  ASSERT_EQ(r.snapshots.size(), 6u);
+  // Row by row, the cells from a column, each a character as the terminal
+  // draws it, and the first cell's attribute.
+  struct cells {
+    int snapshot, row, col;
+    std::u32string shown;
+    uint8_t attr;
+  } expected[] = {
+      {0, 20, 2, U" caf\u00E8-\u0142??.txt, line 1 ==", attr_cyan},
+      {0, 21, 10, U"1 na\u00EFve  ", attr_yellow},
+      {1, 21, 10, U"caf\u00E9 ", attr_red_mark},
+      {2, 22, 1, U"af\u00E9 ", attr_cyan},
+      {3, 22, 0, U"caf\u00E8 ", attr_red_mark},
+      {3, 21, 0, std::u32string(80, U' '), attr_cyan},
+      {4, 21, 10, U"No suggestions found.", attr_cyan},
+      {5, 22, 0, U"\u0142\u00F3dz ", attr_red_mark},
+  };
+  for (const cells& c : expected) {
+    const screen_image& s = r.snapshots[static_cast<size_t>(c.snapshot)];
+    for (size_t i = 0; i < c.shown.size(); ++i) {
+      const int col = c.col + static_cast<int>(i);
+      EXPECT_EQ(s.shown(c.row, col), c.shown[i]) << c.snapshot << ": " << c.row << "," << col;
+    }
+    EXPECT_EQ(s.attr(c.row, c.col), c.attr) << c.snapshot << ": " << c.row << "," << c.col;
+  }
+  EXPECT_EQ(read_file(path), "the na\xC3\xAFve and caf\xC3\xA9, " + cafe_grave + " " + lodz + "\n");
+}
+
+// A Latin-1 line's word stands in the field as its characters (UTF-8, as
+// the dictionaries spell it), and what goes back into the line is Latin-1:
+// a UTF-8 suggestion or an edited Latin-1 word alike, so the line never
+// mixes the two encodings.
+TEST_F(plain_files_test, a_latin1_lines_corrections_are_written_in_latin1) {
+  std::string path = put("letter.txt", "the naive \xE9t\xE9 garden\n");
+  run_result r = run({path}, {headless_snapshot, '1', headless_snapshot, key_right, 'x', key_f4, key_enter});
+  ASSERT_FALSE(r.crashed) << r.error;
+  ASSERT_EQ(r.snapshots.size(), 2u);
+  EXPECT_EQ(r.snapshots[0].shown(21, 14), U'\u00EF') << "naïve offered";
+  const screen_image& s = r.snapshots[1];
+  const std::u32string field = U"\u00E9t\u00E9 ";
+  for (size_t i = 0; i < field.size(); ++i) EXPECT_EQ(s.shown(22, static_cast<int>(i)), field[i]) << i;
+  EXPECT_TRUE(r.terminated);
+  EXPECT_EQ(read_file(path), "the na\xEFve \xE9x\xE9 garden\n");
+}
+
+// A name too long for row 20 is cut between characters, keeping the line
+// and the rule's last cells.
+TEST_F(plain_files_test, a_long_name_on_row_20_keeps_its_line) {
+  std::string name;
+  for (int i = 0; i < 70; ++i) name += "\xC5\x82";
+  std::string path = put(name + ".txt", "teh garden\n");
+  run_result r = run({path}, {headless_snapshot, key_f2});
+  ASSERT_FALSE(r.crashed) << r.error;
+  ASSERT_EQ(r.snapshots.size(), 1u);
+  const screen_image& s = r.snapshots[0];
+  for (int col = 3; col < 69; ++col) EXPECT_EQ(s.shown(20, col), U'\u0142') << col;
+  EXPECT_EQ(row(s, 20).substr(69), ", line 1 ==");
+}
+
 // The words of .orthova-words in the file's folder or above it are never
 // offered, in their Capitalised and capital forms too.
 TEST_F(plain_files_test, project_word_lists_above_the_file_are_accepted) {
@@ -1540,6 +1614,54 @@ TEST_F(plain_files_test, ctrl_c_asks_only_when_something_changed) {
             clean + ": 0 words corrected, unchanged\n" + path + ": not checked, unchanged\n");
 }
 
+// Ctrl-C leaves from every screen of the correction as F2 does there: from
+// LOOK-UP and the help page as from the correction screen, and on the save
+// question, the choices after a failed save, the name of a file for the
+// corrected text and the notice of a file changed underneath it answers as
+// F2 does (no, give up, back, go on).
+TEST_F(plain_files_test, ctrl_c_leaves_from_every_screen_as_f2_does) {
+  constexpr int ctrl_c = 3;
+  static std::string path;
+  const std::string corrected = "the garden,\nthe gardn and zorp\nQUILLHAVEN rows\nwintr aple\n";
+  const std::string elsewhere = "changed elsewhere\n";
+  const hook_fn failing_save = [] { platform_inject_named_file_fault("create", dos_error_disk_full); };
+  const hook_fn changed_underneath = [] { write_file(path, "changed elsewhere\n"); };
+  struct row {
+    const char* screen;
+    std::vector<int> keys;
+    hook_fn hook;  // at the script's first step, when given
+    const std::string& file_after;
+    int status;
+  } rows[] = {
+      {"LOOK-UP, nothing changed", {key_f3, ctrl_c}, nullptr, letter_text, exit_status_ok},
+      {"LOOK-UP after a correction asks", {'1', key_f3, ctrl_c, 'y'}, nullptr, corrected, exit_status_ok},
+      {"the help page", {key_f1, ctrl_c}, nullptr, letter_text, exit_status_ok},
+      {"the save question answers no", {'1', ctrl_c, ctrl_c}, nullptr, letter_text, exit_status_ok},
+      {"a failed save is given up", {'1', ctrl_c, 'y', ctrl_c}, failing_save, letter_text, exit_status_not_saved},
+      {"the file name goes back to the choices", {'1', ctrl_c, 'y', key_f3, ctrl_c, ctrl_c}, failing_save,
+       letter_text, exit_status_not_saved},
+      {"the notice of a file changed underneath", {'1', ctrl_c, 'y', ctrl_c}, changed_underneath, elsewhere,
+       exit_status_not_saved},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.screen);
+    path = put("letter.txt", letter_text);
+    std::remove((path + ".corrected").c_str());
+    hooks.clear();
+    std::vector<int> keys = r.keys;
+    if (r.hook != nullptr) {
+      hooks = {r.hook};
+      keys.insert(keys.begin(), headless_snapshot);
+    }
+    run_result run_r = run({path}, keys);
+    ASSERT_FALSE(run_r.crashed) << run_r.error;
+    EXPECT_TRUE(run_r.terminated);
+    EXPECT_FALSE(run_r.ran_out) << "every key was taken";
+    EXPECT_EQ(run_r.status, r.status);
+    EXPECT_EQ(read_file(path), r.file_after);
+  }
+}
+
 // F1 shows the plain document's own help page, plainhlp.txt (its keys
 // differ from the data disk's), not help.txt.
 TEST_F(plain_files_test, help_is_the_plain_documents_page) {
@@ -1690,3 +1812,6 @@ TEST_F(plain_files_test, a_load_with_nothing_to_check_cannot_fail) {
   ASSERT_EQ(r.snapshots.size(), 1u);
   EXPECT_EQ(row(r.snapshots[0], 12), "No misspellings for segment 2 of b.md.");
 }
+
+
+

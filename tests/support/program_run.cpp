@@ -112,6 +112,31 @@ char32_t screen_image::shown(int r, int c) const {
   return own != 0 ? own : cp437_glyph(cells[r * video_cols + c].ch);
 }
 
+std::string screen_image::row_utf8(int r) const {
+  std::string out;
+  for (int c = 0; c < video_cols; ++c) {
+    const char32_t u = shown(r, c);
+    if (u == unicode_continuation) continue;  // the second cell of a wide one
+    if (u < 0x80) {
+      out += static_cast<char>(u);
+    } else if (u < 0x800) {
+      out += static_cast<char>(0xC0 | (u >> 6));
+      out += static_cast<char>(0x80 | (u & 0x3F));
+    } else if (u < 0x10000) {
+      out += static_cast<char>(0xE0 | (u >> 12));
+      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (u >> 18));
+      out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
 bool screen_image::has(int r, int col, const std::string& t) const {
   std::string line = row(r);
   return col >= 0 && static_cast<size_t>(col) + t.size() <= line.size() && line.compare(col, t.size(), t) == 0;

@@ -22,6 +22,8 @@ struct screen_image {
   uint8_t ch(int r, int c) const;
   // The character the cell shows (as headless_unicode gives it).
   char32_t shown(int r, int c) const;
+  // The row as a terminal shows it, in UTF-8, trailing blanks cut.
+  std::string row_utf8(int r) const;
   // True when the row holds text starting at column col.
   bool has(int r, int col, const std::string& text) const;
 };

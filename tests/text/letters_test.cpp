@@ -62,6 +62,29 @@ TEST(LineIsUtf8, ByLineOneStrayByteKeepsALineUtf8) {
   }
 }
 
+// A correction for a Latin-1 line: UTF-8 up to U+00FF becomes its bytes;
+// anything beyond, or bytes that are no UTF-8, is refused and out kept.
+TEST(Utf8AsLatin1, UpToU00FFOnly) {
+  struct row {
+    std::string word;
+    bool fits;
+    std::string latin1;
+  } rows[] = {
+      {"naive", true, "naive"},
+      {"na\xC3\xAFve", true, "na\xEFve"},
+      {"\xC3\xBF\xC2\xA0", true, "\xFF\xA0"},
+      {"\xC5\x82\xC3\xB3" "dz", false, "kept"},   // ł is U+0142
+      {"don\xE2\x80\x99t", false, "kept"},          // U+2019
+      {"caf\xE9", false, "kept"},                     // Latin-1 already
+      {"", true, ""},
+  };
+  for (const row& r : rows) {
+    std::string out = "kept";
+    EXPECT_EQ(utf8_as_latin1(r.word, &out), r.fits) << r.word;
+    EXPECT_EQ(out, r.latin1) << r.word;
+  }
+}
+
 TEST(PlainLoadCut, CutsAfterTheLastBlankElseKeepsWordsAndSequencesWhole) {
   // A load that ends inside an address: cut after the blank before it.
   std::string load = "see https://exam";

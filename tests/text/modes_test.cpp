@@ -102,7 +102,8 @@ struct modes_fixture : ::testing::Test {
     std::vector<std::string> stops;
     for (const screen_image& s : r.snapshots) {
       if (s.row(0).rfind("F1:HELP", 0) != 0) continue;  // not the correction screen
-      std::string field = s.row(22);
+      // The field shows the word's characters, which are its bytes in UTF-8.
+      std::string field = s.row_utf8(22);
       field = field.substr(0, field.find(' '));
       if (!field.empty()) stops.push_back(field);  // empty: the stop after the file's last word
     }
