@@ -7,7 +7,13 @@
 # two. "Missed" counts the words that aspell and hunspell both flag but
 # orthova-list does not (real misspellings among them would be misses; the
 # words are printed for a reader to judge); "only-ours" the words that
-# orthova-list alone flags.
+# orthova-list alone flags. "Seeded" puts a made-up word (qzaab, qzaac, ...)
+# on a line of its own after every tenth line of each document and counts
+# the seeds each checker finds: a checker that passes over more than the
+# format's code, markup and math (a misread construct taking the text after
+# it along) finds fewer, and misses the real misspellings there too. A seed
+# inside a code block, verbatim text or a comment is rightly passed over by
+# a mode that skips those.
 #
 #   Markdown  aspell --mode=markdown list   (hunspell has no Markdown mode: plain -l)
 #   HTML      aspell --mode=html list       hunspell -H -l
@@ -59,15 +65,35 @@ gather() {
 
 # flagged NAME COMMAND...: the distinct words COMMAND lists over each
 # document of the current kind (the document on standard input), into
-# $work/NAME.words; prints their count.
+# $work/NAME.words; prints their count. The documents are those in
+# $work/$kind, or in $work/$docs when docs is set.
 flagged() {
   local name=$1; shift
   local f
-  for f in "$work/$kind"/*; do "$@" < "$f"; done | sort -u > "$work/$name.words"
+  for f in "$work/${docs:-$kind}"/*; do "$@" < "$f"; done | sort -u > "$work/$name.words"
   wc -l < "$work/$name.words"
 }
 
-printf '%-9s %5s %12s %12s %8s %9s %7s %7s %8s\n' format files orthova-text orthova-mode aspell hunspell ratio missed only-ours
+# seed: copies of the current kind's documents with a made-up word on a line
+# of its own after every tenth line, in $work/$kind-seeded; the seeds, one a
+# line, in $work/$kind-seeds.words; prints their count.
+seed() {
+  mkdir -p "$work/$kind-seeded"
+  local f
+  for f in "$work/$kind"/*; do
+    awk -v file="$(basename "$f")" -v start="$(cat "$work/seed-count" 2>/dev/null || echo 0)" -v seeds="$work/$kind-seeds.words" -v count="$work/seed-count" '
+      function name(n,  s, k) { s = ""; for (k = 0; k < 3; k++) { s = substr("abcdefghijklmnopqrstuvwxyz", n % 26 + 1, 1) s; n = int(n / 26) } return "qz" s }
+      { print }
+      NR % 10 == 0 { w = name(start + ++added); print w; print w >> seeds }
+      END { print start + added > count }' "$f" > "$work/$kind-seeded/$(basename "$f")"
+  done
+  sort -u -o "$work/$kind-seeds.words" "$work/$kind-seeds.words"
+  wc -l < "$work/$kind-seeds.words"
+}
+# found NAME: how many of the current kind's seeds NAME's words hold.
+found() { comm -12 "$work/$kind-seeds.words" "$work/$1.words" | wc -l; }
+
+printf '%-9s %5s %12s %12s %8s %9s %7s %7s %8s   %s\n' format files orthova-text orthova-mode aspell hunspell ratio missed only-ours 'seeded: found by orthova aspell hunspell'
 for kind in markdown html tex; do
   case $kind in
     markdown) n=$(gather markdown md "${markdown_files[@]}"); amode=markdown; hopt=() ;;
@@ -85,9 +111,14 @@ for kind in markdown html tex; do
   missed=$(wc -l < "$work/$kind-missed.words")
   # Flagged by orthova-list alone: what neither other checker flags.
   only=$(sort -u "$work/$kind-aspell.words" "$work/$kind-hunspell.words" | comm -13 - "$work/$kind-mode.words" | wc -l)
-  printf '%-9s %5s %12s %12s %8s %9s %7s %7s %8s\n' "$kind" "$n" "$plain" "$mode" "$a" "$h" "$ratio" "$missed" "$only"
+  seeds=$(seed)
+  docs=$kind-seeded flagged "$kind-seeded-mode" "$list" -d "$work/disk" --mode "$kind" >/dev/null
+  docs=$kind-seeded flagged "$kind-seeded-aspell" aspell --lang=en_US --mode="$amode" list >/dev/null
+  docs=$kind-seeded flagged "$kind-seeded-hunspell" hunspell -d en_US "${hopt[@]}" -l >/dev/null
+  printf '%-9s %5s %12s %12s %8s %9s %7s %7s %8s   %s: %s %s %s\n' "$kind" "$n" "$plain" "$mode" "$a" "$h" "$ratio" "$missed" "$only" \
+    "$seeds" "$(found "$kind-seeded-mode")" "$(found "$kind-seeded-aspell")" "$(found "$kind-seeded-hunspell")"
   echo "$kind: flagged by aspell and hunspell, not by orthova-list:" $(cat "$work/$kind-missed.words") > "$work/$kind-missed.line"
 done
 echo
 cat "$work"/*-missed.line 2>/dev/null || true
-if [ -n "${FORMATS_KEEP:-}" ]; then mkdir -p "$FORMATS_KEEP" && cp "$work"/*.words "$FORMATS_KEEP"/; fi
+if [ -n "${FORMATS_KEEP:-}" ]; then mkdir -p "$FORMATS_KEEP" && cp -r "$work"/*.words "$work"/*-seeded "$FORMATS_KEEP"/; fi
