@@ -24,7 +24,10 @@
 #   DISK_DIR   the program disk to check with (default: BUILD_DIR/program-disk)
 # Needs aspell, aspell-en, hunspell and hunspell-en-us (Debian), and the
 # documents below: zstd's, GLib's, man-db's and python3-yaml's Markdown,
-# libffi-dev's HTML manual, emacs-common's English reference cards.
+# libffi-dev's HTML manual, emacs-common's English reference cards; and a
+# second set to see that the figures hold beyond the first (markdown-2 and
+# html-2): systemd's, apt's and libbenchmark-dev's Markdown, libunistring-dev's
+# HTML manual.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build}
@@ -43,6 +46,10 @@ refcards=/usr/share/emacs/*/etc/refcards
 markdown_files=(/usr/share/doc/zstd/TESTING.md /usr/share/doc/zstd/README.md.gz /usr/share/doc/zstd/CONTRIBUTING.md.gz
   /usr/share/doc/libglib2.0-0/README.md /usr/share/doc/man-db/NEWS.md.gz /usr/share/doc/python3-yaml/README.md)
 html_files=(/usr/share/doc/libffi8/html/*.html)
+markdown_files_2=(/usr/share/doc/systemd/DISTRO_PORTING.md /usr/share/doc/systemd/HACKING.md.gz
+  /usr/share/doc/systemd/CODING_STYLE.md.gz /usr/share/doc/apt/README.md.gz
+  /usr/share/doc/libbenchmark-dev/benchmark/reducing_variance.md /usr/share/doc/libbenchmark-dev/benchmark/user_guide.md.gz)
+html_files_2=(/usr/share/doc/libunistring-dev/html/*.html)
 tex_files=($refcards/refcard.tex $refcards/orgcard.tex $refcards/gnus-refcard.tex $refcards/calccard.tex
   $refcards/dired-ref.tex $refcards/survival.tex $refcards/vipcard.tex)
 
@@ -94,15 +101,17 @@ seed() {
 found() { comm -12 "$work/$kind-seeds.words" "$work/$1.words" | wc -l; }
 
 printf '%-9s %5s %12s %12s %8s %9s %7s %7s %8s   %s\n' format files orthova-text orthova-mode aspell hunspell ratio missed only-ours 'seeded: found by orthova aspell hunspell'
-for kind in markdown html tex; do
+for kind in markdown html tex markdown-2 html-2; do
   case $kind in
     markdown) n=$(gather markdown md "${markdown_files[@]}"); amode=markdown; hopt=() ;;
     html) n=$(gather html html "${html_files[@]}"); amode=html; hopt=(-H) ;;
     tex) n=$(gather tex tex "${tex_files[@]}"); amode=tex; hopt=(-t) ;;
+    markdown-2) n=$(gather markdown-2 md "${markdown_files_2[@]}"); amode=markdown; hopt=() ;;
+    html-2) n=$(gather html-2 html "${html_files_2[@]}"); amode=html; hopt=(-H) ;;
   esac
   [ "$n" -gt 0 ] || { echo "formats.sh: no $kind documents found" >&2; continue; }
   plain=$(flagged "$kind-text" "$list" -d "$work/disk" --mode text)
-  mode=$(flagged "$kind-mode" "$list" -d "$work/disk" --mode "$kind")
+  mode=$(flagged "$kind-mode" "$list" -d "$work/disk" --mode "$amode")
   a=$(flagged "$kind-aspell" aspell --lang=en_US --mode="$amode" list)
   h=$(flagged "$kind-hunspell" hunspell -d en_US "${hopt[@]}" -l)
   best=$(( a < h ? a : h ))
@@ -112,7 +121,7 @@ for kind in markdown html tex; do
   # Flagged by orthova-list alone: what neither other checker flags.
   only=$(sort -u "$work/$kind-aspell.words" "$work/$kind-hunspell.words" | comm -13 - "$work/$kind-mode.words" | wc -l)
   seeds=$(seed)
-  docs=$kind-seeded flagged "$kind-seeded-mode" "$list" -d "$work/disk" --mode "$kind" >/dev/null
+  docs=$kind-seeded flagged "$kind-seeded-mode" "$list" -d "$work/disk" --mode "$amode" >/dev/null
   docs=$kind-seeded flagged "$kind-seeded-aspell" aspell --lang=en_US --mode="$amode" list >/dev/null
   docs=$kind-seeded flagged "$kind-seeded-hunspell" hunspell -d en_US "${hopt[@]}" -l >/dev/null
   printf '%-9s %5s %12s %12s %8s %9s %7s %7s %8s   %s: %s %s %s\n' "$kind" "$n" "$plain" "$mode" "$a" "$h" "$ratio" "$missed" "$only" \
