@@ -148,6 +148,8 @@ TEST(Formats, HtmlUnclosedOpenings) {
   EXPECT_EQ(checked_of(html, "<p>ok</p><!-- never closed <b>x</b>"), "ok|<!-- never closed <b>x</b>|");
   EXPECT_EQ(checked_of(html, "<p>ok</p><div class=\"x"), "ok|<div class=\"x|");
   EXPECT_EQ(checked_of(html, "ok<script>never closed"), "ok<script>never closed|");
+  // Its readable attributes are part of that text, not a range besides.
+  EXPECT_EQ(checked_of(html, "<script title=Words>never closed"), "<script title=Words>never closed|");
 }
 
 TEST(Formats, Tex) {
