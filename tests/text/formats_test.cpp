@@ -166,6 +166,8 @@ TEST(Formats, Tex) {
       {"\\begin{align*}\nx &= y\n\\end{align*}\n", "\n|"},
       {"Text \\verb|\\weird{x}| more\n", "Text | more\n|"},
       {"\\begin{verbatim}\n\\raw $ text\n\\end{verbatim}\nok\n", "\nok\n|"},
+      {"\\begin{filecontents*}{x.bib}\n@misc{k, title={Wrds}}\n\\end{filecontents*}\nok\n", "\nok\n|"},
+      {"Call \\lstinline|fopne()| or \\lstinline[language=C]{x = y;} here\n", "Call | or | here\n|"},
       {"Words % a comment\nnext\n", "Words |\nnext\n|"},
       {"50\\% off\n", "50| off\n|"},
       {"Line\\\\[2pt] next\n", "Line| next\n|"},

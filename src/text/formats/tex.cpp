@@ -36,8 +36,9 @@ constexpr std::array<std::string_view, 16> math_environments = {
     "equation", "equation*", "align",     "align*",    "gather",  "gather*",     "multline", "multline*",
     "eqnarray", "eqnarray*", "displaymath", "math",    "flalign", "flalign*",    "alignat",  "alignat*"};
 
-constexpr std::array<std::string_view, 6> verbatim_environments = {"verbatim", "verbatim*", "lstlisting",
-                                                                   "minted",   "Verbatim",  "comment"};
+constexpr std::array<std::string_view, 12> verbatim_environments = {
+    "verbatim",  "verbatim*", "lstlisting", "minted",       "Verbatim",      "Verbatim*",
+    "BVerbatim", "LVerbatim", "comment",    "filecontents", "filecontents*", "spverbatim"};
 
 template <size_t n>
 bool is_one_of(const std::array<std::string_view, n>& names, std::string_view name) {
@@ -485,10 +486,17 @@ void scan_tex(format_state& state, const scan_input& in, range_sink& sink) {
         continue;
       }
       std::string_view name = s.substr(p + 1, q - p - 1);
-      if (name == "verb") {
+      if (name == "verb" || name == "lstinline") {
+        // \verb|...|, \lstinline|...| or \lstinline{...}: the text to the
+        // delimiter's return, on this line.
         size_t d = q < s.size() && s[q] == '*' ? q + 1 : q;
         size_t line = line_end_at(s, p);
-        size_t close = d < line ? s.find(s[d], d + 1) : npos;
+        if (name == "lstinline" && d < line && s[d] == '[') {  // [language=C]
+          size_t options_end = s.find(']', d);
+          d = options_end != npos && options_end < line ? options_end + 1 : line;
+        }
+        const char closing = d < line && s[d] == '{' && name == "lstinline" ? '}' : d < line ? s[d] : 0;
+        size_t close = d < line ? s.find(closing, d + 1) : npos;
         size_t end = close != npos && close < line ? close + 1 : line;
         sc.pass_over(p, end);
         p = end;
