@@ -192,6 +192,10 @@ const char* checked_end(const char* p, const char* limit);
 // The text from pos on moved by distance bytes (a correction before pos
 // changed a word's length).
 void shift_checked_ranges(const char* pos, int distance);
+// Where the current load of a plain file stands in the file: the offset of
+// its first byte, its length as loaded and the file's size (the progress
+// screen's percentage runs once over the whole file).
+void plain_load_place(size_t* offset, size_t* length, size_t* size);
 // Releases what open_plain_document holds; doc_text_plain is cleared.
 void close_plain_document();
 // Whether the word that starts at word (in the loaded segment) is one that

@@ -600,6 +600,12 @@ const checked_range* range_holding(size_t offset) {
 
 }  // namespace
 
+void plain_load_place(size_t* offset, size_t* length, size_t* size) {
+  *offset = segment_start;
+  *length = read_pos - segment_start;
+  *size = files[seg_file_index].size;
+}
+
 bool byte_checked(const char* p) {
   if (!doc_text_plain) return true;
   return p >= text_start && range_holding(static_cast<size_t>(p - text_start)) != nullptr;

@@ -13,6 +13,14 @@ namespace {
 constexpr int16_t percent_row = 14;
 constexpr int words_per_redraw = 25;
 
+// What a check pass's range stands for on the percentage line.
+struct progress_scale {
+  size_t before = 0;
+  size_t part = 0;
+  size_t whole = 0;  // 0: the range itself
+};
+progress_scale scale;
+
 // Whether the dictionaries accept word. A word beginning with an apostrophe
 // has no letter slot and, like a word of irregular case, is asked of the user
 // dictionary only.
@@ -38,6 +46,8 @@ bool accepted(const char* word, const letter_index& fast, letter_index* main, in
 }  // namespace
 
 bool spell_user_accepts(const char* word) { return user_accepts(user_dict, word); }
+
+void spell_progress_scale(size_t before, size_t part, size_t whole) { scale = {before, part, whole}; }
 
 bool check_single_words(const letter_index& fast, letter_index* main, const char* main_name,
                         const tree_node* tree, const uint16_t* table, const char* const* words,
@@ -87,6 +97,10 @@ void show_percent(const char* first, const char* last, const char* word_start) {
   // The range is an 8,704-byte buffer at most in the program, so the product
   // fits 32 bits there; 64 bits keep longer ranges right as well.
   long long percent = static_cast<long long>(word_start - first) * 100 / (last - first);
+  if (scale.whole != 0) {
+    const long long within = static_cast<long long>(scale.part) * (word_start - first) / (last - first);
+    percent = (static_cast<long long>(scale.before) + within) * 100 / static_cast<long long>(scale.whole);
+  }
   char text[40];
   std::snprintf(text, sizeof text, "PERCENT CHECKED:   %s",
                 int_to_text(static_cast<int16_t>(percent)));

@@ -263,6 +263,13 @@ using spell_range_check = list_node* (*)(char* first, char* last);
 int16_t spell_check_words(const char* const* words, const size_t* lengths, size_t count, bool* accepted,
                           spell_range_check check = nullptr);
 
+// The percentage line's scale: the check passes that follow stand for the
+// bytes [before, before + part) of a text of whole bytes, so that the line
+// runs once over a text checked in several passes (a plain file's loads)
+// instead of starting again at each. whole 0, as at the start, shows each
+// pass's own share.
+void spell_progress_scale(size_t before, size_t part, size_t whole);
+
 // ---- The prebuilt check table: CHECKTBL.BIN ----
 //
 // The batch checker's table of the fast and main dictionaries' deciding

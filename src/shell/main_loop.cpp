@@ -9,6 +9,7 @@
 #include "text.h"
 #include "words.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <memory>
@@ -55,8 +56,13 @@ bool check_plain_words(list_node** misses) {
   lookup_words words;
   text_lookup_words(text, scan, words);
   std::unique_ptr<bool[]> accepted(new bool[words.words.size() + 1]);
-  if (spell_check_words(words.words.data(), words.lengths.data(), words.words.size(), accepted.get()) != spell_ok)
-    return false;
+  size_t offset = 0, length = 0, size = 0;
+  plain_load_place(&offset, &length, &size);
+  spell_progress_scale(offset, length, size);
+  const int16_t verdict =
+      spell_check_words(words.words.data(), words.lengths.data(), words.words.size(), accepted.get());
+  spell_progress_scale(0, 0, 0);
+  if (verdict != spell_ok) return false;
   const std::vector<word_span>& spans = words.spans;
   for (size_t k = 0; k < spans.size(); ++k)
     if (!accepted[k] && !touches_letter_entity(load_ranges.entities, spans[k].start, spans[k].start + spans[k].length) &&
@@ -138,7 +144,16 @@ void show_progress_screen() {
   text_attr = attr_cyan;
   print_centred("CHECKING SPELLING", 4);
   print_centred(title, 7);
-  print_centred("PERCENT CHECKED:   0", 14);
+  // A plain file's later loads start where the earlier ones left off.
+  long long percent = 0;
+  if (doc_text_plain) {
+    size_t offset = 0, length = 0, size = 0;
+    plain_load_place(&offset, &length, &size);
+    if (size != 0) percent = static_cast<long long>(offset) * 100 / static_cast<long long>(size);
+  }
+  char line[40];
+  std::snprintf(line, sizeof line, "PERCENT CHECKED:   %s", int_to_text(static_cast<int16_t>(percent)));
+  print_centred(line, 14);
 }
 
 void program_entry() {

@@ -1,6 +1,7 @@
-// orthova README.md in a real terminal: the code block and the inline code
-// shown dimmed (dark grey), their words never offered, the prose's words
-// offered in order, and the file left exactly as it was.
+// orthova README.md and a TeX reference card in a real terminal: the code
+// block, the inline code and the card's keys shown dimmed (dark grey), their
+// words never offered, the prose's words offered in order, list mode
+// listing the same, and the file left exactly as it was.
 #include "checker_session.h"
 #include "tool_run.h"
 
@@ -69,6 +70,50 @@ TEST_F(FormatsSession, ReadmeCodeBlockIsDimmedAndNeverOffered) {
   EXPECT_EQ(offered, "Instalation\nevrything\n");
   EXPECT_EQ(read_file(readme), text);
   tool_result listed = run_tool(list_binary, {"-d", program_disk.path, readme});
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(listed.out, offered) << "list mode and the view agree";
+}
+
+// A reference card's own key macros: the keys a \key passes to \kbd are
+// dimmed and never offered, the description beside them is checked, and
+// list mode lists the same words.
+TEST_F(FormatsSession, TexKeysOfTheCardsOwnMacrosAreDimmedAndNeverOffered) {
+  temp_dir home;
+  const std::string card = home.file("card.tex");
+  const std::string text =
+      "\\def\\kbd#1{{\\tt#1}\\null}\n"
+      "\\def\\key#1#2{\\hbox{#1\\hfil\\kbd{#2}}}\n"
+      "\\key{vistit a file}{C-x C-f}\n"
+      "Type \\kbd{M-x flyspel} then procede.\n";
+  write_file(card, text);
+  std::string command = std::string("cd '") + home.path + "' && '" + orthova_binary +
+                        "' card.tex; echo \"exit=$?\"; exec sleep 600";
+  ASSERT_TRUE(tmux.start(command, {{"ORTHOVA_DRIVE_A", program_disk.path}})) << tmux.last_error();
+
+  ASSERT_TRUE(tmux.wait_for_row_text(0, "F1:HELP F2/Esc:QUIT F3:LOOK-UP")) << screen();
+  ASSERT_TRUE(row_is(22, "vistit")) << screen();
+  ASSERT_TRUE(row_is(4, "\\key{vistit a file}{C-x C-f}")) << screen();
+  std::vector<std::vector<pane_cell>> cells = tmux.capture_cells();
+  EXPECT_TRUE(dimmed(cells[4][1])) << "the command";
+  EXPECT_TRUE(dimmed(cells[4][20])) << "the keys: fg " << cells[4][20].fg;
+  EXPECT_TRUE(dimmed(cells[5][14])) << "the keys inside \\kbd: fg " << cells[5][14].fg;
+  EXPECT_TRUE(grey(cells[5][0])) << "prose: fg " << cells[5][0].fg;
+  EXPECT_TRUE(grey(cells[4][13])) << "the description: fg " << cells[4][13].fg;
+
+  std::string offered;
+  for (int k = 0; k < 10 && !tmux.program_ended(); ++k) {
+    std::string word = trimmed(tmux.capture_rows()[22]);
+    if (word.empty() || tmux.capture_rows()[0].find("F1:HELP") == std::string::npos) break;
+    offered += word + "\n";
+    ASSERT_TRUE(tmux.send_keys({"F4"}));
+    ASSERT_TRUE(tmux.wait_until([&] {
+      return tmux.program_ended() || screen().find("exit=") != std::string::npos || trimmed(tmux.capture_rows()[22]) != word;
+    })) << screen();
+  }
+  ASSERT_TRUE(tmux.wait_for_text("exit=0")) << screen();
+  EXPECT_EQ(offered, "vistit\nprocede\n");
+  EXPECT_EQ(read_file(card), text);
+  tool_result listed = run_tool(list_binary, {"-d", program_disk.path, card});
   EXPECT_EQ(listed.status, 0) << listed.err;
   EXPECT_EQ(listed.out, offered) << "list mode and the view agree";
 }

@@ -280,3 +280,25 @@ protocol, and a new Emacs run accepts both (they are in PERSONAL.TXT)."
       (when (file-exists-p personal) (delete-file personal)))))
 
 ;;; orthova-ispell-test.el ends here
+
+(defconst orthova-tex-card
+  (concat "\\def\\kbd#1{{\\tt#1}\\null}\n"
+          "\\def\\key#1#2{\\hbox{#1\\hfil\\kbd{#2}}}\n"
+          "\\key{vistit a file}{C-x C-f}\n"
+          "Type \\kbd{M-x flyspel} then procede.\n"))
+
+(ert-deftest orthova-latex-buffer-passes-over-the-cards-keys ()
+  "A LaTeX buffer goes in TeX mode (Emacs sends +): the keys a card's own
+\\key passes to its \\kbd are passed over, the words beside them checked."
+  (let (flagged)
+    (cl-letf (((symbol-function 'ispell-command-loop)
+               (lambda (_miss _guess word start _end)
+                 (push (cons word start) flagged)
+                 nil)))
+      (with-temp-buffer
+        (insert orthova-tex-card)
+        (latex-mode)
+        (ispell-buffer)))
+    (ispell-kill-ispell t)
+    (should (equal (nreverse flagged)
+                   (orthova-expected orthova-tex-card '("vistit" "procede"))))))

@@ -116,6 +116,28 @@ TEST_F(Check, PercentageLineEveryTwentyFiveWords) {
   }
 }
 
+// With a scale the range stands for a share of a longer text: the line shows
+// where in that text the pass is, and a scale of 0 gives the range's own.
+TEST_F(Check, PercentageLineScaledToItsShareOfALongerText) {
+  screen_init();
+  set_window(0, 79, 0, 23);
+  std::string text;
+  for (int i = 0; i < 26; ++i) text += "ab ";
+  text.pop_back();
+  const auto shown_after = [&](size_t before, size_t part, size_t whole) {
+    clear_window();
+    spell_progress_scale(before, part, whole);
+    EXPECT_EQ(check(text), words{});
+    spell_progress_scale(0, 0, 0);
+    std::string row = headless_row_text(14);
+    size_t begin = row.find_first_not_of(' ');
+    return begin == std::string::npos ? "" : row.substr(begin, row.find_last_not_of(' ') - begin + 1);
+  };
+  EXPECT_EQ(shown_after(1000, 500, 2000), "PERCENT CHECKED:   74");  // (1000 + 500 * 75 / 76) * 100 / 2000
+  EXPECT_EQ(shown_after(0, 8000, 24000), "PERCENT CHECKED:   32");  // 8000 * 75 / 76 = 7894
+  EXPECT_EQ(shown_after(0, 0, 0), "PERCENT CHECKED:   98");
+}
+
 TEST_F(Check, FileCallsFailingInTurn) {
   std::string text = "teh cat sat zzz Paris";
   words good = check(text);

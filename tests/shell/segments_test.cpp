@@ -422,3 +422,31 @@ TEST_F(shell_test, progress_title_line_fits_its_field) {
 }
 
 }  // namespace
+
+// A plain file of several loads: each load's progress screen starts at the
+// share of the file the loads before it took, so that the percentage runs
+// once over the whole file rather than from 0 at every load.
+TEST_F(shell_test, a_plain_files_later_loads_start_the_percentage_at_their_share) {
+  std::string text;
+  while (text.size() < 24000) text += "the garden keeps its rows\n";
+  write_file(data_dir.file("long.txt"), text);
+  const std::string path = data_dir.file("long.txt");
+  const char* paths[] = {path.c_str()};
+  char reason[256];
+  ASSERT_TRUE(open_plain_document(paths, 1, reason, sizeof reason)) << reason;
+  start_document("long.txt", 1);
+  std::vector<std::string> lines;
+  while (!doc_done && lines.size() < 10) {
+    load_segment();
+    size_t offset = 0, length = 0, size = 0;
+    plain_load_place(&offset, &length, &size);
+    EXPECT_EQ(size, text.size());
+    show_progress_screen();
+    std::string line = headless_row_text(14);
+    lines.push_back(line.substr(line.find_first_not_of(' '), line.find_last_not_of(' ') - line.find_first_not_of(' ') + 1));
+    save_segment();
+  }
+  close_plain_document();
+  // The loads are cut after a line's end: 8,190 and 16,380 bytes of 24,024.
+  EXPECT_EQ(lines, (std::vector<std::string>{"PERCENT CHECKED:   0", "PERCENT CHECKED:   34", "PERCENT CHECKED:   68"}));
+}

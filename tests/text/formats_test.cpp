@@ -148,6 +148,8 @@ TEST(Formats, HtmlUnclosedOpenings) {
   EXPECT_EQ(checked_of(html, "<p>ok</p><!-- never closed <b>x</b>"), "ok|<!-- never closed <b>x</b>|");
   EXPECT_EQ(checked_of(html, "<p>ok</p><div class=\"x"), "ok|<div class=\"x|");
   EXPECT_EQ(checked_of(html, "ok<script>never closed"), "ok<script>never closed|");
+  // Its readable attributes are part of that text, not a range besides.
+  EXPECT_EQ(checked_of(html, "<script title=Words>never closed"), "<script title=Words>never closed|");
 }
 
 TEST(Formats, Tex) {
@@ -164,12 +166,49 @@ TEST(Formats, Tex) {
       {"\\begin{align*}\nx &= y\n\\end{align*}\n", "\n|"},
       {"Text \\verb|\\weird{x}| more\n", "Text | more\n|"},
       {"\\begin{verbatim}\n\\raw $ text\n\\end{verbatim}\nok\n", "\nok\n|"},
+      {"\\begin{filecontents*}{x.bib}\n@misc{k, title={Wrds}}\n\\end{filecontents*}\nok\n", "\nok\n|"},
+      {"Call \\lstinline|fopne()| or \\lstinline[language=C]{x = y;} here\n", "Call | or | here\n|"},
       {"Words % a comment\nnext\n", "Words |\nnext\n|"},
       {"50\\% off\n", "50| off\n|"},
       {"Line\\\\[2pt] next\n", "Line| next\n|"},
       {"\\section{A Title}\n", "{A Title}\n|"},
       {"``Quoted words'' here\n", "``Quoted words| here\n|"},
   });
+}
+
+// Typewriter type holds keys, code and file names: passed over wherever it
+// comes from, the text's own macros included, as html's <kbd> and <code> are.
+TEST(Formats, TexTypewriterTextAndTheTextsOwnMacros) {
+  const std::string kbd = "\\def\\kbd#1{{\\tt#1}\\null}\n";
+  const std::string key = kbd + "\\def\\key#1#2{\\hbox{#1\\hfil\\kbd{#2}}}\n";
+  expect_rows(tex, {
+      {"Run {\\tt etags} or \\texttt{grep -r} now\n", "Run {| or | now\n|"},
+      // A key name as a macro's argument; the description beside it is checked.
+      {kbd + "Type \\kbd{C-x C-f} here\n", "{|}\nType | here\n|"},
+      {key + "\\key{visit a fille}{C-x C-f} done\n", "{|}\n|{#1|}}\n|{visit a fille}| done\n|"},
+      {key + "\\key{set {\\bf mark} here}{C-SPC}\n", "{|}\n|{#1|}}\n|{set {| mark} here}|\n|"},
+      {kbd + "\\let\\wkbd=\\kbd\n\\wkbd{M-x}\n", "{|}\n|\n|\n|"},
+      {"\\newcommand{\\cmd}[1]{\\texttt{#1}}Run \\cmd{ls -l} now\n", "}Run | now\n|"},
+      // A macro that opens a group in typewriter type, and the one that ends it.
+      {"\\def\\beginexample{\\par\\begingroup\\tt}\\def\\endexample{\\endgroup}\n"
+       "\\beginexample\n(setq vip-mode t)\n\\endexample\nafter\n",
+       "}|}\n|\nafter\n|"},
+      // \def\kbd#{...}: the group after \kbd is its argument.
+      {"\\def\\kbd#{\\bgroup\\tt\\let\\next= }\nType \\kbd{emacs} now\n", "= }\nType | now\n|"},
+      // A macro ending in one that awaits an argument takes that argument.
+      {"\\def\\mti#1{\\hbox{\\tt#1}}\\def\\mkey{\\par\\mti}\n\\mkey{M-x ispell} checks\n",
+       "{|}|}\n| checks\n|"},
+      // Not typewriter type: other macros' arguments, a definition's body
+      // (what it prints where it is used), \tt outside any group.
+      {"\\def\\B#1{{\\bf#1})}\\B{A}ction \\foo{bar}\n", "{|#1})}|{A}ction |{bar}\n|"},
+      {"\\def\\author{Some Writter}\n", "Some Writter}\n|"},
+      {"\\tt words stay\n", " words stay\n|"},
+      // A file name without braces, dimensions and glue.
+      {"\\input emacsver.tex\nText\n", " |\nText\n|"},
+      {"\\tabskip=10pt plus 1 fil and 2.5 em of 3rd text\n", "=| plus | and | of 3rd text\n|"},
+  });
+  // Braces that never balance: the rest is read as TeX, commands still passed over.
+  EXPECT_EQ(checked_of(tex, "A {\\tt open \\textbf{words}\n"), "A {| open |{words}\n|");
 }
 
 TEST(Formats, TexUnclosedMath) {

@@ -33,6 +33,8 @@ TEST(TextWords, ApostrophesQuotesAndElidedForms) {
     words expected;
   } rows[] = {
       {"'hello' ''hello'' \"hi\"", {"hello", "hello", "hi"}},
+      // TeX's quotes, `single' and ``double'', written in any text.
+      {"`like this' and ``so'' `don't' students''", {"like", "this", "and", "so", "don't", "students"}},
       {"the students' books, two years' time", {"the", "students", "books", "two", "years", "time"}},
       {"don't isn\xE2\x80\x99t wrold\xE2\x80\x99s", {"don't", "isn\xE2\x80\x99t", "wrold\xE2\x80\x99s"}},
       {"\xE2\x80\x98quoted\xE2\x80\x99 parents\xE2\x80\x99", {"quoted", "parents"}},

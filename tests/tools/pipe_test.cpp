@@ -361,4 +361,8 @@ TEST_F(pipe_fixture, TexModeReadsTexByTheFormatsRules) {
   tool_result r = run({"-a", "-t"}, "$x + dgo$ teh % zzz\n\\item[qqq] cat $a\nzzz$ dgo\n");
   EXPECT_EQ(r.out, banner + "& teh 1 10: the\n\n*\n\n& dgo 1 5: dog\n\n");
   EXPECT_EQ(run({"-a"}, "+\n\\[ zzz \\] teh\n").out, banner + "& teh 1 10: the\n\n");
+  // A macro the text defined on an earlier line is known on the later ones:
+  // the keys it sets in typewriter type get no answer, the text beside them does.
+  r = run({"-a", "-t"}, "\\def\\kbd#1{{\\tt#1}}\n\\kbd{zzz} teh\n");
+  EXPECT_EQ(r.out, banner + "\n& teh 1 10: the\n\n");
 }

@@ -95,14 +95,44 @@ struct markdown_scan_state {
   html_scan_state html;
 };
 
-enum class tex_within : uint8_t { text, dollar, double_dollar, paren, bracket, environment, verbatim };
+enum class tex_within : uint8_t { text, dollar, double_dollar, paren, bracket, environment, verbatim, typewriter };
+// A macro whose use the scan must know, built in (\texttt, \tt) or learned
+// from the text's own \def, \newcommand or \let: which of its arguments it
+// sets in typewriter type (keys, code, file names: passed over like html's
+// <kbd> and <code>), whether it switches to typewriter type, and the group
+// it opens (\begingroup inside it) or closes.
+struct tex_macro {
+  char name[16] = {};
+  uint8_t params = 0;
+  uint16_t typewriter_args = 0;  // bit n: argument n
+  int8_t group_change = 0;
+  bool typewriter_switch = false;
+  bool brace_delimited = false;  // \def\name#{...}: its argument is the group that follows
+};
+// A macro's use whose arguments are being read.
+struct tex_call {
+  tex_macro macro;
+  uint8_t argument = 0;  // the argument read or awaited, from 1
+  int depth = 0;         // the group depth the call stands at
+};
 struct tex_scan_state {
   tex_within within = tex_within::text;
   char environment[24] = {};  // the math or verbatim environment to end
   bool name_argument = false; // a name-taking command waits for its argument
+  bool file_argument = false; // ... which may be a file name without braces (\input file)
   bool options_only = false;  // any other command: only [options] may follow
   int bracket_depth = 0;      // inside skipped [options]
   int brace_depth = 0;        // inside a skipped {argument}
+  int group_depth = 0;        // { } and \begingroup \endgroup of the checked text
+  int typewriter_depth = 0;   // within typewriter: until the group depth falls below it
+  bool typewriter_argument = false;  // ... which is the current call's argument
+  int definition_depth = 0;   // inside the body of a definition opened at this depth (0: none)
+  tex_macro defining;         // the macro that body defines
+  uint8_t macro_count = 0;
+  tex_macro macros[24];
+  uint8_t call_count = 0;
+  bool call_waits = false;    // the top call's next argument is awaited
+  tex_call calls[4];
 };
 
 struct email_scan_state {

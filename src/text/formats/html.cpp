@@ -345,8 +345,14 @@ void scan_html(format_state& st, const scan_input& in, range_sink& sink) {
       return;
     }
     html_check_text(in, i, lt, sink);
+    const size_t checked_before = sink.out.checked.size();
+    const size_t entities_before = sink.out.entities.size();
     size_t next = html_markup(in, lt, h, sink, &unclosed);
     if (unclosed) {
+      // The text from the opening on, the readable attributes of an
+      // unclosed <script alt=...> among it, is checked once, as text.
+      sink.out.checked.resize(checked_before);
+      sink.out.entities.resize(entities_before);
       st.rest_is_text = true;
       return sink.check(lt, s.size());
     }
