@@ -1590,6 +1590,15 @@ TEST_F(plain_files_test, the_summary_has_a_line_a_file) {
   EXPECT_FALSE(named.ran_out);
   EXPECT_EQ(read_file(scratch.file("summary")), work.file("odd?[2J.txt") + ": no misspellings, unchanged\n");
 
+  // An empty file and a file with no prose to check ask nothing either.
+  std::string empty = put("empty.txt", "");
+  std::string code = put("code.md", "```\nqqq zzz\n```\n");
+  run_result quiet = run({empty, code}, {});
+  ASSERT_FALSE(quiet.crashed) << quiet.error;
+  EXPECT_FALSE(quiet.ran_out);
+  EXPECT_EQ(read_file(scratch.file("summary")),
+            empty + ": no misspellings, unchanged\n" + code + ": no misspellings, unchanged\n");
+
   // The power switch: no summary.
   run_result off = run({a}, {headless_power_switch});
   EXPECT_EQ(off.status, headless_power_off_status);
