@@ -7,20 +7,25 @@ when it is listed on screen, otherwise the word typed in (aspell r WORD
 ENTER, hunspell r WORD ENTER, orthova Del for each letter, the word, F4);
 for each word a checker flags that is not a misspelling (a false alarm),
 its one key that accepts it as it stands (orthova F4, aspell i, hunspell
-SPACE). The words each checker flags, in order, are those its list mode
+SPACE); a screen that waits for a key answering no word (a stop such as
+"Press ENTER to continue.") costs that key, counted apart too. The words each checker flags, in order, are those its list mode
 gives (orthova-list, aspell list, hunspell -l). Every checker's file is
 then compared with the expected corrected letter byte for byte.
 
-usage: count_keys.py [--build DIR] [--disk DIR] [--british] [--letter FILE --pairs FILE]
+usage: count_keys.py [--build DIR] [--disk DIR] [--british] [--accept-all] [--letter FILE --pairs FILE]
   --build  the orthova build tree (default: build beside this folder's repo)
   --disk   the program disk for orthova (default: BUILD/program-disk, with
            --british BUILD/program-disk-british)
   --british  every checker with its British English dictionary (orthova's
            British disk, aspell en_GB, hunspell en_GB) instead of American
+  --accept-all  a false alarm accepted for the rest of the letter with one
+           key (orthova F5, aspell I, hunspell a), so that its later places
+           are not offered again
   --letter, --pairs  the letter and its misspellings (MISSPELLING CORRECTION
            a line); letter-sample.txt and sample.pairs hold a dozen drawn from
            the codespell pairs (every 270th of bench/suggest/ranks-extended.tab
-           that is all lower-case letters)
+           that is all lower-case letters); letter-long.txt and long.pairs a
+           letter of six 8 KB parts with clean parts between its misspellings
 Needs tmux, aspell with aspell-en, hunspell with hunspell-en-us (and
 hunspell-en-gb for --british); a missing checker is reported and left out.
 """
@@ -37,6 +42,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 CORRECTIONS = {}
 LETTER = os.path.join(HERE, "letter.txt")
 SOCKET = "orthova-keys-%d" % os.getpid()
+ACCEPT_ALL = False
 
 
 def tmux(*args):
@@ -102,9 +108,21 @@ def hunspell_ready(rows, wrong):
     return len(rows) > 0 and wrong in rows[0] and any("[SPACE]" in r for r in rows)
 
 
+# A screen that waits for a key that answers no word (orthova's old stop at a
+# part without misspellings): the key it asks for, or None.
+STOPS = [("Press ENTER to continue.", "Enter")]
+
+
+def stop_key(rows):
+    for text, key in STOPS:
+        if any(text in r for r in rows):
+            return key
+    return None
+
+
 def wait_ready(ready, rows, wrong, timeout=10.0):
     end = time.time() + timeout
-    while time.time() < end and not ended(rows) and not ready(rows, wrong):
+    while time.time() < end and not ended(rows) and not ready(rows, wrong) and stop_key(rows) is None:
         time.sleep(0.05)
         rows = screen()
     return rows
@@ -138,9 +156,20 @@ def count(name, command, lister, accept, menu, typed, ready, workdir, env):
          "cd '%s' && %s %s; echo exit=$?; sleep 600" % (workdir, exports, command))
     rows = settle([], 10.0)
     keys = 0
+    stops = 0
     false_alarms = []
+    accepted_all = set()
     for wrong in order:
+        if wrong in accepted_all:
+            continue
         rows = wait_ready(ready, rows, wrong)
+        # A stop costs its key, counted apart as well.
+        while not ended(rows) and not ready(rows, wrong) and stop_key(rows) is not None:
+            before = rows
+            tmux("send-keys", "-t", "keys", stop_key(rows))
+            keys += 1
+            stops += 1
+            rows = wait_ready(ready, settle(before), wrong)
         if ended(rows):
             break
         if wrong in CORRECTIONS:
@@ -150,6 +179,8 @@ def count(name, command, lister, accept, menu, typed, ready, workdir, env):
         else:
             false_alarms.append(wrong)
             sends = [[accept]]
+            if ACCEPT_ALL:
+                accepted_all.add(wrong)
         for s in sends:
             keys += 1 if s[0] != "-l" else len(s[1])
             before = rows
@@ -157,24 +188,32 @@ def count(name, command, lister, accept, menu, typed, ready, workdir, env):
             rows = settle(before)
     if not ended(rows):
         rows = settle(rows, 3.0)
+    while not ended(rows) and stop_key(rows) is not None:
+        before = rows
+        tmux("send-keys", "-t", "keys", stop_key(rows))
+        keys += 1
+        stops += 1
+        rows = settle(before, 3.0)
     result = open(os.path.join(workdir, "letter.txt"), encoding="utf-8").read()
     expected = open(LETTER, encoding="utf-8").read()
     for wrong, right in CORRECTIONS.items():
         expected = re.sub(r"\b%s\b" % wrong, right, expected)
     tmux("kill-server")
-    return keys, false_alarms, ended(rows), result == expected
+    return keys, stops, false_alarms, ended(rows), result == expected
 
 
 def main():
-    global LETTER
+    global LETTER, ACCEPT_ALL
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default=os.path.join(HERE, "..", "..", "build"))
     parser.add_argument("--disk")
     parser.add_argument("--british", action="store_true")
     parser.add_argument("--letter", default=LETTER)
     parser.add_argument("--pairs", default=os.path.join(HERE, "common.pairs"))
+    parser.add_argument("--accept-all", action="store_true")
     a = parser.parse_args()
     LETTER = os.path.abspath(a.letter)
+    ACCEPT_ALL = a.accept_all
     for line in open(a.pairs):
         wrong, right = line.split()
         CORRECTIONS[wrong] = right
@@ -183,18 +222,20 @@ def main():
     lang = "en_GB" if a.british else "en_US"
     checkers = [
         ("orthova FILE", "'%s/src/shell/orthova' letter.txt" % build, "'%s/tools/orthova-list' -d '%%s' letter.txt" % build,
-         "F4", orthova_menu, orthova_typed, orthova_ready),
-        ("aspell check", "aspell --lang=%s check letter.txt" % lang, "aspell --lang=%s list < letter.txt" % lang, "i",
+         "F5" if ACCEPT_ALL else "F4", orthova_menu, orthova_typed, orthova_ready),
+        ("aspell check", "aspell --lang=%s check letter.txt" % lang, "aspell --lang=%s list < letter.txt" % lang,
+         "I" if ACCEPT_ALL else "i",
          aspell_menu, aspell_typed, aspell_ready),
-        ("hunspell", "hunspell -d %s letter.txt" % lang, "hunspell -d %s -l letter.txt" % lang, "Space", hunspell_menu,
+        ("hunspell", "hunspell -d %s letter.txt" % lang, "hunspell -d %s -l letter.txt" % lang,
+         "a" if ACCEPT_ALL else "Space", hunspell_menu,
          hunspell_typed, hunspell_ready),
     ]
-    print("| checker | keystrokes | false alarms | ended | bytes exact |")
-    print("|---|---|---|---|---|")
+    print("| checker | keystrokes | of them stops | false alarms | ended | bytes exact |")
+    print("|---|---|---|---|---|---|")
     for name, command, lister, accept, menu, typed, ready in checkers:
         program = command.split()[0].strip("'")
         if shutil.which(program) is None:
-            print("| %s | (not installed) | | | |" % name)
+            print("| %s | (not installed) | | | | |" % name)
             continue
         with tempfile.TemporaryDirectory() as workdir:
             env = {}
@@ -206,9 +247,10 @@ def main():
                         os.remove(os.path.join(user_disk, f))
                 env = {"ORTHOVA_DRIVE_A": user_disk}
                 lister = lister % user_disk
-            keys, false_alarms, done, exact = count(name, command, lister, accept, menu, typed, ready, workdir, env)
-        print("| %s | %d | %s | %s | %s |" % (name, keys, ", ".join(false_alarms) or "none", "yes" if done else "no",
-                                            "yes" if exact else "no"))
+            keys, stops, false_alarms, done, exact = count(name, command, lister, accept, menu, typed, ready, workdir,
+                                                           env)
+        print("| %s | %d | %d | %s | %s | %s |" % (name, keys, stops, ", ".join(false_alarms) or "none",
+                                                 "yes" if done else "no", "yes" if exact else "no"))
     return 0
 
 

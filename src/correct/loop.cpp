@@ -180,10 +180,9 @@ bool take_back(list_node** head) {
   return true;
 }
 
-// The screen of a segment without misspellings, until ENTER. A plain
-// document's Ctrl-C quits here too, and its F8 takes back the file's last
-// answer (true: the correction screen shows that word).
-bool show_no_misspellings(list_node** head) {
+// The data-disk document's screen of a segment without misspellings, until
+// ENTER.
+void show_no_misspellings() {
   set_window(0, full_right, 0, 23);
   text_attr = attr_cyan;
   clear_window();
@@ -196,25 +195,11 @@ bool show_no_misspellings(list_node** head) {
   } else {
     print_text(" for ", -1);
   }
-  if (doc_text_plain) {
-    // The file's name as its characters, as on the correction screen.
-    const char* name = plain_file_name();
-    print_plain_text(name, std::strlen(name), full_right - cur_col, '?');
-  } else {
-    print_text(doc_name, -1);
-  }
+  print_text(doc_name, -1);
   print_text(".", -1);
   goto_xy(0, 22);
   print_text("Press ENTER to continue.", -1);
-  for (;;) {
-    int16_t key = read_key();
-    if (key == key_enter) return false;
-    if (!doc_text_plain) continue;
-    if (key == key_ctrl_c) {
-      menu_request = true;
-      return false;
-    }
-    if (key == key_f8 && take_back(head)) return true;
+  while (read_key() != key_enter) {
   }
 }
 
@@ -229,16 +214,19 @@ void correct_segment(list_node** head) {
   *head = cur_entry;
 
   if (cur_entry == nullptr) {
-    if (!show_no_misspellings(head)) return;
-  } else {
-    view_start = text_start;
-    if (plain)
-      keep_context_for_current();
-    else
-      scroll_to_current();
-    draw_correction_screen();
-    offer_current_word();
+    // A plain file's clean part goes straight on to the next (or to the
+    // file's save): there is nothing to answer, and F8 from a later word
+    // reaches back past it.
+    if (!plain) show_no_misspellings();
+    return;
   }
+  view_start = text_start;
+  if (plain)
+    keep_context_for_current();
+  else
+    scroll_to_current();
+  draw_correction_screen();
+  offer_current_word();
   // A plain file goes on to its save once its last word is answered: F8
   // reaches every answer before that.
   correct_words(head);

@@ -207,6 +207,10 @@ bool is_project_word(const char* word, size_t length);
 // Occurrences whose text a correction changed in the current file so far
 // (the correction commands count them; an undo takes them back).
 extern int32_t words_corrected;
+// Whether the check found a misspelled word anywhere in the current plain
+// file so far (set by the checker's loop; a file without one says so in the
+// summary).
+extern bool file_misspelled;
 // The current plain file's index, from 0 (of seg_file_count).
 int plain_file_index();
 // The current plain file's name (its last path component) as its bytes
@@ -235,8 +239,8 @@ plain_part_mark plain_current_part();
 // to the temporary file. seg_changed and words_corrected are the caller's.
 void plain_return_to_part(const plain_part_mark& mark);
 // The summary of a finished plain document, one line a file: its name, the
-// words corrected, and saved, unchanged, kept beside as NAME.corrected or
-// not saved. Null until the document's last file is done (an ending by the
+// words corrected (or "no misspellings" for a file the check found clean),
+// and saved, unchanged, kept beside as NAME.corrected or not saved. Null until the document's last file is done (an ending by the
 // power switch or a signal has none). Kept after close_plain_document.
 const char* plain_summary();
 

@@ -26,6 +26,7 @@
 bool doc_text_plain = false;
 bool plain_save_failed = false;
 int32_t words_corrected = 0;
+bool file_misspelled = false;
 format_ranges load_ranges;
 
 namespace {
@@ -566,6 +567,7 @@ void start_file(int index) {
   read_pos = 0;
   segment_start = 0;
   words_corrected = 0;
+  file_misspelled = false;
   lines_before_segment = 0;
   lines_counted_to = 0;
   file_reached = false;
@@ -785,6 +787,8 @@ void plain_save_segment() {
   if (!finish_now) return;
   if (!seg_changed && !file_reached)
     summary += printable_name(f.path) + ": not checked, unchanged\n";
+  else if (!seg_changed && !file_misspelled)
+    summary += printable_name(f.path) + ": no misspellings, unchanged\n";
   else if (!seg_changed)
     add_summary_line(f, "unchanged");
   else if (declined)

@@ -58,6 +58,7 @@ const char help_tail[] =
     "  Ctrl-C  quit, as F2       Ctrl-Z  suspend (fg comes back)\n"
     "  F6 adds a word in capitals capitalised (QUILLHAVEN as Quillhaven). After\n"
     "  the screen closes, a line a file: the words corrected, saved or not.\n"
+    "  A file, or a part of one, without misspellings asks nothing.\n"
     "\n"
     "Formats: in a FILE read as markdown, html, tex, email or code, only its\n"
     "prose is checked (not code blocks, tags, commands, math, headers, or the\n"

@@ -111,6 +111,7 @@ void check_document() {
     if (!menu_request) {
       miss_list = check_segment();
       checked = true;
+      if (doc_text_plain && miss_list != nullptr) file_misspelled = true;
       correct_segment(&miss_list);
     }
     save_segment();

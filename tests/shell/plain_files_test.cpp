@@ -459,11 +459,11 @@ TEST_F(plain_files_test, f6_adds_an_irregular_case_word_in_its_exact_form) {
 // A file name in UTF-8 is shown as the text is: one cell a character, its
 // code page glyph (ü) or the placeholder (the en dash).
 TEST_F(plain_files_test, a_utf8_file_name_is_shown_in_the_screens_glyphs) {
-  std::string path = put("M\xC3\xBCller \xE2\x80\x93 notes.txt", "the garden\n");
-  run_result r = run({path}, {headless_snapshot, key_enter});
+  std::string path = put("M\xC3\xBCller \xE2\x80\x93 notes.txt", "teh garden\n");
+  run_result r = run({path}, {headless_snapshot, key_f4});
   ASSERT_FALSE(r.crashed) << r.error;
   ASSERT_EQ(r.snapshots.size(), 1u);
-  EXPECT_EQ(row(r.snapshots[0], 12), "No misspellings for M\x81ller \xFE notes.txt.");
+  EXPECT_EQ(row(r.snapshots[0], 20).substr(0, 30), "== M\x81ller \xFE notes.txt, line 1 ");
 }
 
 // Scrolling follows the plain rows: a word on line 25 of a file with
@@ -552,9 +552,8 @@ TEST_F(plain_files_test, f6_past_five_hundred_words_keeps_the_word_in_the_person
   EXPECT_EQ(read_file(program_disk.file("USERDICT.TXT")), full);
   // The next run has nothing to offer.
   r = run({path}, {});
-  std::string screen;
-  for (int i = 0; i < 25; ++i) screen += row(r.final_screen, i) + "\n";
-  EXPECT_NE(screen.find("No misspellings"), std::string::npos) << screen;
+  EXPECT_FALSE(r.ran_out);
+  EXPECT_EQ(read_file(scratch.file("summary")), path + ": no misspellings, unchanged\n");
 
   // PERSONAL.TXT cannot be written (a directory has its name): the message
   // line says the word is known for this run only, naming no file.
@@ -575,12 +574,10 @@ TEST_F(plain_files_test, two_files_ok_all_across_them) {
   std::string b = put("b.txt", "under teh quiet sky");
   chmod(a.c_str(), 0640);
   chmod(b.c_str(), 0604);
-  run_result r = run({a, b}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f5,
-                              headless_snapshot, key_enter});
+  run_result r = run({a, b}, {key_del, key_del, key_del, 't', 'h', 'e', key_f5});
   ASSERT_FALSE(r.crashed) << r.error;
+  EXPECT_FALSE(r.ran_out) << "b.txt, all answered by the OK ALL, asks nothing";
   EXPECT_EQ(r.status, exit_status_ok);
-  ASSERT_EQ(r.snapshots.size(), 2u);
-  EXPECT_EQ(row(r.snapshots[1], 12), "No misspellings for segment 2 of b.txt.");
   EXPECT_EQ(read_file(a), "the garden\r\nand the sky\r\n");
   EXPECT_EQ(read_file(b), "under the quiet sky");
   EXPECT_EQ(times_of(a).mode, 0640u);
@@ -599,16 +596,15 @@ TEST_F(plain_files_test, long_file_keeps_every_byte) {
   while (text.size() < 20000) text += "\tbean rows\n";
   text += "\x1A";
   std::string path = put("long.txt", text);
-  run_result r = run({path}, {headless_snapshot, key_enter, headless_snapshot, key_del, key_del, key_del, 't', 'h',
-                              'e', key_f4, key_enter});
+  // The clean first part and the clean third go straight on.
+  run_result r = run({path}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f4});
   ASSERT_FALSE(r.crashed) << r.error;
   EXPECT_TRUE(r.terminated);
   EXPECT_FALSE(r.ran_out);
   EXPECT_EQ(r.status, exit_status_ok);
-  ASSERT_EQ(r.snapshots.size(), 2u);
-  EXPECT_EQ(row(r.snapshots[0], 12), "No misspellings for segment 1 of long.txt.");
-  EXPECT_EQ(row(r.snapshots[1], 22).substr(0, 3), "teh");
-  EXPECT_EQ(row(r.snapshots[1], 2).substr(0, 4), "caf\x82");
+  ASSERT_EQ(r.snapshots.size(), 1u);
+  EXPECT_EQ(row(r.snapshots[0], 22).substr(0, 3), "teh");
+  EXPECT_EQ(row(r.snapshots[0], 2).substr(0, 4), "caf\x82");
   std::string expected = text;
   expected.replace(expected.find("teh"), 3, "the");
   EXPECT_EQ(read_file(path), expected);
@@ -1373,8 +1369,8 @@ TEST_F(plain_files_test, undo_reaches_back_across_the_parts_of_a_file) {
   };
   // Three parts: teh in each, gardn in the second.
   const std::string three = padded(padded(padded("teh garden\n", 9000) + "and teh gardn\n", 18000) + "teh sky\n", 20000);
-  // Two parts, the second without a misspelling.
-  const std::string clean_second = padded("teh garden\n", 12000);
+  // Three parts, the second without a misspelling.
+  const std::string clean_middle = padded(padded("teh garden\n", 9000) + "the sky\n", 18000) + "teh sky\n";
   const auto fixed = [](std::string text, std::vector<std::pair<std::string, std::string>> changes) {
     size_t from = 0;
     for (const auto& [old_word, new_word] : changes) {
@@ -1425,9 +1421,9 @@ TEST_F(plain_files_test, undo_reaches_back_across_the_parts_of_a_file) {
       // temporary file.
       {"all taken back, then Ctrl-C", three, {'1', key_f8, headless_snapshot, 3}, "teh", three,
        "0 words corrected, unchanged"},
-      // F8 on a later part's no-misspellings screen.
-      {"from a part without misspellings", clean_second, {'1', key_f8, headless_snapshot, key_f4, key_enter}, "teh",
-       clean_second, "0 words corrected, unchanged"},
+      // Past a part without misspellings, which asked nothing.
+      {"across a part without misspellings", clean_middle, {'1', key_f8, headless_snapshot, key_f4, key_f4}, "teh",
+       clean_middle, "0 words corrected, unchanged"},
   };
   for (const row_case& c : rows) {
     SCOPED_TRACE(c.what);
@@ -1603,15 +1599,18 @@ TEST_F(plain_files_test, ctrl_c_asks_only_when_something_changed) {
   EXPECT_EQ(row(changed.snapshots[0], 22), "Save changes? (Y or N)");
   EXPECT_EQ(read_file(path), "the garden,\nthe gardn and zorp\nQUILLHAVEN rows\nwintr aple\n");
 
-  // On the no-misspellings screen too: the files after it are not checked.
+  // A clean file before it asks nothing: the first key is the next file's.
   std::string clean = put("clean.txt", "the garden\n");
-  run_result at_notice = run({clean, path}, {headless_snapshot, 3});
-  ASSERT_FALSE(at_notice.crashed) << at_notice.error;
-  EXPECT_TRUE(at_notice.terminated);
-  ASSERT_EQ(at_notice.snapshots.size(), 1u);
-  EXPECT_EQ(row(at_notice.snapshots[0], 12), "No misspellings for segment 1 of clean.txt.");
-  EXPECT_EQ(read_file(scratch.file("summary")),
-            clean + ": 0 words corrected, unchanged\n" + path + ": not checked, unchanged\n");
+  std::string after = put("after.txt", "the garden\n");
+  put("letter.txt", letter_text);
+  run_result past_clean = run({clean, path, after}, {headless_snapshot, 3});
+  ASSERT_FALSE(past_clean.crashed) << past_clean.error;
+  EXPECT_TRUE(past_clean.terminated);
+  ASSERT_EQ(past_clean.snapshots.size(), 1u);
+  EXPECT_EQ(row(past_clean.snapshots[0], 22), "teh");
+  EXPECT_EQ(read_file(scratch.file("summary")), clean + ": no misspellings, unchanged\n" + path +
+                                                    ": 0 words corrected, unchanged\n" + after +
+                                                    ": not checked, unchanged\n");
 }
 
 // Ctrl-C leaves from every screen of the correction as F2 does there: from
@@ -1708,9 +1707,19 @@ TEST_F(plain_files_test, the_summary_has_a_line_a_file) {
   // A name's control characters (an escape sequence) never reach the
   // terminal: they are shown as '?'.
   std::string odd = put("odd\x1B[2J.txt", "the garden\n");
-  run_result named = run({odd}, {key_enter});
+  run_result named = run({odd}, {});
   ASSERT_FALSE(named.crashed) << named.error;
-  EXPECT_EQ(read_file(scratch.file("summary")), work.file("odd?[2J.txt") + ": 0 words corrected, unchanged\n");
+  EXPECT_FALSE(named.ran_out);
+  EXPECT_EQ(read_file(scratch.file("summary")), work.file("odd?[2J.txt") + ": no misspellings, unchanged\n");
+
+  // An empty file and a file with no prose to check ask nothing either.
+  std::string empty = put("empty.txt", "");
+  std::string code = put("code.md", "```\nqqq zzz\n```\n");
+  run_result quiet = run({empty, code}, {});
+  ASSERT_FALSE(quiet.crashed) << quiet.error;
+  EXPECT_FALSE(quiet.ran_out);
+  EXPECT_EQ(read_file(scratch.file("summary")),
+            empty + ": no misspellings, unchanged\n" + code + ": no misspellings, unchanged\n");
 
   // The power switch: no summary.
   run_result off = run({a}, {headless_power_switch});
@@ -1778,14 +1787,12 @@ TEST_F(plain_files_test, a_code_block_across_loads_stays_passed_over) {
   while (text.size() < 8180) text += "the garden ";
   text += "\n```\nzorp zorp zorp zorp\n```\nteh sky\n";
   std::string path = put("long.md", text);
-  run_result r = run({path}, {headless_snapshot, key_enter, headless_snapshot, key_del, key_del, key_del, 't', 'h',
-                              'e', key_f4});
+  run_result r = run({path}, {headless_snapshot, key_del, key_del, key_del, 't', 'h', 'e', key_f4});
   ASSERT_FALSE(r.crashed) << r.error;
   EXPECT_EQ(r.status, exit_status_ok);
-  ASSERT_EQ(r.snapshots.size(), 2u);
-  EXPECT_EQ(row(r.snapshots[0], 12), "No misspellings for segment 1 of long.md.");
-  EXPECT_EQ(row(r.snapshots[1], 22).substr(0, 3), "teh");
-  EXPECT_EQ(r.snapshots[1].attr(3, 0), attr_unchecked) << "the block's rest, in the second load";
+  ASSERT_EQ(r.snapshots.size(), 1u);
+  EXPECT_EQ(row(r.snapshots[0], 22).substr(0, 3), "teh") << "the first word offered, in the second load";
+  EXPECT_EQ(r.snapshots[0].attr(3, 0), attr_unchecked) << "the block's rest, in the second load";
   std::string expected = text;
   expected.replace(expected.rfind("teh"), 3, "the");
   EXPECT_EQ(read_file(path), expected);
@@ -1805,12 +1812,12 @@ TEST_F(plain_files_test, a_load_with_nothing_to_check_cannot_fail) {
   write_file(program_disk.file("USERDICT.TXT"), full);
   std::string a = put("a.txt", "zorbly garden\n");
   std::string b = put("b.md", "```\nqqq zzz\n```\n");
-  run_result r = run({a, b}, {key_f6, headless_snapshot, key_enter});
+  run_result r = run({a, b}, {key_f6});
   ASSERT_FALSE(r.crashed) << r.error;
-  EXPECT_FALSE(r.ran_out);
+  EXPECT_FALSE(r.ran_out) << "no disk prompt";
   EXPECT_EQ(r.status, exit_status_ok);
-  ASSERT_EQ(r.snapshots.size(), 1u);
-  EXPECT_EQ(row(r.snapshots[0], 12), "No misspellings for segment 2 of b.md.");
+  EXPECT_EQ(read_file(scratch.file("summary")),
+            a + ": 0 words corrected, unchanged\n" + b + ": no misspellings, unchanged\n");
 }
 
 
