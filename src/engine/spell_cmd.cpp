@@ -85,6 +85,7 @@ list_node* spell_init() {
   // Only another language's disk (words in UTF-8) may hold elisions: the
   // English disks' start makes no file call for them.
   if (dict_utf8_words) load_elisions();
+  load_disk_language(dict_utf8_words);
   // Only a speed-up: without it (no memory) the bit decoder serves.
   huff_table = build_decode_table(huff_tree);
   comm_missp = build_comm_missp();
