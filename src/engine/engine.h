@@ -203,6 +203,10 @@ bool choose_suggester(const char* option, suggester fallback, suggester& kind, c
 void spell_defer_extended_index(bool defer);
 void spell_extended_take(int16_t dictionary, const walk_word& word);
 void spell_extended_taken();
+// True after SPELL_INIT on a disk of UTF-8 words (another language's): the
+// suggesters then take a requested word whole, its letters from 0x80 up
+// too (fürr, ecolé), so that a program asks for such words as well.
+bool spell_words_in_utf8();
 
 // ---- Words the classic format cannot hold ----
 //

@@ -191,32 +191,9 @@ void note_user_word(const char* word) {
   if (ext_index.built && user_find(user_dict, word)) add_extended_word(ext_index, word, level_user);
 }
 
-namespace {
-
-// The word of first..last on a disk of UTF-8 words: its first run of
-// letters, apostrophes and bytes from 0x80 up, whole (next_word would stop
-// at the first accented letter), at most max_word_len bytes, into word.
-void take_utf8_word(const char* first, const char* last, char* word) {
-  const auto word_byte = [](uint8_t c) { return is_letter(c) || is_word_joiner(c) || c >= 0x80; };
-  const char* p = first;
-  while (p <= last && !word_byte(static_cast<uint8_t>(*p))) ++p;
-  size_t n = 0;
-  for (; p <= last && n < static_cast<size_t>(max_word_len) && word_byte(static_cast<uint8_t>(*p)); ++p)
-    word[n++] = *p;
-  word[n] = 0;
-}
-
-}  // namespace
-
 list_node* suggest_extended(char* first, char* last, int16_t count) {
   char word[word_buf_size];
-  if (dict_utf8_words) {
-    take_utf8_word(first, last, word);
-  } else {
-    const char* word_start;
-    const char* resume;
-    next_word(first, first, last, word, &word_start, &resume);
-  }
+  take_request_word(first, last, word);
   if (std::strlen(word) < 2 || count <= 0) return nullptr;
   if (!ext_index.built) build_engine_extended_index();
   // The sound-alike key is English's: another language's index has no

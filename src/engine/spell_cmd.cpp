@@ -15,6 +15,9 @@ tree_node* huff_tree = nullptr;
 tree_node* comm_missp = nullptr;
 bool dict_utf8_words = false;
 
+bool spell_words_in_utf8() { return dict_utf8_words; }
+
+
 namespace {
 
 // True from SPELL_INIT (whatever its outcome) to SPELL_TERM: only then is

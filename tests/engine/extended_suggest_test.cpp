@@ -187,6 +187,7 @@ TEST_F(ExtendedEngine, TheDisksLanguageFileChoosesTheKeyboardOnAUtf8Disk) {
   const words list = {"bayt", "bazt", "f\xC3\xBCr", "fuhr", "Furt"};
   write({"the"}, list);
   init();
+  EXPECT_TRUE(spell_words_in_utf8());
   EXPECT_EQ(extended("batt", 2), (words{"bayt", "bazt"}));  // no LANGUAGE.TXT: English
   // A word written with a wrong accent is taken whole, not cut at it.
   EXPECT_EQ(extended("f\xC3\xBAr", 1), words{"f\xC3\xBCr"});
@@ -205,6 +206,7 @@ TEST_F(ExtendedEngine, TheDisksLanguageFileChoosesTheKeyboardOnAUtf8Disk) {
   write({"the"}, {"bayt", "bazt"});
   put("LANGUAGE.TXT", "german\n");
   init();
+  EXPECT_FALSE(spell_words_in_utf8());
   EXPECT_EQ(disk_language(), suggest_language::english);
   EXPECT_EQ(extended("batt", 2), (words{"bayt", "bazt"}));
 }

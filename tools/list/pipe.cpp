@@ -103,7 +103,8 @@ std::vector<answer> judge_line(std::string_view line) {
     a.word = w;
     a.text = std::string(line.substr(w.start, w.length));
     a.form = span_lookup_form(line, w);
-    a.lookable = !w.high && a.form.size() <= static_cast<size_t>(max_word_len);
+    // A word with letters from 0x80 up only on a disk that holds such words.
+    a.lookable = (!w.high || spell_words_in_utf8()) && a.form.size() <= static_cast<size_t>(max_word_len);
     if (!w.known && !session.accepted.count(a.text) && !session.accepted.count(a.form)) asked_for.push_back(answers.size());
     answers.push_back(std::move(a));
   }
