@@ -4,6 +4,7 @@
 #include "suggest_extended.h"
 
 #include "exact_forms.h"
+#include "text.h"
 #include "words.h"
 
 #include <algorithm>
@@ -230,21 +231,9 @@ std::string with_case(std::string_view form, std::string_view typed) {
 }  // namespace
 
 key_char key_char_at(std::string_view s, size_t at) {
-  const auto byte = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
-  const uint8_t c = byte(at);
-  if (c < 0x80) return {c, 1};
-  const key_char lone = {static_cast<char32_t>(0xDC00 + c), 1};
-  // The sequence's length by its first byte, and the smallest code of that
-  // length (a longer form of a smaller code is no sequence).
-  const size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-  constexpr char32_t smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (n == 0 || s.size() - at < n) return lone;
-  char32_t code = c & (0x7F >> n);
-  for (size_t k = 1; k < n; ++k) {
-    if ((byte(at + k) & 0xC0) != 0x80) return lone;
-    code = code << 6 | (byte(at + k) & 0x3F);
-  }
-  if (code < smallest[n] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return lone;
+  char32_t code = 0;
+  const int n = utf8_sequence(s.data() + at, s.data() + s.size(), &code);
+  if (n == 0) return {static_cast<char32_t>(0xDC00 + static_cast<uint8_t>(s[at])), 1};
   return {code, static_cast<uint8_t>(n)};
 }
 
