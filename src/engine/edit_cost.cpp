@@ -167,9 +167,8 @@ bool spelled_before(const char32_t* s, size_t i, std::string_view t) {
   return true;
 }
 
-// Whether a and b spell c's two folded letters (ss for ß).
-bool spell_fold(char32_t c, char32_t a, char32_t b) {
-  const char* f = two_letter_fold(c);
+// Whether a and b spell the two folded letters f of a character (ss for ß).
+bool spells_fold(const char* f, char32_t a, char32_t b) {
   return f != nullptr && a == static_cast<unsigned char>(f[0]) && b == static_cast<unsigned char>(f[1]);
 }
 
@@ -181,16 +180,21 @@ int edit_cost(std::string_view typed_text, std::string_view intended_text, sugge
   const auto& sub = t.sub;
   char32_t typed[32], intended[32];
   const size_t n = key_chars(typed_text, typed, 32), m = key_chars(intended_text, intended, 32);
-  // Each character's keyboard slot and base letter, once.
+  // Each character's keyboard slot, base letter and two folded letters
+  // (ß: ss), once.
   uint8_t typed_slot[32], intended_slot[32];
   char32_t typed_base[32], intended_base[32];
+  const char* typed_fold[32];
+  const char* intended_fold[32];
   for (size_t i = 0; i < n; ++i) {
     typed_slot[i] = static_cast<uint8_t>(t.slot(typed[i]));
     typed_base[i] = base_letter(typed[i]);
+    typed_fold[i] = typed[i] < 0x80 ? nullptr : two_letter_fold(typed[i]);
   }
   for (size_t j = 0; j < m; ++j) {
     intended_slot[j] = static_cast<uint8_t>(t.slot(intended[j]));
     intended_base[j] = base_letter(intended[j]);
+    intended_fold[j] = intended[j] < 0x80 ? nullptr : two_letter_fold(intended[j]);
   }
   auto at = [](const char32_t* s, size_t size, size_t k) { return k < size ? s[k] : U'\0'; };
   auto extra = [](size_t k) { return k == 0 ? cost_first : 0; };
@@ -240,8 +244,10 @@ int edit_cost(std::string_view typed_text, std::string_view intended_text, sugge
       if (i >= 2 && j >= 2 && a == intended[j - 2] && typed[i - 2] == b && a != b)
         best = std::min(best, d[i - 2][j - 2] + cost_exchange + extra(j - 2));
       // ß written ss, or ss for ß (æ, œ the same).
-      if (j >= 2 && spell_fold(a, intended[j - 2], b)) best = std::min(best, d[i - 1][j - 2] + cost_accent);
-      if (i >= 2 && spell_fold(b, typed[i - 2], a)) best = std::min(best, d[i - 2][j - 1] + cost_accent);
+      if (j >= 2 && spells_fold(typed_fold[i - 1], intended[j - 2], b))
+        best = std::min(best, d[i - 1][j - 2] + cost_accent);
+      if (i >= 2 && spells_fold(intended_fold[j - 1], typed[i - 2], a))
+        best = std::min(best, d[i - 2][j - 1] + cost_accent);
       for (int e = 0; e < ending_count[i]; ++e) {
         const ending& x = endings[i][e];
         size_t p = x.intended.size();

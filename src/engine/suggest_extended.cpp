@@ -230,7 +230,7 @@ std::string with_case(std::string_view form, std::string_view typed) {
 
 }  // namespace
 
-key_char key_char_at(std::string_view s, size_t at) {
+key_char utf8_key_char_at(std::string_view s, size_t at) {
   char32_t code = 0;
   const int n = utf8_sequence(s.data() + at, s.data() + s.size(), &code);
   if (n == 0) return {static_cast<char32_t>(0xDC00 + static_cast<uint8_t>(s[at])), 1};
@@ -258,8 +258,7 @@ latin_letter latin_of(char32_t c) {
 
 }  // namespace
 
-char32_t base_letter(char32_t c) {
-  if (c < 0x80) return c >= 'A' && c <= 'Z' ? c + 0x20 : c;
+char32_t latin_base_letter(char32_t c) {
   const latin_letter l = latin_of(c);
   return l.length == 2 && l.folded[1] == 0 ? static_cast<char32_t>(l.folded[0]) : c;
 }

@@ -128,13 +128,22 @@ struct key_char {
   char32_t code;
   uint8_t length;
 };
-key_char key_char_at(std::string_view s, size_t at);
+key_char utf8_key_char_at(std::string_view s, size_t at);
+// Inline: the trie walk asks it of every character it reads.
+inline key_char key_char_at(std::string_view s, size_t at) {
+  const auto c = static_cast<uint8_t>(s[at]);
+  return c < 0x80 ? key_char{c, 1} : utf8_key_char_at(s, at);
+}
 // The characters of s into out (at most cap); their count.
 size_t key_chars(std::string_view s, char32_t* out, size_t cap);
 // The letter a character is written with when its accents are left off
 // (é, è, ê e; Ä a; ñ n), as an ASCII letter in lower case; the code itself
 // for any other character (ß, æ, œ, whose folded forms are two letters).
-char32_t base_letter(char32_t c);
+char32_t latin_base_letter(char32_t c);
+inline char32_t base_letter(char32_t c) {
+  if (c >= 0x80) return latin_base_letter(c);
+  return c >= 'A' && c <= 'Z' ? c + 0x20 : c;
+}
 // The two ASCII letters a character folds to (ß ss, æ ae, œ oe, ĳ ij, þ
 // th), or nullptr.
 const char* two_letter_fold(char32_t c);
