@@ -14,6 +14,10 @@ intended word itself (the sample comes from Orthova's own list, so its
 dictionary holds every one; a word hunspell lacks it cannot suggest), and
 top-5 again over the typos whose intended word both checkers know.
 
+Needs hunspell and Debian's hunspell-de-de, hunspell-fr-classical (or
+another hunspell-fr), hunspell-es, hunspell-it, hunspell-pt-pt,
+hunspell-pt-br, hunspell-nl and hunspell-sv; the language disks built.
+
 Usage: languages.py [--build DIR] [--words N] [--seed S]
 """
 import argparse
