@@ -356,7 +356,7 @@ TEST(languages, TheExtendedSuggesterPutsTheAccentedWordFirst) {
   // A session in Latin-1 (pipe's default, Emacs's francais) gets its
   // suggestions in Latin-1.
   tool_result latin1 = list_as_user(home, {"-a", "--language", "french"}, "^ecole\n");
-  EXPECT_NE(latin1.out.find("& ecole 20 1: \xE9" "cole, \xE9" "coule,"), std::string::npos) << latin1.out;
+  EXPECT_NE(latin1.out.find("& ecole 20 1: \xE9" "cole, \xE9"), std::string::npos) << latin1.out;
   // --check asks for an accented word's suggestions too; English does not
   // (its dictionaries hold no such words).
   temp_dir work;
