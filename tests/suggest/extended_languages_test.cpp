@@ -28,13 +28,16 @@ bool offers(const words& got, const std::string& w) { return std::find(got.begin
 
 TEST(ExtendedLanguages, EditsCountWholeCharacters) {
   const extended_index index = index_of({"f\xC3\xBCr", "\xC3\xB6l", "t\xC3\xBC" "b", "cot\xC3\xA9", "cot\xC3\xA8",
-                                         "c\xC3\xB4te", "c\xC3\xB4t\xC3\xA9"});
+                                         "c\xC3\xB4te", "c\xC3\xB4t\xC3\xA9", "\xC3\xA9l\xC3\xA8ve"});
   // One edit each (ü put in, ö for o), two bytes each: a word of two
   // letters reaches one edit.
   EXPECT_TRUE(offers(suggest(index, "fr", L::german), "f\xC3\xBCr"));
   EXPECT_TRUE(offers(suggest(index, "ol", L::german), "\xC3\xB6l"));
   // tät has three letters (four bytes): one edit, so not tüb, two away.
   EXPECT_FALSE(offers(suggest(index, "t\xC3\xA4t", L::german), "t\xC3\xBC" "b"));
+  // The first-letter rule takes é for e: élève, two edits from elve, is
+  // within a four-letter word's two.
+  EXPECT_TRUE(offers(suggest(index, "elve", L::french), "\xC3\xA9l\xC3\xA8ve"));
   // A single letter of two bytes is one letter: no suggestions.
   EXPECT_TRUE(suggest(index, "\xC3\xA9", L::french).empty());
   // Keys that share the first byte of a letter and not its second
