@@ -79,11 +79,12 @@ int word_cells(const char* word);
 // The field's word as LOOK-UP and the numbered suggestions take it: its run
 // of letters and token joiners (and, for a plain document, of UTF-8
 // characters), its cells on the screen, and the bytes of it that are looked
-// up, at most max_lookup characters. The engine's suggesters read ASCII
-// words only: given a word holding letters from 0x80 up they would answer
-// for a piece of it (caf of cafè, dz of łódz), which a pick would then put
-// in place of the whole word, so such a word is not lookable (the companion
-// programs offer nothing for it either).
+// up, at most max_lookup bytes, ending on a whole character. On a disk of
+// ASCII words the suggesters read ASCII words only: given a word holding
+// letters from 0x80 up they would answer for a piece of it (caf of cafè, dz
+// of łódz), which a pick would then put in place of the whole word, so such
+// a word is not lookable there (the companion programs offer nothing for it
+// either). A disk of UTF-8 words takes it whole.
 struct field_word {
   int bytes = 0;
   int cells = 0;

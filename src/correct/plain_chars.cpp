@@ -8,6 +8,7 @@
 
 #include "cp437.h"
 #include "document.h"
+#include "engine.h"
 #include "screen.h"
 #include "text.h"
 
@@ -134,14 +135,22 @@ field_word measure_field_word(const char* field, int max_lookup) {
     w.looked_up = w.bytes < max_lookup ? w.bytes : max_lookup;
     return w;
   }
+  // A disk of UTF-8 words takes such a word whole; the English disks'
+  // suggesters would answer for an ASCII piece of it.
+  const bool utf8_words = spell_words_in_utf8();
   while (field + w.bytes < limit) {
     const auto c = static_cast<uint8_t>(field[w.bytes]);
     if (c < 0x80 && word_length(field + w.bytes, field + w.bytes + 1) == 0) break;
-    if (c >= 0x80) w.lookable = false;
+    if (c >= 0x80 && !utf8_words) w.lookable = false;
     ++w.bytes;
   }
   w.cells = plain_text_cells(field, static_cast<size_t>(w.bytes));
-  if (w.lookable) w.looked_up = w.bytes < max_lookup ? w.bytes : max_lookup;
+  if (w.lookable) {
+    w.looked_up = w.bytes < max_lookup ? w.bytes : max_lookup;
+    // A cut word ends on a whole character.
+    while (w.looked_up > 0 && w.looked_up < w.bytes && (static_cast<uint8_t>(field[w.looked_up]) & 0xC0) == 0x80)
+      --w.looked_up;
+  }
   return w;
 }
 
