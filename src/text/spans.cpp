@@ -20,7 +20,7 @@ constexpr std::array<std::string_view, 30> name_commands = {
     "bibliography", "bibliographystyle", "url", "href",    "pagestyle",    "thispagestyle",
     "newcommand", "renewcommand", "setlength", "vspace",   "hspace",       "color"};
 
-bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_ascii_letter(char c) { return static_cast<uint8_t>((static_cast<uint8_t>(c) | 0x20) - 'a') < 26; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool is_name_command(std::string_view name) {
@@ -68,6 +68,23 @@ token_signs signs_of(std::string_view text, size_t at, size_t to) {
   }
   return t;
 }
+
+// The bytes a plain token is made of (plain_token_end), by kind.
+enum class plain_kind : uint8_t { other, letter, punctuation, full_stop, blank };
+
+constexpr std::array<plain_kind, 256> plain_kinds = [] {
+  std::array<plain_kind, 256> kinds{};
+  for (int c = 'a'; c <= 'z'; ++c) kinds[c] = kinds[c - 'a' + 'A'] = plain_kind::letter;
+  // Punctuation that the whole rule passes over byte by byte and that ends
+  // a run of letters, an address and a mixed run wherever it stands (not
+  // the signs of addresses, paths and numbers: - + % @ : / \ ~ _ . ').
+  for (char c : std::string_view("!\"#$&()*,;<=>?[]^`{|}")) kinds[static_cast<uint8_t>(c)] = plain_kind::punctuation;
+  kinds['.'] = plain_kind::full_stop;
+  for (char c : std::string_view(" \t\r\n")) kinds[static_cast<uint8_t>(c)] = plain_kind::blank;
+  return kinds;
+}();
+
+bool is_blank(char c) { return plain_kinds[static_cast<uint8_t>(c)] == plain_kind::blank; }
 
 // One scan over text[from, to): the position, the characters counted on the
 // current line, and that line's encoding.
@@ -206,6 +223,59 @@ size_t mixed_run_length(const scanner& s) {
   return letters && others ? k - s.i : 0;
 }
 
+// The plain token that starts at s.i (a token's start: the range's start,
+// or just after a blank): ASCII letters and plain punctuation, then perhaps
+// full stops and plain punctuation (end. etc.), up to a blank or the
+// range's end. Nothing the whole rule recognises reads past a blank, and in
+// such a token it finds no address, mixed run, apostrophe or elided form:
+// its words are its runs of letters, one letter a known word. Those words
+// are appended (but those scan.settled takes) and the scanner moved past
+// the token; false, with nothing changed, when the token is anything else
+// or when the letters just before its first full stop are www (which
+// starts an address).
+bool take_plain_token(scanner& s, const text_scan& scan, std::vector<word_span>& words) {
+  const std::string_view text = s.text;
+  const size_t at = s.i, before = words.size();
+  bool stops = false, plain = false;
+  size_t k = at;
+  for (;;) {
+    const size_t run = k;
+    while (k < s.to && is_ascii_letter(text[k])) ++k;
+    if (k > run) {
+      if (stops) break;
+      const size_t length = k - run;
+      if (length == 1 || !scan.settled || !scan.settled(text.data() + run, length)) {
+        word_span w;
+        w.start = run;
+        w.length = length;
+        w.offset = s.chars + (run - at);
+        w.known = length == 1;
+        w.utf8 = s.utf8;
+        words.push_back(w);
+      }
+    }
+    const plain_kind kind = k == s.to ? plain_kind::blank : plain_kinds[static_cast<uint8_t>(text[k])];
+    if (kind == plain_kind::blank) {
+      plain = k > at;
+      break;
+    }
+    if (kind == plain_kind::full_stop) {
+      if (!stops && k - run == 3 && text.substr(run, 3) == "www") break;
+      stops = true;
+    } else if (kind != plain_kind::punctuation) {
+      break;
+    }
+    ++k;
+  }
+  if (!plain) {
+    words.resize(before);
+    return false;
+  }
+  s.chars += k - at;  // ASCII: a character a byte
+  s.i = k;
+  return true;
+}
+
 void scan_range(std::string_view text, size_t from, size_t to, const text_scan& scan, std::vector<word_span>& words) {
   scanner s{text, to, from, 0, true, scan.encoding};
   size_t line_start = from == 0 ? std::string_view::npos : text.rfind('\n', from - 1);
@@ -217,6 +287,9 @@ void scan_range(std::string_view text, size_t from, size_t to, const text_scan& 
   }
   while (s.i < to) {
     const char c = text[s.i];
+    if (scan.plain_tokens_at_once && !scan.tex && (s.i == from || is_blank(text[s.i - 1]))) {
+      if (take_plain_token(s, scan, words)) continue;
+    }
     // Blanks and most punctuation start nothing: the common case, at once.
     if (!scan.tex && static_cast<uint8_t>(c) < 0x80 && c != '\n' && !is_ascii_letter(c) && !is_digit(c) &&
         c != '\'' && c != '/' && c != '~' && c != '.' && c != '\\' && c != '_') {

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -96,6 +97,20 @@ uint32_t hash_key(const char* key, size_t length) {
   return static_cast<uint32_t>(h ^ h >> 32);
 }
 
+// Whether the length bytes at entry (an arena word, with key_room bytes
+// readable from it) are key's; eight bytes at a time, as hash_key reads.
+bool same_key(const char* entry, const char* key, size_t length) {
+  for (size_t i = 0; i < length; i += 8) {
+    uint64_t a, b;
+    std::memcpy(&a, entry + i, sizeof a);
+    std::memcpy(&b, key + i, sizeof b);
+    uint64_t diff = a ^ b;
+    if (length - i < 8) diff &= (uint64_t{1} << (8 * (length - i))) - 1;
+    if (diff != 0) return false;
+  }
+  return true;
+}
+
 // Folds word into out (key_room bytes) and returns its length.
 size_t fold_word(const char* word, char* out) {
   size_t n = 0;
@@ -112,7 +127,7 @@ const uint32_t* find_slot(const resident_table& t, uint32_t hash, const char* ke
     if (slot == 0) return &t.slot_view[i];
     if ((slot & 0xff) != tag) continue;
     const char* e = t.words + (slot >> 8);
-    if ((static_cast<uint8_t>(*e) & length_mask) == length && std::memcmp(e + 1, key, length) == 0)
+    if ((static_cast<uint8_t>(*e) & length_mask) == length && same_key(e + 1, key, length))
       return &t.slot_view[i];
   }
 }
@@ -184,6 +199,18 @@ void build_slots(resident_table& t, size_t entries) {
   }
 }
 
+// Whether the table holds the folded key in a form that the case accepts
+// (capitals: no lower-case letter; capitalised: an upper-case one).
+bool holds(const resident_table& t, const char* key, size_t length, bool upper, bool lower) {
+  const uint32_t* slot = find_slot(t, hash_key(key, length), key, length);
+  if (*slot == 0) return false;
+  switch (static_cast<uint8_t>(t.words[*slot >> 8]) >> form_shift) {
+    case form_capitals: return !lower;
+    case form_capitalised: return upper;
+    default: return true;
+  }
+}
+
 // The table holds every word the fast and main dictionaries decide, so a
 // word it does not accept can only be one of the user's: the engine's user
 // dictionary and personal list decide that (a probe in memory, no check
@@ -197,6 +224,12 @@ bool accepts(const resident_table& t, const char* word) {
   const uint32_t* slot = find_slot(t, hash_key(key, length), key, length);
   if (*slot != 0 && form_accepts(static_cast<uint8_t>(t.words[*slot >> 8]) >> form_shift, word)) return true;
   return spell_user_accepts(word);
+}
+
+// An all-capitals word holding SS, which a UTF-8 disk's dictionaries may
+// spell with ß: spell_check_words looks such a word up itself.
+bool capitals_with_ss(const char* key, size_t length, bool lower) {
+  return !lower && std::string_view(key, length).find("ss") != std::string_view::npos;
 }
 
 // ---- CHECKTBL.BIN (its layout: engine.h) ----
@@ -356,6 +389,26 @@ void resident_release() {
 }
 
 bool resident_loaded() { return table != nullptr; }
+
+bool resident_accepts_plain(const char* word, size_t length) {
+  if (!table || length < 2 || length > static_cast<size_t>(max_word_len)) return false;
+  // Folded as it is read; the case classes of ASCII letters counted on the way.
+  char key[key_room] = {};
+  size_t uppers = 0, lowers = 0;
+  for (size_t i = 0; i < length; ++i) {
+    const auto c = static_cast<uint8_t>(word[i]);
+    const bool upper = static_cast<uint8_t>(c - 'A') < 26, lower = static_cast<uint8_t>(c - 'a') < 26;
+    if (!upper && !lower && (c != '\'' || i == 0)) return false;
+    uppers += upper;
+    lowers += lower;
+    key[i] = static_cast<char>(c | (upper ? 0x20 : 0));
+  }
+  const bool first_upper = word[0] >= 'A' && word[0] <= 'Z';
+  // Irregular case (McDonald) is for the user's words alone.
+  if (uppers != 0 && lowers != 0 && !(first_upper && uppers == 1)) return false;
+  if (capitals_with_ss(key, length, lowers != 0)) return false;
+  return holds(*table, key, length, uppers != 0, lowers != 0);
+}
 
 bool find_misses(char* first, char* last, std::vector<const char*>& misses) {
   if (!table) {

@@ -49,6 +49,14 @@ bool resident_write(const std::string& dir);
 void resident_release();
 bool resident_loaded();
 
+// True when the table accepts word (length bytes, not zero-ended: ASCII
+// letters and inner apostrophes, 2 to 29 of them, as text's spans give)
+// in the case it is written, which makes it correct whatever else the
+// lookups would ask. False says nothing: no table, a word of another kind
+// (irregular case, a byte from 0x80 up, capitals holding SS), or one the
+// table lacks; spell_check_words decides those.
+bool resident_accepts_plain(const char* word, size_t length);
+
 // The start of each misspelled word of first..last, in text order, as
 // SPELL_CHECK lists them; appended to misses. False when an engine command
 // failed (spell_error set: the dictionaries could not be read; only without
