@@ -128,8 +128,11 @@ constexpr size_t max_index_file = size_t{64} << 20;
 bool read_index_file() {
   uint64_t sources;
   if (!checksum_disk_files(extended_index_sources, std::size(extended_index_sources), sources)) return false;
-  std::vector<uint8_t> data = read_disk_file(extended_index_file, max_index_file);
-  return !data.empty() && decode_extended_index(data.data(), data.size(), sources, ext_index);
+  // Mapped, so that its bytes are read once, by the decoding.
+  mapped_disk_file file = map_disk_file(extended_index_file, max_index_file);
+  const bool ok = file.bytes != nullptr && decode_extended_index(file.bytes, file.size, sources, ext_index);
+  unmap_disk_file(file);
+  return ok;
 }
 
 void prepare_extended_index() {

@@ -5,6 +5,7 @@
 #include "platform.h"
 #include "words.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -65,13 +66,15 @@ bool all_below(const std::vector<uint32_t>& v, size_t limit) {
 bool index_sound(const extended_index& x) {
   const size_t n = x.count;
   if (x.shared.size() != n || x.length.size() != n || x.level.size() != n || x.sound_next.size() != n) return false;
+  // Each key ends in a 0 where its length says, and the keys hold no other
+  // 0 (as many zero bytes as keys): no key holds one.
   size_t at = 0;
   for (size_t i = 0; i < n; ++i) {
     if (x.length[i] == 0 || x.length[i] > max_word_len || x.keys.size() - at <= x.length[i]) return false;
-    if (x.keys[at + x.length[i]] != 0 || std::memchr(&x.keys[at], 0, x.length[i]) != nullptr) return false;
+    if (x.keys[at + x.length[i]] != 0) return false;
     at += x.length[i] + 1u;
   }
-  if (at != x.keys.size()) return false;
+  if (at != x.keys.size() || static_cast<size_t>(std::count(x.keys.begin(), x.keys.end(), 0)) != n) return false;
   const size_t buckets = x.sound_head.size();
   return x.key_marks.size() == (n + key_mark_step - 1) / key_mark_step && all_below(x.key_marks, x.keys.size()) &&
          buckets != 0 && (buckets & (buckets - 1)) == 0 && all_below(x.sound_head, n + 1) &&
@@ -124,14 +127,39 @@ std::vector<uint8_t> read_disk_file(const char* name, size_t limit) {
   return data;
 }
 
+mapped_disk_file map_disk_file(const char* name, size_t limit) {
+  mapped_disk_file m;
+  int file = dos_open(name, dos_access_read);
+  if (file < 0) return m;
+  size_t size = 0;
+  const void* bytes = dos_map(file, &size);
+  dos_close(file);
+  if (bytes != nullptr && size > limit) {
+    dos_unmap(bytes, size);
+    bytes = nullptr;
+  }
+  if (bytes != nullptr) {
+    m.bytes = static_cast<const uint8_t*>(bytes);
+    m.size = size;
+  }
+  return m;
+}
+
+void unmap_disk_file(mapped_disk_file& file) {
+  dos_unmap(file.bytes, file.size);
+  file = mapped_disk_file{};
+}
+
 bool checksum_disk_files(const char* const* names, size_t count, uint64_t& sum) {
   // Far more than any dictionary file holds.
   constexpr size_t limit = size_t{256} << 20;
   uint64_t h = spell_checksum_start;
   for (size_t f = 0; f < count; ++f) {
-    std::vector<uint8_t> bytes = read_disk_file(names[f], limit);
-    if (bytes.empty()) return false;
-    h = spell_checksum_add(h, bytes.data(), bytes.size());
+    // Mapped, not read: only the checksum's pass touches the bytes.
+    mapped_disk_file m = map_disk_file(names[f], limit);
+    if (m.bytes == nullptr) return false;
+    h = spell_checksum_add(h, m.bytes, m.size);
+    unmap_disk_file(m);
   }
   sum = h;
   return true;
