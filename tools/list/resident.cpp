@@ -150,7 +150,7 @@ size_t fold_word(const char* word, char* out) {
 // Whether n bytes of a mapped table's body from from are as the disk build
 // wrote them: each block they lie in compared with its sum the first time.
 // False, the table marked damaged, when one is not.
-bool body_read(const resident_table& t, size_t from, size_t n) {
+[[gnu::noinline]] bool check_blocks(const resident_table& t, size_t from, size_t n) {
   const size_t last = (from + n - 1) >> block_shift;
   for (size_t b = from >> block_shift; b <= last; ++b) {
     uint64_t& bits = t.verified[b >> 6];
@@ -165,6 +165,14 @@ bool body_read(const resident_table& t, size_t from, size_t n) {
     bits |= bit;
   }
   return true;
+}
+
+// check_blocks, at once when the first and last blocks are checked already
+// (the bytes span two blocks at most).
+[[gnu::always_inline]] inline bool body_read(const resident_table& t, size_t from, size_t n) {
+  const size_t first = from >> block_shift, last = (from + n - 1) >> block_shift;
+  if ((t.verified[first >> 6] >> (first & 63)) & (t.verified[last >> 6] >> (last & 63)) & 1) return true;
+  return check_blocks(t, from, n);
 }
 
 // The slot holding the folded key, or the empty slot where it would go; in
@@ -491,7 +499,12 @@ list_node* resident_check(char* first, char* last) {
   std::vector<const char*> misses;
   const bool ok = find_misses(first, last, misses);
   list_node* list = nullptr;
-  for (const char* m : misses) list = list_append(const_cast<char*>(m), list);
+  list_node* tail = nullptr;  // appended after the last node, never walked from the first
+  for (const char* m : misses) {
+    list_node* grown = list_append(const_cast<char*>(m), tail);
+    if (tail == nullptr) list = tail = grown;
+    else if (tail->link != nullptr) tail = tail->link;
+  }
   spell_error = ok ? spell_ok : (spell_error != spell_ok ? spell_error : spell_short_read);
   return list;
 }
