@@ -276,6 +276,21 @@ bool take_plain_token(scanner& s, const text_scan& scan, std::vector<word_span>&
   return true;
 }
 
+// Plain tokens from s.i (a token's start) and the spaces, tabs and CRs
+// after each, up to a token of another kind, a line end or the range's end
+// (the whole rule passes over those blanks one by one, starting nothing).
+// False when the first token is not plain.
+bool take_plain_tokens(scanner& s, const text_scan& scan, std::vector<word_span>& words) {
+  if (!take_plain_token(s, scan, words)) return false;
+  for (;;) {
+    while (s.i < s.to && (s.text[s.i] == ' ' || s.text[s.i] == '\t' || s.text[s.i] == '\r')) {
+      ++s.i;
+      ++s.chars;
+    }
+    if (s.i == s.to || s.text[s.i] == '\n' || !take_plain_token(s, scan, words)) return true;
+  }
+}
+
 void scan_range(std::string_view text, size_t from, size_t to, const text_scan& scan, std::vector<word_span>& words) {
   scanner s{text, to, from, 0, true, scan.encoding};
   size_t line_start = from == 0 ? std::string_view::npos : text.rfind('\n', from - 1);
@@ -288,7 +303,7 @@ void scan_range(std::string_view text, size_t from, size_t to, const text_scan& 
   while (s.i < to) {
     const char c = text[s.i];
     if (scan.plain_tokens_at_once && !scan.tex && (s.i == from || is_blank(text[s.i - 1]))) {
-      if (take_plain_token(s, scan, words)) continue;
+      if (take_plain_tokens(s, scan, words)) continue;
     }
     // Blanks and most punctuation start nothing: the common case, at once.
     if (!scan.tex && static_cast<uint8_t>(c) < 0x80 && c != '\n' && !is_ascii_letter(c) && !is_digit(c) &&
