@@ -5,8 +5,8 @@
 #include "platform.h"
 #include "words.h"
 
-#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -66,15 +66,13 @@ bool all_below(const std::vector<uint32_t>& v, size_t limit) {
 bool index_sound(const extended_index& x) {
   const size_t n = x.count;
   if (x.shared.size() != n || x.length.size() != n || x.level.size() != n || x.sound_next.size() != n) return false;
-  // Each key ends in a 0 where its length says, and the keys hold no other
-  // 0 (as many zero bytes as keys): no key holds one.
   size_t at = 0;
   for (size_t i = 0; i < n; ++i) {
     if (x.length[i] == 0 || x.length[i] > max_word_len || x.keys.size() - at <= x.length[i]) return false;
-    if (x.keys[at + x.length[i]] != 0) return false;
+    if (x.keys[at + x.length[i]] != 0 || std::memchr(&x.keys[at], 0, x.length[i]) != nullptr) return false;
     at += x.length[i] + 1u;
   }
-  if (at != x.keys.size() || static_cast<size_t>(std::count(x.keys.begin(), x.keys.end(), 0)) != n) return false;
+  if (at != x.keys.size()) return false;
   const size_t buckets = x.sound_head.size();
   return x.key_marks.size() == (n + key_mark_step - 1) / key_mark_step && all_below(x.key_marks, x.keys.size()) &&
          buckets != 0 && (buckets & (buckets - 1)) == 0 && all_below(x.sound_head, n + 1) &&
@@ -164,6 +162,24 @@ bool checksum_disk_files(const char* const* names, size_t count, uint64_t& sum) 
   sum = h;
   return true;
 }
+
+namespace {
+
+bool dictionary_sum_known = false;
+uint64_t dictionary_sum = 0;
+
+}  // namespace
+
+bool checksum_dictionary_files(uint64_t& sum) {
+  if (!dictionary_sum_known &&
+      !checksum_disk_files(check_table_sources, std::size(check_table_sources), dictionary_sum))
+    return false;
+  dictionary_sum_known = true;
+  sum = dictionary_sum;
+  return true;
+}
+
+void forget_dictionary_checksum() { dictionary_sum_known = false; }
 
 std::vector<uint8_t> encode_extended_index(const extended_index& x, uint64_t sources) {
   std::vector<uint8_t> out(index_magic, index_magic + 4);

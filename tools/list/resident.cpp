@@ -360,7 +360,7 @@ resident_table* map_table(const std::string& dir, uint64_t dictionaries) {
 
 // The checksum of the loaded disk's dictionary files (drive A current).
 bool dictionaries_checksum(uint64_t& sum) {
-  return checksum_disk_files(check_table_sources, std::size(check_table_sources), sum);
+  return checksum_dictionary_files(sum);
 }
 
 }  // namespace
