@@ -70,7 +70,7 @@ token_signs signs_of(std::string_view text, size_t at, size_t to) {
 }
 
 // The bytes a plain token is made of (plain_token_end), by kind.
-enum class plain_kind : uint8_t { other, letter, punctuation, full_stop, blank };
+enum class plain_kind : uint8_t { other, letter, punctuation, stop, blank };
 
 constexpr std::array<plain_kind, 256> plain_kinds = [] {
   std::array<plain_kind, 256> kinds{};
@@ -78,8 +78,9 @@ constexpr std::array<plain_kind, 256> plain_kinds = [] {
   // Punctuation that the whole rule passes over byte by byte and that ends
   // a run of letters, an address and a mixed run wherever it stands (not
   // the signs of addresses, paths and numbers: - + % @ : / \ ~ _ . ').
+  // A full stop or a colon may end a plain token (end. etc.: as:).
   for (char c : std::string_view("!\"#$&()*,;<=>?[]^`{|}")) kinds[static_cast<uint8_t>(c)] = plain_kind::punctuation;
-  kinds['.'] = plain_kind::full_stop;
+  kinds['.'] = kinds[':'] = plain_kind::stop;
   for (char c : std::string_view(" \t\r\n")) kinds[static_cast<uint8_t>(c)] = plain_kind::blank;
   return kinds;
 }();
@@ -225,14 +226,14 @@ size_t mixed_run_length(const scanner& s) {
 
 // The plain token that starts at s.i (a token's start: the range's start,
 // or just after a blank): ASCII letters and plain punctuation, then perhaps
-// full stops and plain punctuation (end. etc.), up to a blank or the
-// range's end. Nothing the whole rule recognises reads past a blank, and in
-// such a token it finds no address, mixed run, apostrophe or elided form:
-// its words are its runs of letters, one letter a known word. Those words
-// are appended (but those scan.settled takes) and the scanner moved past
-// the token; false, with nothing changed, when the token is anything else
-// or when the letters just before its first full stop are www (which
-// starts an address).
+// full stops, colons and plain punctuation (end. etc. as:), up to a blank
+// or the range's end. Nothing the whole rule recognises reads past a blank,
+// and in such a token it finds no address, mixed run, apostrophe or elided
+// form: its words are its runs of letters, one letter a known word. Those
+// words are appended (but those scan.settled takes) and the scanner moved
+// past the token; false, with nothing changed, when the token is anything
+// else or when the letters just before its first stop are www and the stop
+// a full stop, or mailto and a colon (which start addresses).
 bool take_plain_token(scanner& s, const text_scan& scan, std::vector<word_span>& words) {
   const std::string_view text = s.text;
   const size_t at = s.i, before = words.size();
@@ -259,8 +260,9 @@ bool take_plain_token(scanner& s, const text_scan& scan, std::vector<word_span>&
       plain = k > at;
       break;
     }
-    if (kind == plain_kind::full_stop) {
-      if (!stops && k - run == 3 && text.substr(run, 3) == "www") break;
+    if (kind == plain_kind::stop) {
+      const std::string_view letters = text.substr(run, k - run);
+      if (!stops && (text[k] == '.' ? letters == "www" : letters == "mailto")) break;
       stops = true;
     } else if (kind != plain_kind::punctuation) {
       break;
@@ -276,18 +278,35 @@ bool take_plain_token(scanner& s, const text_scan& scan, std::vector<word_span>&
   return true;
 }
 
-// Plain tokens from s.i (a token's start) and the spaces, tabs and CRs
-// after each, up to a token of another kind, a line end or the range's end
-// (the whole rule passes over those blanks one by one, starting nothing).
-// False when the first token is not plain.
+// Plain and letterless tokens from s.i (a token's start) and the spaces,
+// tabs and CRs after each, up to a token of another kind, a line end or the
+// range's end (the whole rule passes over those blanks one by one, starting
+// nothing). False when the scanner did not move.
+// Moves the scanner past the token that starts at s.i when it holds no
+// ASCII letter, no apostrophe and no byte from 0x80 up (42, --, 3:16, %):
+// every word, elided form and letter needs one of those, so the whole rule
+// finds none there. False, the scanner unmoved, otherwise.
+bool pass_letterless_token(scanner& s) {
+  const size_t at = s.i;
+  size_t k = at;
+  for (; k < s.to && !is_blank(s.text[k]); ++k) {
+    const char c = s.text[k];
+    if (is_ascii_letter(c) || c == '\'' || static_cast<uint8_t>(c) >= 0x80) return false;
+  }
+  s.chars += k - at;
+  s.i = k;
+  return k > at;
+}
+
 bool take_plain_tokens(scanner& s, const text_scan& scan, std::vector<word_span>& words) {
-  if (!take_plain_token(s, scan, words)) return false;
+  const size_t at = s.i;
   for (;;) {
+    if (!take_plain_token(s, scan, words) && !pass_letterless_token(s)) return s.i > at;
     while (s.i < s.to && (s.text[s.i] == ' ' || s.text[s.i] == '\t' || s.text[s.i] == '\r')) {
       ++s.i;
       ++s.chars;
     }
-    if (s.i == s.to || s.text[s.i] == '\n' || !take_plain_token(s, scan, words)) return true;
+    if (s.i == s.to || s.text[s.i] == '\n') return s.i > at;
   }
 }
 

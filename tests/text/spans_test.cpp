@@ -143,6 +143,8 @@ TEST(TextWords, PlainTokensGiveTheWholeRulesSpans) {
       "well-known and/or don't 'tis rock'n'roll x86 mp3 a_b ~/x ./y C:\\x a@b.org",
       "caf\xC3\xA9 na\xEF" "ve isn\xE2\x80\x99t \xE2\x80\x9Cquoted\xE2\x80\x9D tab\there\r\nnext line",
       "a b c I x, y. z!? #tag $x &amp; <b>bold</b> [link](x) {brace} |pipe| ^caret `tick`",
+      "as: mailto: mailto:bob@x.org (mailto:) http: http://x.org a.: x:: ::y C:\\x see:www.x.io",
+      "42 -- 3:16 % 1.5 (9) 9, ... -x- @ ~ 12:30pm 42nd 'tis 4'x 1\xC3\xA9 \x01\x02 x\x7F",
   };
   for (const std::string& text : texts) {
     for (text_encoding encoding : {text_encoding::by_line, text_encoding::utf8, text_encoding::latin1}) {
