@@ -2,11 +2,13 @@
 #include "text_entries.h"
 
 #include "formats.h"
+#include "text.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -35,6 +37,26 @@ void check_ranges(const format_ranges& r, size_t size) {
   }
 }
 
+// The word rule's spans with plain tokens taken in one step are the whole
+// rule's, field for field, over the text whole and inside the ranges.
+void check_word_paths(std::string_view text, const format_ranges& r) {
+  std::vector<text_range> ranges;
+  for (const checked_range& c : r.checked) ranges.push_back(text_range{c.start, c.end - c.start});
+  const std::vector<text_range>* const choices[] = {nullptr, &ranges};
+  for (const std::vector<text_range>* within : choices) {
+    text_scan quick, whole;
+    quick.ranges = whole.ranges = within;
+    whole.plain_tokens_at_once = false;
+    const std::vector<word_span> a = text_words(text, quick), b = text_words(text, whole);
+    if (a.size() != b.size()) oracle_failed("the quick word scan gives another count of words", 0);
+    for (size_t k = 0; k < a.size(); ++k)
+      if (a[k].start != b[k].start || a[k].length != b[k].length || a[k].offset != b[k].offset ||
+          a[k].high != b[k].high || a[k].known != b[k].known || a[k].utf8 != b[k].utf8 ||
+          a[k].typographic != b[k].typographic)
+        oracle_failed("the quick word scan gives another span", b[k].start);
+  }
+}
+
 }  // namespace
 
 int fuzz_formats(const uint8_t* data, size_t size) {
@@ -46,7 +68,9 @@ int fuzz_formats(const uint8_t* data, size_t size) {
   options.skip_quoted = (data[0] & 0x80) != 0;
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
 
-  check_ranges(format_text(choice, text, options), text.size());
+  const format_ranges whole = format_text(choice, text, options);
+  check_ranges(whole, text.size());
+  check_word_paths(text, whole);
 
   // Line by line, each line with its end; then without (as the pipe).
   for (bool with_ends : {true, false}) {

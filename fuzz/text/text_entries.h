@@ -11,5 +11,7 @@
 // next three, skip_quoted in the top bit), then the text. The text is
 // scanned whole, line by line with and without the lines' ends, and in every
 // case the ranges must lie inside the text, in order, never overlapping or
-// empty, and the entities too, outside every checked range.
+// empty, and the entities too, outside every checked range. The word
+// rule's spans, whole and inside the ranges, are the same with plain tokens
+// taken in one step as through the whole rule.
 int fuzz_formats(const uint8_t* data, size_t size);

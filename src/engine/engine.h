@@ -281,26 +281,31 @@ void spell_progress_scale(size_t before, size_t part, size_t whole);
 // build (orthova-tables, from the very walk a program makes at start) and
 // mapped read-only by programs in place of that walk. Numbers little-endian
 // (the byte-order word tells a file of another machine); offsets in bytes:
-//    0  "OCT1"
+//    0  "OCT2"
 //    4  u32 0x01020304, the byte order
 //    8  u64 checksum of the dictionary files it was made from
 //       (check_table_sources, in that order, each file's bytes whole)
-//   16  u64 checksum of the file from offset 24 to its end
+//   16  u64 checksum of the file from offset 24 to the body
 //   24  u32 entries: the distinct words held (folded to lower case)
 //   28  u32 slots: a power of two, at least one of them empty
 //   32  u32 arena bytes
-//   36  u32 0
-//   40  the slots, u32 each: 0 empty, else an entry's arena offset << 8 |
-//       the top 8 bits of its word's hash; open addressing, linear probing
-//       from the hash's low bits
-//   ..  the arena: a 0 byte, then entries, each one byte (length in the low
-//       5 bits, form_* above them) and the folded word; 32 zero bytes after
+//   36  u32 blocks: the body in blocks of 4,096 bytes (the last one short)
+//   40  u64 each block's checksum
+//   ..  the body: the slots, u32 each: 0 empty, else an entry's arena
+//       offset << 8 | the top 8 bits of its word's hash; open addressing,
+//       linear probing from the hash's low bits; then the arena: a 0 byte,
+//       then entries, each one byte (length in the low 5 bits, form_* above
+//       them) and the folded word; 32 zero bytes after
 // The checksums are spell_checksum_add's: a 64-bit multiply-and-fold over
 // 8-byte words in four lanes (32 bytes a step; the lanes folded together,
 // then the remaining words, the last short word zero-filled with its length
-// in its top byte). A program uses the
-// file only when both checksums, the sizes and every slot hold; otherwise it
-// walks the dictionaries as before, with the same answers.
+// in its top byte). A program maps the file when the dictionaries' checksum,
+// the header's and the sizes hold, and compares each block of the body with
+// its checksum when a lookup first reads it; a lookup never reads outside
+// the body whatever it holds (an entry's offset is checked against the
+// arena, a probe ends after every slot). A block that differs makes the
+// program give the table up and walk the dictionaries, as it does when the
+// file is missing or refused: the same answers either way.
 constexpr const char* check_table_file = "CHECKTBL.BIN";
 inline constexpr const char* check_table_sources[] = {"FASTDICT.IDX", "FASTDICT.HUF", "MAINDICT.IDX",
                                                       "MAINDICT.HUF", "HUFFTREE.BIN"};

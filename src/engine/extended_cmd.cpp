@@ -120,16 +120,33 @@ void complete_index() {
   add_user_words();
 }
 
+constexpr bool sources_extend_check_table() {
+  if (std::size(extended_index_sources) != std::size(check_table_sources) + 1) return false;
+  for (size_t i = 0; i < std::size(check_table_sources); ++i)
+    if (std::string_view(extended_index_sources[i]) != check_table_sources[i]) return false;
+  return true;
+}
+static_assert(sources_extend_check_table(), "the extended index's sources are the check table's and one more");
+
 // Far more than any disk's index takes.
 constexpr size_t max_index_file = size_t{64} << 20;
 
 // The disk's SUGGIDX.BIN as the index, when it was made from the disk's
 // files as they are now and is whole.
 bool read_index_file() {
+  // The index's sources are the dictionary files, whose checksum the check
+  // table has usually taken already, and then the levels file.
   uint64_t sources;
-  if (!checksum_disk_files(extended_index_sources, std::size(extended_index_sources), sources)) return false;
-  std::vector<uint8_t> data = read_disk_file(extended_index_file, max_index_file);
-  return !data.empty() && decode_extended_index(data.data(), data.size(), sources, ext_index);
+  if (!checksum_dictionary_files(sources)) return false;
+  mapped_disk_file levels = map_disk_file(extended_index_sources[std::size(check_table_sources)], size_t{256} << 20);
+  if (levels.bytes == nullptr) return false;
+  sources = spell_checksum_add(sources, levels.bytes, levels.size);
+  unmap_disk_file(levels);
+  // Mapped, so that its bytes are read once, by the decoding.
+  mapped_disk_file file = map_disk_file(extended_index_file, max_index_file);
+  const bool ok = file.bytes != nullptr && decode_extended_index(file.bytes, file.size, sources, ext_index);
+  unmap_disk_file(file);
+  return ok;
 }
 
 void prepare_extended_index() {

@@ -6,6 +6,7 @@
 #include "words.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -124,18 +125,61 @@ std::vector<uint8_t> read_disk_file(const char* name, size_t limit) {
   return data;
 }
 
+mapped_disk_file map_disk_file(const char* name, size_t limit) {
+  mapped_disk_file m;
+  int file = dos_open(name, dos_access_read);
+  if (file < 0) return m;
+  size_t size = 0;
+  const void* bytes = dos_map(file, &size);
+  dos_close(file);
+  if (bytes != nullptr && size > limit) {
+    dos_unmap(bytes, size);
+    bytes = nullptr;
+  }
+  if (bytes != nullptr) {
+    m.bytes = static_cast<const uint8_t*>(bytes);
+    m.size = size;
+  }
+  return m;
+}
+
+void unmap_disk_file(mapped_disk_file& file) {
+  dos_unmap(file.bytes, file.size);
+  file = mapped_disk_file{};
+}
+
 bool checksum_disk_files(const char* const* names, size_t count, uint64_t& sum) {
   // Far more than any dictionary file holds.
   constexpr size_t limit = size_t{256} << 20;
   uint64_t h = spell_checksum_start;
   for (size_t f = 0; f < count; ++f) {
-    std::vector<uint8_t> bytes = read_disk_file(names[f], limit);
-    if (bytes.empty()) return false;
-    h = spell_checksum_add(h, bytes.data(), bytes.size());
+    // Mapped, not read: only the checksum's pass touches the bytes.
+    mapped_disk_file m = map_disk_file(names[f], limit);
+    if (m.bytes == nullptr) return false;
+    h = spell_checksum_add(h, m.bytes, m.size);
+    unmap_disk_file(m);
   }
   sum = h;
   return true;
 }
+
+namespace {
+
+bool dictionary_sum_known = false;
+uint64_t dictionary_sum = 0;
+
+}  // namespace
+
+bool checksum_dictionary_files(uint64_t& sum) {
+  if (!dictionary_sum_known &&
+      !checksum_disk_files(check_table_sources, std::size(check_table_sources), dictionary_sum))
+    return false;
+  dictionary_sum_known = true;
+  sum = dictionary_sum;
+  return true;
+}
+
+void forget_dictionary_checksum() { dictionary_sum_known = false; }
 
 std::vector<uint8_t> encode_extended_index(const extended_index& x, uint64_t sources) {
   std::vector<uint8_t> out(index_magic, index_magic + 4);

@@ -16,9 +16,24 @@ constexpr const char* extended_index_file = "SUGGIDX.BIN";
 // cannot be read whole or holds more than limit bytes.
 std::vector<uint8_t> read_disk_file(const char* name, size_t limit);
 
+// A file of the current drive mapped read-only (dos_map): bytes null when
+// it cannot be, is empty or holds more than limit bytes. unmap_disk_file
+// releases it.
+struct mapped_disk_file {
+  const uint8_t* bytes = nullptr;
+  size_t size = 0;
+};
+mapped_disk_file map_disk_file(const char* name, size_t limit);
+void unmap_disk_file(mapped_disk_file& file);
+
 // The checksum of the named files of the current drive, each read whole in
 // this order; false when one cannot be read.
 bool checksum_disk_files(const char* const* names, size_t count, uint64_t& sum);
+// checksum_disk_files over check_table_sources, taken once a session: the
+// check table and the extended index both ask for it, the index's sources
+// being these files and WORDLVL.BIN. SPELL_INIT and SPELL_TERM forget it.
+bool checksum_dictionary_files(uint64_t& sum);
+void forget_dictionary_checksum();
 
 // A built index with its sound buckets (and no user words) as SUGGIDX.BIN's
 // bytes, stamped with sources, the checksum of the files it was made from.

@@ -4,6 +4,7 @@
 #include "extended_cmd.h"
 #include "dictionary.h"
 #include "exact_forms.h"
+#include "index_file.h"
 #include "suggest.h"
 
 #include "platform.h"
@@ -43,6 +44,7 @@ bool list_holds(const list_node* list, const char* item) {
 bool valid_range(const char* first, const char* last) { return first && last; }
 
 list_node* spell_term() {
+  forget_dictionary_checksum();
   if (!engine_live) return nullptr;
   heap_free(user_dict);
   user_dict = nullptr;
@@ -74,6 +76,7 @@ list_node* note_failure(char* item, list_node* failed) {
 
 list_node* spell_init() {
   if (engine_live) spell_term();  // a second SPELL_INIT starts afresh
+  forget_dictionary_checksum();  // the files may have changed since the last session
   engine_live = true;
   list_node* failed = nullptr;
   if (!pool_start()) failed = note_failure(item_pool, failed);

@@ -15,6 +15,7 @@
 #include <string>
 #include <strings.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -596,6 +597,32 @@ long dos_read(int handle, void* buffer, size_t count) {
     return static_cast<long>(count);
   }
   return read_through(f, ahead, out, count);
+}
+
+const void* dos_map(int handle, size_t* size) {
+  if (injected_failure()) return nullptr;
+  open_file* f = file_of(handle);
+  if (f == nullptr) {
+    fail(dos_error_invalid_handle);
+    return nullptr;
+  }
+  trace_call("map", f->name);
+  struct stat st;
+  if (fstat(f->fd, &st) != 0 || st.st_size <= 0) {
+    fail(dos_error_read_fault);
+    return nullptr;
+  }
+  void* map = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, f->fd, 0);
+  if (map == MAP_FAILED) {
+    fail_errno(dos_error_read_fault);
+    return nullptr;
+  }
+  *size = static_cast<size_t>(st.st_size);
+  return map;
+}
+
+void dos_unmap(const void* bytes, size_t size) {
+  if (bytes != nullptr) munmap(const_cast<void*>(bytes), size);
 }
 
 long dos_write(int handle, const void* buffer, size_t count) {

@@ -66,6 +66,12 @@ int dos_close(int handle);
 // file, 0 there) or -1. A read that fails after some bytes fails as a whole
 // and leaves the position where it was: it never looks like a short file.
 long dos_read(int handle, void* buffer, size_t count);
+// The open file's bytes mapped read-only, *size set to their count: an
+// extension of ours, so that a large file is read only where it is used.
+// Null when the file is empty or cannot be mapped (a file call, as a read
+// is). The map outlives the handle; dos_unmap releases it.
+const void* dos_map(int handle, size_t* size);
+void dos_unmap(const void* bytes, size_t size);
 // Write (40h) count bytes. Bytes written; fewer when the disk filled up
 // after some; -1 when none could be written or the write failed.
 long dos_write(int handle, const void* buffer, size_t count);

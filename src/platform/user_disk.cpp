@@ -252,6 +252,62 @@ bool holds_set(int dir, bool follow, const manifest& m, std::string& why) {
   return true;
 }
 
+// The stamp of a copy's files: the copy's name, its manifest's bytes and,
+// for each file of m, its device, inode, size and change time. A write to a file, or a file
+// put in its place, changes its change time (which no call sets back), so
+// a copy whose stamp is the one taken when its files last hashed as m says
+// still holds them. Empty when a file cannot be looked at.
+std::string stamp_of(int dir, const std::string& copy_name, const manifest& m) {
+  std::string stamp = copy_name + "\n" + m.bytes;
+  for (const manifest_entry& e : m.entries) {
+    struct stat st;
+    if (fstatat(dir, e.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return "";
+    char line[256];
+    std::snprintf(line, sizeof line, "%s %llu %llu %lld %lld.%09ld\n", e.name.c_str(),
+                  static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
+                  static_cast<long long>(st.st_size), static_cast<long long>(st.st_ctim.tv_sec), st.st_ctim.tv_nsec);
+    stamp += line;
+  }
+  return stamp;
+}
+
+// The stamp kept in the folder's lock file (held), or "" when none is.
+std::string read_stamp(int lock) {
+  std::string stamp;
+  char chunk[4096];
+  for (off_t at = 0;;) {
+    const ssize_t n = pread(lock, chunk, sizeof chunk, at);
+    if (n <= 0 || stamp.size() > max_manifest_size) return n < 0 ? "" : stamp;
+    stamp.append(chunk, static_cast<size_t>(n));
+    at += n;
+  }
+}
+
+void write_stamp(int lock, const std::string& stamp) {
+  if (ftruncate(lock, 0) != 0) return;
+  size_t done = 0;
+  while (done < stamp.size()) {
+    const ssize_t n = pwrite(lock, stamp.data() + done, stamp.size() - done, static_cast<off_t>(done));
+    if (n <= 0) {
+      if (n < 0 && errno == EINTR) continue;
+      if (ftruncate(lock, 0) != 0) return;  // a stamp cut short must never match
+      return;
+    }
+    done += static_cast<size_t>(n);
+  }
+}
+
+// holds_set for the copy named copy_name, without hashing when the lock
+// file's stamp is the copy's now: hashed, a whole copy's stamp (taken before
+// the hashing, so that a change meanwhile shows next time) is kept there.
+bool holds_set_stamped(int lock, int dir, const std::string& copy_name, const manifest& m, std::string& why) {
+  const std::string stamp = stamp_of(dir, copy_name, m);
+  if (!stamp.empty() && read_stamp(lock) == stamp) return true;
+  if (!holds_set(dir, false, m, why)) return false;
+  if (!stamp.empty()) write_stamp(lock, stamp);
+  return true;
+}
+
 // --- files and directories inside the user's folder ---
 
 enum class copy_result { copied, failed, mismatched };
@@ -686,8 +742,8 @@ bool make_copy(const refresh& r, std::string& copy, char* message, size_t messag
 }
 
 // The body of open_user_disk, with U.lock held.
-user_disk_outcome refresh_locked(const std::string& installed, int folder, const names& n, const std::string& former,
-                                 std::string& copy, char* message, size_t message_size) {
+user_disk_outcome refresh_locked(const std::string& installed, int folder, int lock, const names& n,
+                                 const std::string& former, std::string& copy, char* message, size_t message_size) {
   std::string previous_name;
   owned_fd previous;
   if (!copy_in_use(folder, n, previous_name, previous, message, message_size)) return user_disk_outcome::failed;
@@ -695,7 +751,7 @@ user_disk_outcome refresh_locked(const std::string& installed, int folder, const
   manifest held;
   std::string previous_why;
   bool previous_whole = previous.fd >= 0 && read_manifest(previous.fd, false, held, previous_why) &&
-                        holds_set(previous.fd, false, held, previous_why);
+                        holds_set_stamped(lock, previous.fd, previous_name, held, previous_why);
   auto keep_previous = [&](user_disk_outcome outcome) {
     char why[512];
     std::snprintf(why, sizeof why, "%s", message);
@@ -753,7 +809,7 @@ user_disk_outcome open_user_disk(const std::string& installed, const std::string
       return user_disk_outcome::failed;
     }
   }
-  return refresh_locked(installed, folder.fd, n, former, copy, message, message_size);
+  return refresh_locked(installed, folder.fd, lock.fd, n, former, copy, message, message_size);
 }
 
 bool write_disk_manifest(const std::string& dir, char* message, size_t message_size) {

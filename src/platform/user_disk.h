@@ -16,7 +16,10 @@
 //                   hard-linked into each copy (every copy holds one from
 //                   the moment it is made)
 //   U.lock          taken by every start while it looks at and switches the
-//                   copies, so that starts at once take turns
+//                   copies, so that starts at once take turns; it holds the
+//                   stamp of the copy last found whole (each file's inode,
+//                   size and change time), and a start that finds the same
+//                   stamp does not hash the files again
 //
 // F is made private (0700) and used only while F and every directory above
 // it, up to the home directory (up to the root for a folder outside the

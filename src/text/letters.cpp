@@ -71,6 +71,10 @@ bool line_is_utf8(std::string_view line, text_encoding encoding) {
   if (encoding != text_encoding::by_line) return encoding == text_encoding::utf8;
   // A file's line: UTF-8 unless its bytes from 0x80 up form no sequence at
   // all, so that one stray byte in a UTF-8 line changes nothing else on it.
+  // Most lines are ASCII: one pass the compiler can run many bytes a step.
+  uint8_t any_high = 0;
+  for (char c : line) any_high |= static_cast<uint8_t>(c);
+  if (any_high < 0x80) return true;
   bool high = false;
   const char* end = line.data() + line.size();
   for (const char* p = line.data(); p < end;) {

@@ -20,7 +20,7 @@ constexpr std::array<std::string_view, 30> name_commands = {
     "bibliography", "bibliographystyle", "url", "href",    "pagestyle",    "thispagestyle",
     "newcommand", "renewcommand", "setlength", "vspace",   "hspace",       "color"};
 
-bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_ascii_letter(char c) { return static_cast<uint8_t>((static_cast<uint8_t>(c) | 0x20) - 'a') < 26; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool is_name_command(std::string_view name) {
@@ -68,6 +68,24 @@ token_signs signs_of(std::string_view text, size_t at, size_t to) {
   }
   return t;
 }
+
+// The bytes a plain token is made of (plain_token_end), by kind.
+enum class plain_kind : uint8_t { other, letter, punctuation, stop, blank };
+
+constexpr std::array<plain_kind, 256> plain_kinds = [] {
+  std::array<plain_kind, 256> kinds{};
+  for (int c = 'a'; c <= 'z'; ++c) kinds[c] = kinds[c - 'a' + 'A'] = plain_kind::letter;
+  // Punctuation that the whole rule passes over byte by byte and that ends
+  // a run of letters, an address and a mixed run wherever it stands (not
+  // the signs of addresses, paths and numbers: - + % @ : / \ ~ _ . ').
+  // A full stop or a colon may end a plain token (end. etc.: as:).
+  for (char c : std::string_view("!\"#$&()*,;<=>?[]^`{|}")) kinds[static_cast<uint8_t>(c)] = plain_kind::punctuation;
+  kinds['.'] = kinds[':'] = plain_kind::stop;
+  for (char c : std::string_view(" \t\r\n")) kinds[static_cast<uint8_t>(c)] = plain_kind::blank;
+  return kinds;
+}();
+
+bool is_blank(char c) { return plain_kinds[static_cast<uint8_t>(c)] == plain_kind::blank; }
 
 // One scan over text[from, to): the position, the characters counted on the
 // current line, and that line's encoding.
@@ -206,6 +224,92 @@ size_t mixed_run_length(const scanner& s) {
   return letters && others ? k - s.i : 0;
 }
 
+// The plain token that starts at s.i (a token's start: the range's start,
+// or just after a blank): ASCII letters and plain punctuation, then perhaps
+// full stops, colons and plain punctuation (end. etc. as:), up to a blank
+// or the range's end. Nothing the whole rule recognises reads past a blank,
+// and in such a token it finds no address, mixed run, apostrophe or elided
+// form: its words are its runs of letters, one letter a known word. Those
+// words are appended (but those scan.settled takes) and the scanner moved
+// past the token; false, with nothing changed, when the token is anything
+// else or when the letters just before its first stop are www and the stop
+// a full stop, or mailto and a colon (which start addresses).
+bool take_plain_token(scanner& s, const text_scan& scan, std::vector<word_span>& words) {
+  const std::string_view text = s.text;
+  const size_t at = s.i, before = words.size();
+  bool stops = false, plain = false;
+  size_t k = at;
+  for (;;) {
+    const size_t run = k;
+    while (k < s.to && is_ascii_letter(text[k])) ++k;
+    if (k > run) {
+      if (stops) break;
+      const size_t length = k - run;
+      if (length == 1 || !scan.settled || !scan.settled(text.data() + run, length)) {
+        word_span w;
+        w.start = run;
+        w.length = length;
+        w.offset = s.chars + (run - at);
+        w.known = length == 1;
+        w.utf8 = s.utf8;
+        words.push_back(w);
+      }
+    }
+    const plain_kind kind = k == s.to ? plain_kind::blank : plain_kinds[static_cast<uint8_t>(text[k])];
+    if (kind == plain_kind::blank) {
+      plain = k > at;
+      break;
+    }
+    if (kind == plain_kind::stop) {
+      const std::string_view letters = text.substr(run, k - run);
+      if (!stops && (text[k] == '.' ? letters == "www" : letters == "mailto")) break;
+      stops = true;
+    } else if (kind != plain_kind::punctuation) {
+      break;
+    }
+    ++k;
+  }
+  if (!plain) {
+    words.resize(before);
+    return false;
+  }
+  s.chars += k - at;  // ASCII: a character a byte
+  s.i = k;
+  return true;
+}
+
+// Plain and letterless tokens from s.i (a token's start) and the spaces,
+// tabs and CRs after each, up to a token of another kind, a line end or the
+// range's end (the whole rule passes over those blanks one by one, starting
+// nothing). False when the scanner did not move.
+// Moves the scanner past the token that starts at s.i when it holds no
+// ASCII letter, no apostrophe and no byte from 0x80 up (42, --, 3:16, %):
+// every word, elided form and letter needs one of those, so the whole rule
+// finds none there. False, the scanner unmoved, otherwise.
+bool pass_letterless_token(scanner& s) {
+  const size_t at = s.i;
+  size_t k = at;
+  for (; k < s.to && !is_blank(s.text[k]); ++k) {
+    const char c = s.text[k];
+    if (is_ascii_letter(c) || c == '\'' || static_cast<uint8_t>(c) >= 0x80) return false;
+  }
+  s.chars += k - at;
+  s.i = k;
+  return k > at;
+}
+
+bool take_plain_tokens(scanner& s, const text_scan& scan, std::vector<word_span>& words) {
+  const size_t at = s.i;
+  for (;;) {
+    if (!take_plain_token(s, scan, words) && !pass_letterless_token(s)) return s.i > at;
+    while (s.i < s.to && (s.text[s.i] == ' ' || s.text[s.i] == '\t' || s.text[s.i] == '\r')) {
+      ++s.i;
+      ++s.chars;
+    }
+    if (s.i == s.to || s.text[s.i] == '\n') return s.i > at;
+  }
+}
+
 void scan_range(std::string_view text, size_t from, size_t to, const text_scan& scan, std::vector<word_span>& words) {
   scanner s{text, to, from, 0, true, scan.encoding};
   size_t line_start = from == 0 ? std::string_view::npos : text.rfind('\n', from - 1);
@@ -217,6 +321,9 @@ void scan_range(std::string_view text, size_t from, size_t to, const text_scan& 
   }
   while (s.i < to) {
     const char c = text[s.i];
+    if (scan.plain_tokens_at_once && !scan.tex && (s.i == from || is_blank(text[s.i - 1]))) {
+      if (take_plain_tokens(s, scan, words)) continue;
+    }
     // Blanks and most punctuation start nothing: the common case, at once.
     if (!scan.tex && static_cast<uint8_t>(c) < 0x80 && c != '\n' && !is_ascii_letter(c) && !is_digit(c) &&
         c != '\'' && c != '/' && c != '~' && c != '.' && c != '\\' && c != '_') {

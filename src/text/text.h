@@ -101,6 +101,15 @@ struct text_scan {
   text_encoding encoding = text_encoding::by_line;
   tex_state* tex = nullptr;                       // TeX mode when given; updated
   const std::vector<text_range>* ranges = nullptr;  // null: the whole text
+  // A token of ASCII letters and plain punctuation between blanks (most of
+  // running text) is taken in one step; false sends every token through the
+  // whole rule, the reference the quick step is tested against. The spans
+  // are the same either way.
+  bool plain_tokens_at_once = true;
+  // When given, a word of such a token for which it returns true (a lookup
+  // that accepts the word where it stands: length bytes of ASCII letters)
+  // is not handed out; every other span is.
+  bool (*settled)(const char* word, size_t length) = nullptr;
 };
 
 // The word spans of text, in text order.

@@ -122,3 +122,52 @@ TEST(TextWords, LookupFormsAndTheWritersApostrophes) {
   EXPECT_EQ(text_word_length_at(line, 24), 9u);  // wrold’s
   EXPECT_EQ(text_word_length_at(line, 4), 0u);
 }
+
+namespace {
+
+std::vector<std::string> described(const std::string& text, const std::vector<word_span>& spans) {
+  std::vector<std::string> out;
+  for (const word_span& w : spans)
+    out.push_back(text.substr(w.start, w.length) + "@" + std::to_string(w.start) + "+" + std::to_string(w.offset) +
+                  (w.known ? "k" : "") + (w.high ? "h" : "") + (w.utf8 ? "u" : "") + (w.typographic ? "t" : ""));
+  return out;
+}
+
+}  // namespace
+
+// Tokens at the edge of what is taken in one step: the spans, every field
+// of them, are the whole rule's.
+TEST(TextWords, PlainTokensGiveTheWholeRulesSpans) {
+  const std::string texts[] = {
+      "end. Mr. Smith, (the) \"quoted\" words; etc.) and so... on!",
+      "www. www.example.org (www.x.io) awww. wwww. WWW. x.www. www",
+      "end.It e.g. a.b.c docs.rs/x foo.)bar foo.com, foo.com. end.",
+      "well-known and/or don't 'tis rock'n'roll x86 mp3 a_b ~/x ./y C:\\x a@b.org",
+      "caf\xC3\xA9 na\xEF" "ve isn\xE2\x80\x99t \xE2\x80\x9Cquoted\xE2\x80\x9D tab\there\r\nnext line",
+      "a b c I x, y. z!? #tag $x &amp; <b>bold</b> [link](x) {brace} |pipe| ^caret `tick`",
+      "as: mailto: mailto:bob@x.org (mailto:) http: http://x.org a.: x:: ::y C:\\x see:www.x.io",
+      "42 -- 3:16 % 1.5 (9) 9, ... -x- @ ~ 12:30pm 42nd 'tis 4'x 1\xC3\xA9 \x01\x02 x\x7F",
+  };
+  for (const std::string& text : texts) {
+    for (text_encoding encoding : {text_encoding::by_line, text_encoding::utf8, text_encoding::latin1}) {
+      const std::vector<text_range> ranges{{0, 11}, {14, 30}, {50, 200}};
+      for (const std::vector<text_range>* r : {static_cast<const std::vector<text_range>*>(nullptr), &ranges}) {
+        text_scan quick, whole;
+        quick.encoding = whole.encoding = encoding;
+        quick.ranges = whole.ranges = r;
+        whole.plain_tokens_at_once = false;
+        EXPECT_EQ(described(text, text_words(text, quick)), described(text, text_words(text, whole))) << text;
+      }
+    }
+  }
+}
+
+// A settled word of a plain token is left out; the others stay, one
+// letter and the words of other tokens included.
+TEST(TextWords, SettledPlainWordsAreLeftOut) {
+  text_scan scan;
+  scan.settled = [](const char* word, size_t length) { return std::string(word, length) != "teh"; };
+  const std::string text = "the teh, a cat x86 teh's dog.";
+  EXPECT_EQ(described(text, text_words(text, scan)),
+            (words{"teh@4+4u", "a@9+9ku", "teh's@19+19u"}));
+}

@@ -80,6 +80,18 @@ std::string word_text(const std::string& dir) {
   return text;
 }
 
+// The words of text (one a line or set apart by blanks) the table accepts
+// where they stand.
+size_t plain_accepted(const std::string& text) {
+  size_t accepted = 0;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find_first_of(" \n", at);
+    accepted += resident_accepts_plain(text.data() + at, end - at);
+    at = end + 1;
+  }
+  return accepted;
+}
+
 std::vector<const char*> misses_of(std::string& text) {
   std::vector<const char*> misses;
   EXPECT_TRUE(find_misses(text.data(), text.data() + text.size() - 1, misses));
@@ -116,15 +128,12 @@ TEST(CheckTable, RefusedWhenDamagedCutOrFromOtherFilesAndTheAnswersStayRight) {
     std::string table;
     const char* changed_file;  // a dictionary file given one byte more
   };
-  std::string flipped = good;
-  flipped[good.size() / 2] ^= 0x10;
-  std::string slot_flipped = good;
-  slot_flipped[44] ^= 0x01;
   std::string stale_sum = good;
   stale_sum[9] ^= 0x01;
+  std::string block_sum = good;
+  block_sum[40] ^= 0x01;
   const refusal cases[] = {
-      {"a byte of the arena changed", flipped, nullptr},
-      {"a byte of a slot changed", slot_flipped, nullptr},
+      {"a block's checksum changed", block_sum, nullptr},
       {"the dictionaries' checksum changed", stale_sum, nullptr},
       {"cut short", good.substr(0, good.size() - 1), nullptr},
       {"only the header", good.substr(0, 40), nullptr},
@@ -149,6 +158,44 @@ TEST(CheckTable, RefusedWhenDamagedCutOrFromOtherFilesAndTheAnswersStayRight) {
     std::vector<std::string> words;
     for (const char* m : misses) words.emplace_back(m, std::strcspn(m, " \n"));
     EXPECT_EQ(words, (std::vector<std::string>{"teh", "colour", "paris", "nasa", "organise"})) << c.what;
+  }
+  // Damage in the body is found when a lookup first reads it: the table is
+  // given up there, and every answer is the walked table's.
+  loaded_disk walked_disk(american);
+  walked_disk.start();
+  std::string words = word_text(american);
+  ASSERT_TRUE(resident_walk());
+  const std::vector<const char*> walked = misses_of(words);
+  const size_t walked_plain = plain_accepted(words);
+  walked_disk.stop();
+  uint32_t slots, blocks;
+  std::memcpy(&slots, good.data() + 28, 4);
+  std::memcpy(&blocks, good.data() + 36, 4);
+  const size_t body = 40 + 8 * size_t{blocks};
+  const struct {
+    const char* what;
+    size_t at;
+    uint8_t bits;
+  } damage[] = {
+      {"a byte of a slot changed", body + 4 * (slots / 3) + 1, 0x01},
+      {"a byte of the arena changed", body + 4 * size_t{slots} + (good.size() - body - 4 * size_t{slots}) / 2, 0x10},
+      {"the arena's spare bytes changed", good.size() - 1, 0x20},
+  };
+  for (const auto& c : damage) {
+    std::string table = good;
+    table[c.at] = static_cast<char>(table[c.at] ^ c.bits);
+    loaded_disk d(american);
+    ASSERT_TRUE(write_file(d.disk.file(check_table_file), table)) << c.what;
+    d.start();
+    ASSERT_TRUE(resident_load(d.disk.path.c_str())) << c.what;
+    EXPECT_TRUE(resident_mapped()) << c.what;  // only the header is read at start
+    EXPECT_TRUE(misses_of(words) == walked) << c.what;
+    EXPECT_FALSE(resident_mapped()) << c.what;
+    EXPECT_TRUE(resident_loaded()) << c.what;
+    // The same through the lookups of words where they stand.
+    ASSERT_TRUE(resident_load(d.disk.path.c_str())) << c.what;
+    EXPECT_EQ(plain_accepted(words), walked_plain) << c.what;
+    EXPECT_FALSE(resident_mapped()) << c.what;
   }
   // No file: the walk, silently.
   loaded_disk d(american);

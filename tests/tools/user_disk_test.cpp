@@ -451,6 +451,27 @@ TEST_F(user_disk_fixture, TheCopyIsCheckedBeforeItIsUsed) {
   EXPECT_FALSE(file_exists(none.path + "/orthova-user")) << "nothing is made without an installed disk";
 }
 
+// The start that finds the copy as it last hashed it whole does not hash it
+// again; a file changed in place is found all the same, its size and times
+// put back, since its change time cannot be.
+TEST_F(user_disk_fixture, AFileChangedInPlaceIsFoundThoughItsSizeAndTimesArePutBack) {
+  std::string used;
+  ASSERT_EQ(open(used), user_disk_outcome::refreshed);
+  ASSERT_EQ(open(used), user_disk_outcome::current);  // hashed, the stamp kept
+  ASSERT_EQ(open(used), user_disk_outcome::current);  // by the stamp
+  const std::string file = user + "/MAINDICT.HUF";
+  struct stat before;
+  ASSERT_EQ(stat(file.c_str(), &before), 0);
+  std::string bytes = read_file(file);
+  ASSERT_FALSE(bytes.empty());
+  bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x01);
+  write_file(file, bytes);
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  EXPECT_EQ(open(used), user_disk_outcome::refreshed);
+  expect_whole(user);
+}
+
 uid_t nobody_uid() {
   passwd* pw = getpwnam("nobody");
   return pw != nullptr ? pw->pw_uid : 65534;

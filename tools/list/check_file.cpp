@@ -28,14 +28,33 @@ namespace {
 // passed over whole. False when a dictionary could not be read.
 bool check_load(const std::string& name, const list_options& options, std::FILE* out, std::string_view text,
                 uint64_t offset, const std::vector<text_range>* ranges, const format_ranges* format) {
-  lookup_words words;
+  // Kept from load to load, with their room.
+  static lookup_words words;
+  static std::vector<const char*> asked_words;
+  static std::vector<size_t> asked, asked_lengths;
+  static std::vector<bool> accepted;
   text_scan scan;
   scan.ranges = ranges;
+  scan.settled = resident_accepts_plain;
   text_lookup_words(text, scan, words);
-  std::unique_ptr<bool[]> accepted(new bool[words.words.size() + 1]);
-  if (spell_check_words(words.words.data(), words.lengths.data(), words.words.size(), accepted.get(),
-                        resident_check) != spell_ok)
+  // The table decides most words where they stand; spell_check_words the
+  // rest (the user's words, other kinds of word, the table's misses).
+  const size_t count = words.words.size();
+  accepted.assign(count, true);
+  asked.clear();
+  asked_words.clear();
+  asked_lengths.clear();
+  for (size_t k = 0; k < count; ++k) {
+    if (resident_accepts_plain(words.words[k], words.lengths[k])) continue;
+    asked.push_back(k);
+    asked_words.push_back(words.words[k]);
+    asked_lengths.push_back(words.lengths[k]);
+  }
+  std::unique_ptr<bool[]> verdicts(new bool[asked.size() + 1]);
+  if (spell_check_words(asked_words.data(), asked_lengths.data(), asked.size(), verdicts.get(), resident_check) !=
+      spell_ok)
     return false;
+  for (size_t j = 0; j < asked.size(); ++j) accepted[asked[j]] = verdicts[j];
   const std::vector<word_span>& spans = words.spans;
   for (size_t k = 0; k < spans.size(); ++k) {
     if (accepted[k]) continue;

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -55,6 +57,24 @@ struct word_arena {
   }
 };
 
+// CHECKTBL.BIN's body (the slots, the arena and its spare bytes) is summed
+// in blocks of this size.
+constexpr unsigned block_shift = 12;
+constexpr size_t block_size = size_t{1} << block_shift;
+
+void put_u32(uint8_t* at, uint32_t v) { std::memcpy(at, &v, sizeof v); }
+void put_u64(uint8_t* at, uint64_t v) { std::memcpy(at, &v, sizeof v); }
+uint32_t get_u32(const uint8_t* at) {
+  uint32_t v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
+}
+uint64_t get_u64(const uint8_t* at) {
+  uint64_t v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
+}
+
 // Built in memory (arena and slots owned), or mapped from CHECKTBL.BIN
 // (map owned, words and slot_view pointing into it); lookups read the views.
 struct resident_table {
@@ -66,6 +86,15 @@ struct resident_table {
   size_t entries = 0;
   void* map = nullptr;
   size_t map_size = 0;
+  // Mapped: each block of the body is compared with its sum when a lookup
+  // first reads it; a block that differs, or an entry outside the arena,
+  // makes the table damaged, and a damaged table is given up for the walk.
+  const uint8_t* body = nullptr;
+  const uint8_t* block_sums = nullptr;
+  size_t body_size = 0;
+  size_t arena_size = 0;
+  mutable std::vector<uint64_t> verified;  // a bit a block
+  mutable bool damaged = false;
   resident_table() = default;
   resident_table(const resident_table&) = delete;
   resident_table& operator=(const resident_table&) = delete;
@@ -96,6 +125,20 @@ uint32_t hash_key(const char* key, size_t length) {
   return static_cast<uint32_t>(h ^ h >> 32);
 }
 
+// Whether the length bytes at entry (an arena word, with key_room bytes
+// readable from it) are key's; eight bytes at a time, as hash_key reads.
+bool same_key(const char* entry, const char* key, size_t length) {
+  for (size_t i = 0; i < length; i += 8) {
+    uint64_t a, b;
+    std::memcpy(&a, entry + i, sizeof a);
+    std::memcpy(&b, key + i, sizeof b);
+    uint64_t diff = a ^ b;
+    if (length - i < 8) diff &= (uint64_t{1} << (8 * (length - i))) - 1;
+    if (diff != 0) return false;
+  }
+  return true;
+}
+
 // Folds word into out (key_room bytes) and returns its length.
 size_t fold_word(const char* word, char* out) {
   size_t n = 0;
@@ -104,17 +147,57 @@ size_t fold_word(const char* word, char* out) {
   return n;
 }
 
-// The slot holding the folded key, or the empty slot where it would go.
+// Whether n bytes of a mapped table's body from from are as the disk build
+// wrote them: each block they lie in compared with its sum the first time.
+// False, the table marked damaged, when one is not.
+[[gnu::noinline]] bool check_blocks(const resident_table& t, size_t from, size_t n) {
+  const size_t last = (from + n - 1) >> block_shift;
+  for (size_t b = from >> block_shift; b <= last; ++b) {
+    uint64_t& bits = t.verified[b >> 6];
+    const uint64_t bit = uint64_t{1} << (b & 63);
+    if (bits & bit) continue;
+    const size_t at = b << block_shift;
+    const size_t size = std::min(block_size, t.body_size - at);
+    if (spell_checksum_add(spell_checksum_start, t.body + at, size) != get_u64(t.block_sums + 8 * b)) {
+      t.damaged = true;
+      return false;
+    }
+    bits |= bit;
+  }
+  return true;
+}
+
+// check_blocks, at once when the first and last blocks are checked already
+// (the bytes span two blocks at most).
+[[gnu::always_inline]] inline bool body_read(const resident_table& t, size_t from, size_t n) {
+  const size_t first = from >> block_shift, last = (from + n - 1) >> block_shift;
+  if ((t.verified[first >> 6] >> (first & 63)) & (t.verified[last >> 6] >> (last & 63)) & 1) return true;
+  return check_blocks(t, from, n);
+}
+
+// The slot holding the folded key, or the empty slot where it would go; in
+// a damaged mapped table, an empty slot of none.
 const uint32_t* find_slot(const resident_table& t, uint32_t hash, const char* key, size_t length) {
+  static constexpr uint32_t none = 0;
   const uint32_t tag = slot_tag(hash);
-  for (uint32_t i = hash & t.mask;; i = (i + 1) & t.mask) {
+  const size_t slot_bytes = (size_t{t.mask} + 1) * 4;
+  for (uint32_t i = hash & t.mask, probes = 0; probes <= t.mask; i = (i + 1) & t.mask, ++probes) {
+    if (t.map && !body_read(t, size_t{i} * 4, 4)) return &none;
     uint32_t slot = t.slot_view[i];
     if (slot == 0) return &t.slot_view[i];
     if ((slot & 0xff) != tag) continue;
-    const char* e = t.words + (slot >> 8);
-    if ((static_cast<uint8_t>(*e) & length_mask) == length && std::memcmp(e + 1, key, length) == 0)
+    const size_t at = slot >> 8;
+    // An entry is read with the key_room bytes after it (same_key).
+    if (t.map && (at == 0 || at >= t.arena_size || !body_read(t, slot_bytes + at, 1 + key_room))) {
+      t.damaged = true;
+      return &none;
+    }
+    const char* e = t.words + at;
+    if ((static_cast<uint8_t>(*e) & length_mask) == length && same_key(e + 1, key, length))
       return &t.slot_view[i];
   }
+  t.damaged = true;  // no empty slot: the build always leaves some
+  return &none;
 }
 
 struct walk_state {
@@ -184,6 +267,18 @@ void build_slots(resident_table& t, size_t entries) {
   }
 }
 
+// Whether the table holds the folded key in a form that the case accepts
+// (capitals: no lower-case letter; capitalised: an upper-case one).
+bool holds(const resident_table& t, const char* key, size_t length, bool upper, bool lower) {
+  const uint32_t* slot = find_slot(t, hash_key(key, length), key, length);
+  if (*slot == 0) return false;
+  switch (static_cast<uint8_t>(t.words[*slot >> 8]) >> form_shift) {
+    case form_capitals: return !lower;
+    case form_capitalised: return upper;
+    default: return true;
+  }
+}
+
 // The table holds every word the fast and main dictionaries decide, so a
 // word it does not accept can only be one of the user's: the engine's user
 // dictionary and personal list decide that (a probe in memory, no check
@@ -199,47 +294,27 @@ bool accepts(const resident_table& t, const char* word) {
   return spell_user_accepts(word);
 }
 
+// An all-capitals word holding SS, which a UTF-8 disk's dictionaries may
+// spell with ß: spell_check_words looks such a word up itself.
+bool capitals_with_ss(const char* key, size_t length, bool lower) {
+  return !lower && std::string_view(key, length).find("ss") != std::string_view::npos;
+}
+
 // ---- CHECKTBL.BIN (its layout: engine.h) ----
 
-constexpr char table_magic[4] = {'O', 'C', 'T', '1'};
+constexpr char table_magic[4] = {'O', 'C', 'T', '2'};
 constexpr uint32_t table_byte_order = 0x01020304;
 constexpr size_t table_header_size = 40;
-constexpr size_t covered_from = 24;  // the table checksum covers the file from here on
+constexpr size_t covered_from = 24;  // the header's checksum covers the file from here to the body
 
-void put_u32(uint8_t* at, uint32_t v) { std::memcpy(at, &v, sizeof v); }
-void put_u64(uint8_t* at, uint64_t v) { std::memcpy(at, &v, sizeof v); }
-uint32_t get_u32(const uint8_t* at) {
-  uint32_t v;
-  std::memcpy(&v, at, sizeof v);
-  return v;
-}
-uint64_t get_u64(const uint8_t* at) {
-  uint64_t v;
-  std::memcpy(&v, at, sizeof v);
-  return v;
-}
+size_t block_count(size_t body_size) { return (body_size + block_size - 1) >> block_shift; }
 
-// Every slot names an entry inside the arena (whose word, at most 31 bytes,
-// then lies within the zero bytes that end it), the count of entries is
-// the header's, and a slot is empty so that every probe ends: a mapped
-// table that passes is never read beyond its end. The slots alone are read,
-// in order: the arena's pages are touched only by lookups.
-bool mapped_table_sound(const resident_table& t, size_t arena_size) {
-  // Without branches: half the slots are empty, in no order a predictor
-  // could follow.
-  size_t held = 0;
-  bool outside = false;
-  for (uint32_t i = 0; i <= t.mask; ++i) {
-    const uint32_t slot = t.slot_view[i];
-    const uint32_t at = slot >> 8;
-    held += slot != 0;
-    outside |= (slot != 0) & ((at == 0) | (at >= arena_size));
-  }
-  return !outside && held == t.entries && held < size_t{t.mask} + 1;
-}
 
 // Maps dir's CHECKTBL.BIN when it was made from exactly these dictionary
-// files (their checksum) and is whole (its own); null otherwise.
+// files (their checksum) and its header and block sums are whole (their
+// checksum) and agree with its size; null otherwise. The body is checked
+// block by block as lookups read it (body_read): a start reads only the
+// header and the sums.
 resident_table* map_table(const std::string& dir, uint64_t dictionaries) {
   const std::string path = dir + "/" + check_table_file;
   int fd = host_open_regular(path.c_str(), O_RDONLY);
@@ -256,11 +331,14 @@ resident_table* map_table(const std::string& dir, uint64_t dictionaries) {
   const auto* b = static_cast<const uint8_t*>(map);
   const uint32_t slot_count = get_u32(b + 28);
   const uint32_t arena_size = get_u32(b + 32);
+  const size_t body_size = size_t{slot_count} * 4 + arena_size + key_room;
+  const size_t blocks = block_count(body_size);
+  const size_t body_at = table_header_size + 8 * blocks;
   bool ok = std::memcmp(b, table_magic, sizeof table_magic) == 0 && get_u32(b + 4) == table_byte_order &&
             get_u64(b + 8) == dictionaries && slot_count >= 2 && (slot_count & (slot_count - 1)) == 0 &&
-            arena_size >= 1 && arena_size <= max_arena &&
-            size == table_header_size + size_t{slot_count} * 4 + arena_size + key_room;
-  if (ok) ok = spell_checksum_add(spell_checksum_start, b + covered_from, size - covered_from) == get_u64(b + 16);
+            slot_count <= (size_t{1} << 28) && arena_size >= 1 && arena_size <= max_arena &&
+            get_u32(b + 36) == blocks && size == body_at + body_size;
+  if (ok) ok = spell_checksum_add(spell_checksum_start, b + covered_from, body_at - covered_from) == get_u64(b + 16);
   if (!ok) {
     munmap(map, size);
     return nullptr;
@@ -268,20 +346,21 @@ resident_table* map_table(const std::string& dir, uint64_t dictionaries) {
   auto* t = new resident_table;
   t->map = map;
   t->map_size = size;
-  t->slot_view = reinterpret_cast<const uint32_t*>(b + table_header_size);
-  t->words = reinterpret_cast<const char*>(b + table_header_size + size_t{slot_count} * 4);
+  t->body = b + body_at;
+  t->body_size = body_size;
+  t->block_sums = b + table_header_size;
+  t->arena_size = arena_size;
+  t->verified.assign((blocks + 63) / 64, 0);
+  t->slot_view = reinterpret_cast<const uint32_t*>(t->body);
+  t->words = reinterpret_cast<const char*>(t->body + size_t{slot_count} * 4);
   t->mask = slot_count - 1;
   t->entries = get_u32(b + 24);
-  if (!mapped_table_sound(*t, arena_size)) {
-    delete t;
-    return nullptr;
-  }
   return t;
 }
 
 // The checksum of the loaded disk's dictionary files (drive A current).
 bool dictionaries_checksum(uint64_t& sum) {
-  return checksum_disk_files(check_table_sources, std::size(check_table_sources), sum);
+  return checksum_dictionary_files(sum);
 }
 
 }  // namespace
@@ -291,7 +370,10 @@ bool resident_write(const std::string& dir) {
   if (!table || table->map || !dictionaries_checksum(dictionaries)) return false;
   const resident_table& t = *table;
   const size_t arena_size = t.arena.used;
-  std::string file(table_header_size + t.slots.size() * 4 + arena_size + key_room, '\0');
+  const size_t body_size = t.slots.size() * 4 + arena_size + key_room;
+  const size_t blocks = block_count(body_size);
+  const size_t body_at = table_header_size + 8 * blocks;
+  std::string file(body_at + body_size, '\0');
   auto* b = reinterpret_cast<uint8_t*>(file.data());
   std::memcpy(b, table_magic, sizeof table_magic);
   put_u32(b + 4, table_byte_order);
@@ -299,9 +381,15 @@ bool resident_write(const std::string& dir) {
   put_u32(b + 24, static_cast<uint32_t>(t.entries));
   put_u32(b + 28, static_cast<uint32_t>(t.slots.size()));
   put_u32(b + 32, static_cast<uint32_t>(arena_size));
-  std::memcpy(b + table_header_size, t.slots.data(), t.slots.size() * 4);
-  std::memcpy(b + table_header_size + t.slots.size() * 4, t.words, arena_size);
-  put_u64(b + 16, spell_checksum_add(spell_checksum_start, b + covered_from, file.size() - covered_from));
+  put_u32(b + 36, static_cast<uint32_t>(blocks));
+  std::memcpy(b + body_at, t.slots.data(), t.slots.size() * 4);
+  std::memcpy(b + body_at + t.slots.size() * 4, t.words, arena_size);
+  for (size_t k = 0; k < blocks; ++k) {
+    const size_t at = k << block_shift;
+    put_u64(b + table_header_size + 8 * k,
+            spell_checksum_add(spell_checksum_start, b + body_at + at, std::min(block_size, body_size - at)));
+  }
+  put_u64(b + 16, spell_checksum_add(spell_checksum_start, b + covered_from, body_at - covered_from));
   // Written beside and renamed into place, so a program starting meanwhile
   // maps the old file or the new one, never half of one.
   const std::string path = dir + "/" + check_table_file;
@@ -357,6 +445,29 @@ void resident_release() {
 
 bool resident_loaded() { return table != nullptr; }
 
+bool resident_accepts_plain(const char* word, size_t length) {
+  if (!table || length < 2 || length > static_cast<size_t>(max_word_len)) return false;
+  // Folded as it is read; the case classes of ASCII letters counted on the way.
+  char key[key_room] = {};
+  size_t uppers = 0, lowers = 0;
+  for (size_t i = 0; i < length; ++i) {
+    const auto c = static_cast<uint8_t>(word[i]);
+    const bool upper = static_cast<uint8_t>(c - 'A') < 26, lower = static_cast<uint8_t>(c - 'a') < 26;
+    if (!upper && !lower && (c != '\'' || i == 0)) return false;
+    uppers += upper;
+    lowers += lower;
+    key[i] = static_cast<char>(c | (upper ? 0x20 : 0));
+  }
+  const bool first_upper = word[0] >= 'A' && word[0] <= 'Z';
+  // Irregular case (McDonald) is for the user's words alone.
+  if (uppers != 0 && lowers != 0 && !(first_upper && uppers == 1)) return false;
+  if (capitals_with_ss(key, length, lowers != 0)) return false;
+  const bool held = holds(*table, key, length, uppers != 0, lowers != 0);
+  if (!table->damaged) return held;
+  resident_walk();  // the answers are the walked table's from here on (or the engine's)
+  return resident_accepts_plain(word, length);
+}
+
 bool find_misses(char* first, char* last, std::vector<const char*>& misses) {
   if (!table) {
     list_node* list = spell_cmd(SPELL_CHECK, first, last, 0);
@@ -365,12 +476,20 @@ bool find_misses(char* first, char* last, std::vector<const char*>& misses) {
     return spell_error == spell_ok;
   }
   if (first > last) return true;
+  const size_t before = misses.size();
   char word[word_buf_size];
   const char* start;
   const char* resume;
   next_word(first, first, last, word, &start, &resume);
   while (start < last) {
     if (!accepts(*table, word)) misses.push_back(start);
+    if (table->damaged) {
+      // Given up for the walked table (or, when that walk fails, the
+      // engine's lookups), which answer the whole range again.
+      misses.resize(before);
+      if (!resident_walk()) return false;
+      return find_misses(first, last, misses);
+    }
     next_word(first, resume, last, word, &start, &resume);
   }
   return true;  // the table and the user's words read no file
@@ -380,7 +499,12 @@ list_node* resident_check(char* first, char* last) {
   std::vector<const char*> misses;
   const bool ok = find_misses(first, last, misses);
   list_node* list = nullptr;
-  for (const char* m : misses) list = list_append(const_cast<char*>(m), list);
+  list_node* tail = nullptr;  // appended after the last node, never walked from the first
+  for (const char* m : misses) {
+    list_node* grown = list_append(const_cast<char*>(m), tail);
+    if (tail == nullptr) list = tail = grown;
+    else if (tail->link != nullptr) tail = tail->link;
+  }
   spell_error = ok ? spell_ok : (spell_error != spell_ok ? spell_error : spell_short_read);
   return list;
 }

@@ -25,10 +25,12 @@
 #include <vector>
 
 // Holds the table for the loaded engine (after a successful SPELL_INIT,
-// drive A current): mapped read-only from disk_dir's CHECKTBL.BIN when that
-// file is whole and was made from the dictionary files disk_dir holds now;
-// else (no file, damaged, from other files, or disk_dir null) walked as
-// resident_walk does, saying nothing. The answers are the same either way.
+// drive A current): mapped read-only from disk_dir's CHECKTBL.BIN when its
+// header is whole and it was made from the dictionary files disk_dir holds
+// now; else (no file, a damaged header, from other files, or disk_dir null)
+// walked as resident_walk does, saying nothing. The mapped table's blocks
+// are checked as lookups first read them, and a damaged one is given up for
+// the walk then. The answers are the same either way.
 bool resident_load(const char* disk_dir);
 // Walks the engine's dictionaries into the table, feeding the same walk to
 // the extended suggester's index when it deferred to it. False when a
@@ -48,6 +50,14 @@ bool resident_write(const std::string& dir);
 
 void resident_release();
 bool resident_loaded();
+
+// True when the table accepts word (length bytes, not zero-ended: ASCII
+// letters and inner apostrophes, 2 to 29 of them, as text's spans give)
+// in the case it is written, which makes it correct whatever else the
+// lookups would ask. False says nothing: no table, a word of another kind
+// (irregular case, a byte from 0x80 up, capitals holding SS), or one the
+// table lacks; spell_check_words decides those.
+bool resident_accepts_plain(const char* word, size_t length);
 
 // The start of each misspelled word of first..last, in text order, as
 // SPELL_CHECK lists them; appended to misses. False when an engine command
