@@ -4,8 +4,10 @@
 #include "correct.h"
 #include "internal.h"
 
+#include "cp437.h"
 #include "document.h"
 #include "screen.h"
+#include "text.h"
 
 #include <cstdio>
 #include <cstring>
@@ -22,6 +24,33 @@ constexpr int16_t place_row = 20;
 char numbered[max_numbered][edit_field_size];
 int numbered_count = 0;
 int16_t numbered_left = 10;  // the first column, as LOOK-UP's area
+
+// The columns a suggestion takes: one a character (another language's
+// disk spells its words in UTF-8; each of their letters is one column).
+int columns_of(const char* word, int bytes) {
+  int columns = 0;
+  for (int i = 0; i < bytes; ++i) columns += (static_cast<uint8_t>(word[i]) & 0xC0) != 0x80;
+  return columns;
+}
+
+// Writes a suggestion character by character: a letter from 0x80 up as its
+// code page glyph, or as itself outside the code page, never as the glyphs
+// of its bytes.
+void print_word(const char* word, int bytes) {
+  const char* const limit = word + bytes;
+  for (const char* p = word; p < limit;) {
+    char32_t cp = 0;
+    const int n = static_cast<uint8_t>(*p) < 0x80 ? 0 : utf8_sequence(p, limit, &cp);
+    if (n <= 0) {
+      put_char(static_cast<uint8_t>(*p++));
+      continue;
+    }
+    const int code = cp437_code(cp);
+    if (code >= 0) put_char(static_cast<uint8_t>(code));
+    else put_unicode(cp);
+    p += n;
+  }
+}
 
 }  // namespace
 
@@ -45,12 +74,13 @@ void offer_numbered_suggestions(const char* word) {
   int col = numbered_left;
   for (const list_node* s = list; s != nullptr && numbered_count < max_numbered; s = s->link) {
     int w = static_cast<int>(strnlen(s->value, edit_max_chars));
-    if (col + 2 + w > full_right + 1) break;
+    int columns = columns_of(s->value, w);
+    if (col + 2 + columns > full_right + 1) break;
     char* slot = numbered[numbered_count];
     std::memset(slot, 0, edit_field_size);
     std::memcpy(slot, s->value, static_cast<size_t>(w));
     ++numbered_count;
-    col += 2 + w + 2;
+    col += 2 + columns + 2;
   }
   free_list_texts(list);
 }
@@ -67,8 +97,8 @@ void draw_numbered_suggestions() {
     put_char(static_cast<uint8_t>('1' + i));
     put_char(' ');
     text_attr = attr_cyan;
-    print_text(numbered[i], w);
-    col = static_cast<int16_t>(col + 2 + w + 2);
+    print_word(numbered[i], w);
+    col = static_cast<int16_t>(col + 2 + columns_of(numbered[i], w) + 2);
   }
 }
 
