@@ -203,6 +203,10 @@ bool choose_suggester(const char* option, suggester fallback, suggester& kind, c
 void spell_defer_extended_index(bool defer);
 void spell_extended_take(int16_t dictionary, const walk_word& word);
 void spell_extended_taken();
+// True after SPELL_INIT on a disk of UTF-8 words (another language's): the
+// suggesters then take a requested word whole, its letters from 0x80 up
+// too (fürr, ecolé), so that a program asks for such words as well.
+bool spell_words_in_utf8();
 
 // ---- Words the classic format cannot hold ----
 //
@@ -305,7 +309,9 @@ uint64_t spell_checksum_add(uint64_t sum, const uint8_t* bytes, size_t n);
 // buckets and WORDLVL.BIN's levels, as the engine builds it from the walks
 // (suggest_extended.h), written by orthova-tables and read at the first
 // extended request instead of walking. Little-endian, as CHECKTBL.BIN:
-//    0  "OSX1"
+//    0  "OSX2" (keys in lower case, accented capitals too, compared by their
+//       characters; a file of the earlier "OSX1", whose keys kept accented
+//       capitals, is refused and the index built again)
 //    4  u32 0x01020304
 //    8  u64 checksum of the files it was made from (extended_index_sources,
 //       in that order, each whole)

@@ -193,14 +193,15 @@ void note_user_word(const char* word) {
 
 list_node* suggest_extended(char* first, char* last, int16_t count) {
   char word[word_buf_size];
-  const char* word_start;
-  const char* resume;
-  next_word(first, first, last, word, &word_start, &resume);
+  take_request_word(first, last, word);
   if (std::strlen(word) < 2 || count <= 0) return nullptr;
   if (!ext_index.built) build_engine_extended_index();
-  add_sound_buckets(ext_index);
+  // The sound-alike key is English's: another language's index has no
+  // buckets.
+  const suggest_language language = disk_language();
+  if (language == suggest_language::english) add_sound_buckets(ext_index);
   std::vector<std::string> found =
-      extended_suggestions(ext_index, word, count, missp_lookup(comm_missp, word), &exact_index);
+      extended_suggestions(ext_index, word, count, missp_lookup(comm_missp, word), &exact_index, language);
   list_node* list = nullptr;
   list_node* tail = nullptr;
   for (const std::string& s : found) {

@@ -13,6 +13,15 @@ constexpr const char* word_level_file = "WORDLVL.BIN";
 // unknown: the words the disk build writes the levels of.
 void build_from_walks(extended_index& index);
 
+// The disk's language, for the extended suggester's keyboard and sound-alike
+// key (disk_language.cpp): at SPELL_INIT from the disk's LANGUAGE.TXT (the
+// disk's name, one word: german, french ...) on a disk of UTF-8 words, with
+// no file call on another; English when the file is missing or unreadable
+// or names no language the suggester knows.
+constexpr const char* language_file = "LANGUAGE.TXT";
+void load_disk_language(bool utf8_disk);
+suggest_language disk_language();
+
 // SPELL_INIT: builds the extended index when the extended suggester is
 // chosen, or leaves it to the program's walk (spell_defer_extended_index).
 void prepare_extended_index();

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr char index_magic[4] = {'O', 'S', 'X', '1'};
+constexpr char index_magic[4] = {'O', 'S', 'X', '2'};
 constexpr uint32_t byte_order = 0x01020304;
 constexpr size_t covered_from = 24;
 

@@ -15,6 +15,9 @@ tree_node* huff_tree = nullptr;
 tree_node* comm_missp = nullptr;
 bool dict_utf8_words = false;
 
+bool spell_words_in_utf8() { return dict_utf8_words; }
+
+
 namespace {
 
 // True from SPELL_INIT (whatever its outcome) to SPELL_TERM: only then is
@@ -85,6 +88,7 @@ list_node* spell_init() {
   // Only another language's disk (words in UTF-8) may hold elisions: the
   // English disks' start makes no file call for them.
   if (dict_utf8_words) load_elisions();
+  load_disk_language(dict_utf8_words);
   // Only a speed-up: without it (no memory) the bit decoder serves.
   huff_table = build_decode_table(huff_tree);
   comm_missp = build_comm_missp();

@@ -557,12 +557,26 @@ candidate* pick_candidates(candidate** list, const char* word, int16_t n) {
   return result;
 }
 
+void take_request_word(const char* first, const char* last, char* word) {
+  if (!dict_utf8_words) {
+    const char* word_start;
+    const char* resume;
+    next_word(first, first, last, word, &word_start, &resume);
+    return;
+  }
+  const auto word_byte = [](uint8_t c) { return is_letter(c) || is_word_joiner(c) || c >= 0x80; };
+  const char* p = first;
+  while (p <= last && !word_byte(static_cast<uint8_t>(*p))) ++p;
+  size_t n = 0;
+  for (; p <= last && n < static_cast<size_t>(max_word_len) && word_byte(static_cast<uint8_t>(*p)); ++p)
+    word[n++] = *p;
+  word[n] = 0;
+}
+
 list_node* make_suggestions(const letter_index& index, const char* data_name, const tree_node* tree,
                             const missp_node* missp, char* first, char* last, int16_t n) {
   char word[word_buf_size];
-  const char* word_start;
-  const char* resume;
-  next_word(first, first, last, word, &word_start, &resume);
+  take_request_word(first, last, word);
   if (std::strlen(word) < 2) return nullptr;
 
   candidate* result;

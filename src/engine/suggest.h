@@ -24,6 +24,13 @@
 
 // ---- Suggestions ----
 
+// The word a suggestion request is for, from first..last, into word (30
+// bytes): next_word's on a disk of ASCII words; on a disk of UTF-8 words
+// the first run of letters, apostrophes and bytes from 0x80 up, whole, at
+// most max_word_len bytes (next_word would stop at the first accented
+// letter). Both suggesters take their word so.
+void take_request_word(const char* first, const char* last, char* word);
+
 // SPELL_SUGGEST: at most count suggestions for the first word (of two or
 // more characters) of first..last, best first; null when the range holds no
 // such word or count is not positive. Texts are owned by the list:

@@ -4,6 +4,8 @@
 #include "suggest_extended.h"
 
 #include "exact_forms.h"
+#include "text.h"
+#include "words.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -40,13 +42,39 @@ int level_cost(uint8_t level) {
   return 10;
 }
 
-char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c; }
+// A key's bytes of one letter in lower case: ASCII and the Latin letters of
+// UTF-8 (Ä ä); a capital without a lower case of its own and every other
+// byte as it is. The length never changes.
+void lower_letters(const char* word, size_t n, char* key) {
+  size_t i = 0;
+  while (i < n) {
+    const uint8_t c = static_cast<uint8_t>(word[i]);
+    if (c < 0x80) {
+      key[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    latin_letter l = i + 1 < n ? latin_letter_at(word + i) : latin_letter{};
+    if (l.length == 2 && l.upper && l.partner != 0) {
+      key[i] = static_cast<char>(0xC0 | (l.partner >> 6));
+      key[i + 1] = static_cast<char>(0x80 | (l.partner & 0x3F));
+      i += 2;
+    } else {
+      key[i] = word[i];
+      ++i;
+    }
+  }
+}
 
 std::string folded(std::string_view s) {
   std::string k(s);
-  for (char& c : k) c = fold(c);
+  lower_letters(s.data(), s.size(), k.data());
   return k;
 }
+
+// The first letter of a key with its accents left off: the first-letter rule
+// does not take é for another letter than e.
+char32_t first_base(std::string_view key) { return base_letter(key_char_at(key, 0).code); }
 
 uint32_t fnv1a(std::string_view s, uint32_t h = 2166136261u) {
   for (char c : s) {
@@ -56,11 +84,13 @@ uint32_t fnv1a(std::string_view s, uint32_t h = 2166136261u) {
   return h;
 }
 
-// The plain (unit-cost) edit distance with neighbouring exchanges, or a
-// number above bound when it is larger.
-int bounded_distance(std::string_view a, std::string_view b, int bound) {
-  size_t n = a.size(), m = b.size();
-  if ((n > m ? n - m : m - n) > static_cast<size_t>(bound) || n > 31 || m > 31) return bound + 1;
+// The plain (unit-cost) edit distance over characters with neighbouring
+// exchanges, or a number above bound when it is larger.
+int bounded_distance(std::string_view a_text, std::string_view b_text, int bound) {
+  char32_t a[32], b[32];
+  if (a_text.size() > 31 || b_text.size() > 31) return bound + 1;
+  size_t n = key_chars(a_text, a, 32), m = key_chars(b_text, b, 32);
+  if ((n > m ? n - m : m - n) > static_cast<size_t>(bound)) return bound + 1;
   int d[32][32];
   for (size_t i = 0; i <= n; ++i) d[i][0] = static_cast<int>(i);
   for (size_t j = 0; j <= m; ++j) d[0][j] = static_cast<int>(j);
@@ -74,12 +104,13 @@ int bounded_distance(std::string_view a, std::string_view b, int bound) {
 }
 
 // The walk over the flat trie: every entry whose key is within bound plain
-// edits of q. rows[d] is the edit-distance row of the current key's first d
-// characters against q; a key shares its first `shared` rows with the key
-// before it, and a row whose every cell exceeds the bound closes the subtree:
-// the keys that follow and share that prefix are passed over.
-void walk_trie(const extended_index& index, std::string_view q, int bound, std::vector<uint32_t>& found) {
-  const int m = static_cast<int>(q.size());
+// edits of q (edits of whole characters). rows[d] is the edit-distance row of
+// the current key's first d characters against q's; ends[d] is the byte where
+// the key's first d characters end. A key shares the rows of the characters
+// that lie whole in the bytes it shares with the key before it, and a row
+// whose every cell exceeds the bound closes the subtree: the keys that follow
+// and share the closed characters' bytes are passed over.
+void walk_trie(const extended_index& index, const char32_t* q, int m, int bound, std::vector<uint32_t>& found) {
   // The bound of the current first letter's subtree (limit), and any value
   // above it (far). Only the cells within limit of the diagonal can stay
   // within it: the others are far. A new first letter starts from row 0, so
@@ -87,6 +118,10 @@ void walk_trie(const extended_index& index, std::string_view q, int bound, std::
   int limit = bound;
   uint8_t far = 0;
   uint8_t rows[max_word + 2][max_word + 3];
+  uint8_t ends[max_word + 2];
+  char32_t chars[max_word + 1];  // the current key's characters
+  ends[0] = 0;
+  const char32_t q_first = base_letter(q[0]), q_second = base_letter(q[1]);
   int valid = 0;
   const size_t count = index.count;
   const char* key = index.keys.data();
@@ -96,21 +131,26 @@ void walk_trie(const extended_index& index, std::string_view q, int bound, std::
   const size_t groups = index.group_entry.size();
   size_t g = 0;  // the group of entry i
   for (size_t i = 0; i < count;) {
-    int len = length[i];
-    if (shared[i] == 0) {
+    const int len = length[i];
+    const std::string_view k(key, static_cast<size_t>(len));
+    int d = valid;
+    while (d > 0 && ends[d] > shared[i]) --d;
+    if (d == 0) {
       // A word whose first letter is neither of the typed word's first two
       // is a candidate within one edit only (first letters are seldom wrong;
       // the sound-alikes come from the buckets): this narrows most of the
       // walk.
-      limit = key[0] == q[0] ? bound : key[0] == q[1] ? std::min(bound, 2) : std::min(bound, 1);
+      const char32_t first = first_base(k);
+      limit = first == q_first ? bound : first == q_second ? std::min(bound, 2) : std::min(bound, 1);
       far = static_cast<uint8_t>(limit + 1);
       for (int j = 0; j <= m + 1; ++j) rows[0][j] = j <= limit ? static_cast<uint8_t>(j) : far;
-      valid = 0;
     }
-    int d = std::min<int>(shared[i], valid);
     bool closed = false;
-    for (; d < len; ++d) {
-      char c = key[d];
+    while (ends[d] < len) {
+      const key_char kc = key_char_at(k, ends[d]);
+      const char32_t c = kc.code;
+      chars[d] = c;
+      ends[d + 1] = static_cast<uint8_t>(ends[d] + kc.length);
       const uint8_t* prev = rows[d];
       uint8_t* row = rows[d + 1];
       int lo = std::max(1, d + 1 - limit), hi = std::min(m, d + 1 + limit);
@@ -119,14 +159,14 @@ void walk_trie(const extended_index& index, std::string_view q, int bound, std::
       uint8_t low = row[0];
       for (int j = lo; j <= hi; ++j) {
         int v = std::min({prev[j - 1] + (q[j - 1] != c ? 1 : 0), prev[j] + 1, row[j - 1] + 1});
-        if (d >= 1 && j >= 2 && q[j - 1] == key[d - 1] && q[j - 2] == c)
+        if (d >= 1 && j >= 2 && q[j - 1] == chars[d - 1] && q[j - 2] == c)
           v = std::min(v, rows[d - 1][j - 2] + 1);
         row[j] = v < far ? static_cast<uint8_t>(v) : far;
         if (row[j] < low) low = row[j];
       }
       if (hi < m) row[hi + 1] = far;
+      ++d;
       if (low > limit) {
-        ++d;
         closed = true;
         break;
       }
@@ -135,12 +175,12 @@ void walk_trie(const extended_index& index, std::string_view q, int bound, std::
     // The last cell counts only inside the band (outside it the row holds
     // nothing of this key).
     if (!closed && std::abs(d - m) <= limit && rows[d][m] <= limit) found.push_back(static_cast<uint32_t>(i));
-    if (closed && d <= static_cast<int>(group_prefix)) {
+    const int closed_bytes = ends[d];
+    if (closed && closed_bytes <= static_cast<int>(group_prefix)) {
       // The rest of the group and the groups that follow share the closed
-      // prefix, up to the first group that begins with fewer of its
-      // characters.
+      // prefix, up to the first group that begins with fewer of its bytes.
       size_t h = g + 1;
-      while (h < groups && shared[group[h]] >= d) ++h;
+      while (h < groups && shared[group[h]] >= closed_bytes) ++h;
       if (h >= groups) break;
       g = h;
       i = group[h];
@@ -152,7 +192,7 @@ void walk_trie(const extended_index& index, std::string_view q, int bound, std::
     if (g + 1 < groups && group[g + 1] == i) ++g;
     if (closed) {
       // The keys that follow and share the closed prefix.
-      while (i < count && shared[i] >= d) {
+      while (i < count && shared[i] >= closed_bytes) {
         key += length[i++] + 1;
         if (g + 1 < groups && group[g + 1] == i) ++g;
       }
@@ -167,24 +207,81 @@ struct ranked {
   std::string_view form;
 };
 
-bool all_caps(std::string_view w) {
-  bool letter = false;
-  for (char c : w) {
-    if (c >= 'a' && c <= 'z') return false;
-    if (c >= 'A' && c <= 'Z') letter = true;
-  }
-  return letter;
-}
-
-// The form given the typed word's case, as the classic suggestions do; the
-// Latin-1 letters of the exact-form table's words (café: CAFÉ) too.
+// The form given the typed word's case, as the classic suggestions do (all
+// capitals: all capitals, from two letters on; a capital first letter: the
+// first letter a capital), accented capitals too (café: CAFÉ, Café).
 std::string with_case(std::string_view form, std::string_view typed) {
-  if (all_caps(typed) && typed.size() >= 2) return exact_capitals(form, false);
-  if (!typed.empty() && typed[0] >= 'A' && typed[0] <= 'Z') return exact_capitals(form, true);
+  const std::string t(typed);
+  bool letter = false;
+  for (size_t i = 0; i < t.size();) {
+    const latin_letter l = latin_letter_at(t.c_str() + i);
+    if (l.length == 0) {
+      ++i;
+      continue;
+    }
+    letter |= l.upper;
+    i += static_cast<size_t>(l.length);
+  }
+  if (letter && is_all_caps(t.c_str()) && t.size() >= 2)
+    return exact_capitals(form, false);
+  if (latin_letter_at(t.c_str()).upper) return exact_capitals(form, true);
   return std::string(form);
 }
 
 }  // namespace
+
+key_char utf8_key_char_at(std::string_view s, size_t at) {
+  char32_t code = 0;
+  const int n = utf8_sequence(s.data() + at, s.data() + s.size(), &code);
+  if (n == 0) return {static_cast<char32_t>(0xDC00 + static_cast<uint8_t>(s[at])), 1};
+  return {code, static_cast<uint8_t>(n)};
+}
+
+size_t key_chars(std::string_view s, char32_t* out, size_t cap) {
+  size_t count = 0;
+  for (size_t at = 0; at < s.size() && count < cap; ++count) {
+    const key_char k = key_char_at(s, at);
+    out[count] = k.code;
+    at += k.length;
+  }
+  return count;
+}
+
+namespace {
+
+// The Latin letter of a code from U+00C0 to U+017F, through its UTF-8 bytes.
+latin_letter latin_of(char32_t c) {
+  if (c < 0xC0 || c > 0x17F) return {};
+  const char bytes[3] = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F)), 0};
+  return latin_letter_at(bytes);
+}
+
+}  // namespace
+
+char32_t latin_base_letter(char32_t c) {
+  const latin_letter l = latin_of(c);
+  return l.length == 2 && l.folded[1] == 0 ? static_cast<char32_t>(l.folded[0]) : c;
+}
+
+const char* two_letter_fold(char32_t c) {
+  const latin_letter l = latin_of(c);
+  return l.length == 2 && l.folded[1] != 0 ? l.folded : nullptr;
+}
+
+suggest_language suggest_language_named(std::string_view name) {
+  struct named {
+    std::string_view name;
+    suggest_language language;
+  };
+  constexpr named names[] = {{"german", suggest_language::german},     {"french", suggest_language::french},
+                             {"spanish", suggest_language::spanish},   {"italian", suggest_language::italian},
+                             {"portuguese", suggest_language::portuguese},
+                             {"brazilian", suggest_language::portuguese},
+                             {"dutch", suggest_language::dutch},       {"swedish", suggest_language::swedish}};
+  for (const named& n : names)
+    if (n.name == name) return n.language;
+  return suggest_language::english;
+}
 
 void clear_extended_index(extended_index& index) { index = extended_index{}; }
 
@@ -201,11 +298,8 @@ void begin_extended_index(extended_index& index) {
 void add_index_word(extended_index& index, std::string_view word, uint8_t level) {
   if (word.empty() || word.size() > max_word) return;
   char key[max_word + 1];
-  bool differs = false;
-  for (size_t i = 0; i < word.size(); ++i) {
-    key[i] = fold(word[i]);
-    differs |= key[i] != word[i];
-  }
+  lower_letters(word.data(), word.size(), key);
+  const bool differs = std::memcmp(key, word.data(), word.size()) != 0;
   std::string_view k(key, word.size());
   size_t shared = 0;
   if (index.count > 0) {
@@ -365,56 +459,74 @@ void add_extended_word(extended_index& index, std::string_view word, uint8_t lev
   index.extra.push_back({std::string(word), level});
 }
 
-// The candidates of one index for q: the edit-distance walk and the
-// sound-alike bucket, each ranked, appended to list.
-void rank_index_candidates(const extended_index& index, const std::string& q, int bound,
-                           const std::string& q_sound, std::vector<ranked>& list) {
+namespace {
+
+// The candidates of one index for q: the edit-distance walk and, with
+// q_sound, the sound-alike bucket, each ranked, appended to list.
+void rank_index_candidates(const extended_index& index, const std::string& q, const char32_t* q_chars,
+                           int q_count, int bound, const std::string* q_sound, suggest_language language,
+                           std::vector<ranked>& list) {
   if (!index.built) return;
   std::vector<uint32_t> found;
   std::string sound;
-  walk_trie(index, q, bound, found);
-  if (!q_sound.empty() && !index.sound_head.empty()) {
-    for (uint32_t e = index.sound_head[fnv1a(q_sound) & (index.sound_head.size() - 1)]; e != 0;
+  walk_trie(index, q_chars, q_count, bound, found);
+  if (q_sound != nullptr && !q_sound->empty() && !index.sound_head.empty()) {
+    for (uint32_t e = index.sound_head[fnv1a(*q_sound) & (index.sound_head.size() - 1)]; e != 0;
          e = index.sound_next[e - 1]) {
       uint32_t i = e - 1;
       std::string_view key = key_of_entry(index, i);
       if (key.size() + 3 < q.size() || key.size() > q.size() + 3) continue;
       sound_key(key, sound);
-      if (sound == q_sound) found.push_back(i);
+      if (sound == *q_sound) found.push_back(i);
     }
   }
   std::sort(found.begin(), found.end());
   found.erase(std::unique(found.begin(), found.end()), found.end());
   for (uint32_t i : found) {
     std::string_view key = key_of_entry(index, i);
-    sound_key(key, sound);
-    int score = edit_cost(q, key) + level_cost(index.level[i]) + (sound == q_sound ? 0 : sound_differs);
+    int score = edit_cost(q, key, language) + level_cost(index.level[i]);
+    if (q_sound != nullptr) {
+      sound_key(key, sound);
+      if (sound != *q_sound) score += sound_differs;
+    }
     list.push_back({score, index.level[i], key, form_of_entry(index, i, key)});
   }
 }
 
+}  // namespace
+
 std::vector<std::string> extended_suggestions(const extended_index& index, std::string_view word,
-                                              int count, const char* correction, const extended_index* beside) {
+                                              int count, const char* correction, const extended_index* beside,
+                                              suggest_language language) {
   std::vector<std::string> out;
-  if (word.size() < 2 || word.size() > max_word || count <= 0) return out;
+  if (word.size() > max_word || count <= 0) return out;
   std::string q = folded(word);
-  int bound = edit_bound(q.size());
+  char32_t q_chars[max_word + 1];
+  const int q_count = static_cast<int>(key_chars(q, q_chars, max_word + 1));
+  if (q_count < 2) return out;
+  int bound = edit_bound(static_cast<size_t>(q_count));
+  // The sound-alike key spells by English rules: only English has it.
   std::string q_sound;
-  sound_key(q, q_sound);
+  const bool sounds = language == suggest_language::english;
+  if (sounds) sound_key(q, q_sound);
+  const std::string* sound_wanted = sounds ? &q_sound : nullptr;
 
   std::string sound;
   std::vector<ranked> list;
-  rank_index_candidates(index, q, bound, q_sound, list);
-  if (beside != nullptr) rank_index_candidates(*beside, q, bound, q_sound, list);
+  rank_index_candidates(index, q, q_chars, q_count, bound, sound_wanted, language, list);
+  if (beside != nullptr) rank_index_candidates(*beside, q, q_chars, q_count, bound, sound_wanted, language, list);
   std::vector<std::string> extra_keys;
   extra_keys.reserve(index.extra.size());
   for (const auto& w : index.extra) extra_keys.push_back(folded(w.text));
   for (size_t k = 0; k < index.extra.size(); ++k) {
     const std::string& key = extra_keys[k];
-    sound_key(key, sound);
-    bool sounds = sound == q_sound;
-    if (!sounds && bounded_distance(q, key, bound) > bound) continue;
-    int score = edit_cost(q, key) + level_cost(index.extra[k].level) + (sounds ? 0 : sound_differs);
+    bool alike = false;
+    if (sounds) {
+      sound_key(key, sound);
+      alike = sound == q_sound;
+    }
+    if (!alike && bounded_distance(q, key, bound) > bound) continue;
+    int score = edit_cost(q, key, language) + level_cost(index.extra[k].level) + (!sounds || alike ? 0 : sound_differs);
     list.push_back({score, index.extra[k].level, key, index.extra[k].text});
   }
   std::sort(list.begin(), list.end(), [](const ranked& a, const ranked& b) {

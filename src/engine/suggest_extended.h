@@ -5,21 +5,24 @@
 // Design:
 // - The index (built once, from a plain list of words with their size levels,
 //   at SPELL_INIT when the extended suggestions are wanted or at the first
-//   request that needs it) holds each distinct word folded to lower case, in
-//   sorted order, packed into one text buffer, with how many characters it
-//   shares with the word before it, its dictionary form (the case it is
+//   request that needs it) holds each distinct word folded to lower case
+//   (accented capitals too), in byte order, packed into one text buffer,
+//   with how many bytes it shares with the word before it, its dictionary form (the case it is
 //   written in: "John", "NASA") and its size level. The sorted keys with
 //   their shared-prefix lengths are a trie laid flat: a depth-first walk of
 //   the trie is a pass over the keys in order.
 // - Candidates: (1) every word within a small edit distance of the request
-//   (insertions, deletions, substitutions, neighbouring letters exchanged),
+//   (insertions, deletions, substitutions, neighbouring letters exchanged,
+//   each of a whole character: the keys are UTF-8),
 //   found by that walk with one row of the edit-distance table per trie
 //   level, a subtree being passed over as soon as its row exceeds the bound
-//   (1 to 3 by the word's length; 1 under another first letter);
+//   (1 to 3 by the word's length in characters; 1 under another first
+//   letter, accents left off);
 //   (2) every word with the request's sound-alike key (sound_key), from a hash
 //   table of the keys, whatever its distance ("nite" finds "night"; the
 //   engine fills it at the first request, to keep start-up short); (3) user
-//   words, few and added at any time, compared one by one.
+//   words, few and added at any time, compared one by one. The sound-alike
+//   key follows English spelling: for other languages it is left out.
 // - Ranking: a weighted edit distance (edit_cost) that knows the keyboard and
 //   the common letter confusions, plus a penalty when the sound-alike keys
 //   differ, plus a prior from the word's size level (level 10 words are the
@@ -105,17 +108,60 @@ void build_extended_index(extended_index& index, const std::vector<dictionary_wo
 void add_extended_word(extended_index& index, std::string_view word, uint8_t level);
 void clear_extended_index(extended_index& index);
 
+// The languages the ranking knows: each one's keyboard for the neighbouring
+// keys, and for English alone its spelling of sounds (the sound-alike key,
+// its buckets and its penalty, and the other spellings of a sound that
+// edit_cost prices). A disk says its language in LANGUAGE.TXT
+// (load_disk_language); without one it is English.
+enum class suggest_language : uint8_t { english, german, french, spanish, italian, portuguese, dutch, swedish };
+// The language of a disk's name (german, french, spanish, italian,
+// portuguese, brazilian, dutch, swedish; brazilian types on the Portuguese
+// letters' keys); english for any other name.
+suggest_language suggest_language_named(std::string_view name);
+
+// The characters of the keys: the suggester counts its edits in them, so
+// that no candidate differs from the typed word by part of a character. One
+// character of s from at: its code point and its length in bytes (a byte
+// that begins no whole UTF-8 sequence is a character of its own, 0xDC00
+// plus the byte).
+struct key_char {
+  char32_t code;
+  uint8_t length;
+};
+key_char utf8_key_char_at(std::string_view s, size_t at);
+// Inline: the trie walk asks it of every character it reads.
+inline key_char key_char_at(std::string_view s, size_t at) {
+  const auto c = static_cast<uint8_t>(s[at]);
+  return c < 0x80 ? key_char{c, 1} : utf8_key_char_at(s, at);
+}
+// The characters of s into out (at most cap); their count.
+size_t key_chars(std::string_view s, char32_t* out, size_t cap);
+// The letter a character is written with when its accents are left off
+// (é, è, ê e; Ä a; ñ n), as an ASCII letter in lower case; the code itself
+// for any other character (ß, æ, œ, whose folded forms are two letters).
+char32_t latin_base_letter(char32_t c);
+inline char32_t base_letter(char32_t c) {
+  if (c >= 0x80) return latin_base_letter(c);
+  return c >= 'A' && c <= 'Z' ? c + 0x20 : c;
+}
+// The two ASCII letters a character folds to (ß ss, æ ae, œ oe, ĳ ij, þ
+// th), or nullptr.
+const char* two_letter_fold(char32_t c);
+
 // At most count suggestions for word, best first, as dictionary forms given
 // the word's letter case (all capitals: all capitals; capitalised: the first
 // letter a capital). correction, when not null, is the common-misspelling
 // table's entry for the word: it goes first. beside, when not null, is a
 // second index whose words are candidates too, ranked with the first's (the
 // exact-form table's words, kept apart so that the first stays the one its
-// levels file was written for). Empty for a word of fewer than two or more
-// than 29 characters.
+// levels file was written for). language chooses the keyboard and whether
+// the sound-alike key counts (English only: another language's index needs
+// no sound buckets). Empty for a word of fewer than two characters or more
+// than 29 bytes.
 std::vector<std::string> extended_suggestions(const extended_index& index, std::string_view word,
                                               int count, const char* correction,
-                                              const extended_index* beside = nullptr);
+                                              const extended_index* beside = nullptr,
+                                              suggest_language language = suggest_language::english);
 
 // The sound-alike key of word (lower or upper case letters; other bytes are
 // passed over) in out: consonant sounds by rules of English spelling
@@ -125,11 +171,14 @@ void sound_key(std::string_view word, std::string& out);
 constexpr size_t sound_key_size = 64;
 size_t sound_key_chars(std::string_view word, char* key);
 
-// The weighted edit distance from typed to intended (both lower case), in
-// tenths of an edit: substitutions, insertions, deletions and neighbouring
-// letters exchanged, cheaper where typists err: keyboard neighbours, vowels
-// for vowels, letters that sound alike, a letter doubled or undoubled.
-int edit_cost(std::string_view typed, std::string_view intended);
+// The weighted edit distance from typed to intended (both lower case,
+// UTF-8), in tenths of an edit, over their characters: substitutions,
+// insertions, deletions and neighbouring letters exchanged, cheaper where
+// typists err: an accent left off, put on or wrong (and ß for ss) cheapest
+// of all, then keyboard neighbours on the language's keyboard, vowels for
+// vowels, letters that sound alike, a letter doubled or undoubled.
+int edit_cost(std::string_view typed, std::string_view intended,
+              suggest_language language = suggest_language::english);
 
 // The size levels of a built index's entries, as the disk build writes them
 // (WORDLVL.BIN): "OWL1", the count of entries (u32 big-endian), a hash of

@@ -44,3 +44,18 @@
   (should (equal (orthova-german-flagged "deutsch8") (orthova-german-expected))))
 (ert-deftest orthova-german-german8 ()
   (should (equal (orthova-german-flagged "german8") (orthova-german-expected))))
+
+;; The guesses Emacs offers: the accented word first, through Latin-1.
+(ert-deftest orthova-german-guesses-put-the-accented-word-first ()
+  (let (guesses)
+    (cl-letf (((symbol-function 'ispell-command-loop)
+               (lambda (miss _guess word _start _end)
+                 (push (cons word (car miss)) guesses)
+                 nil)))
+      (with-temp-buffer
+        (insert "Das ist fur dich, uber alles und die Strasse.\n")
+        (ispell-change-dictionary "deutsch8")
+        (ispell-buffer)))
+    (ispell-kill-ispell t)
+    (should (equal (nreverse guesses)
+                   '(("fur" . "f\u00fcr") ("uber" . "\u00fcber") ("Strasse" . "Stra\u00dfe"))))))

@@ -181,4 +181,34 @@ TEST(SuggesterChoice, OptionThenSettingThenDefault) {
   unsetenv("ORTHOVA_SUGGESTIONS");
 }
 
+TEST_F(ExtendedEngine, TheDisksLanguageFileChoosesTheKeyboardOnAUtf8Disk) {
+  // bazt and bayt are one substitution from batt: z is t's neighbour on
+  // QWERTZ, y on the US keyboard. für makes the disk one of UTF-8 words.
+  const words list = {"bayt", "bazt", "f\xC3\xBCr", "fuhr", "Furt"};
+  write({"the"}, list);
+  init();
+  EXPECT_TRUE(spell_words_in_utf8());
+  EXPECT_EQ(extended("batt", 2), (words{"bayt", "bazt"}));  // no LANGUAGE.TXT: English
+  // A word written with a wrong accent is taken whole, not cut at it.
+  EXPECT_EQ(extended("f\xC3\xBAr", 1), words{"f\xC3\xBCr"});
+  EXPECT_EQ(extended("FUR", 1), words{"F\xC3\x9CR"});
+  spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
+  put("LANGUAGE.TXT", "german\r\n");
+  init();
+  EXPECT_EQ(disk_language(), suggest_language::german);
+  EXPECT_EQ(extended("batt", 2), (words{"bazt", "bayt"}));
+  spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
+  put("LANGUAGE.TXT", "klingon\n");
+  init();
+  EXPECT_EQ(disk_language(), suggest_language::english);
+  spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
+  // A disk of ASCII words is English's whatever the file says.
+  write({"the"}, {"bayt", "bazt"});
+  put("LANGUAGE.TXT", "german\n");
+  init();
+  EXPECT_FALSE(spell_words_in_utf8());
+  EXPECT_EQ(disk_language(), suggest_language::english);
+  EXPECT_EQ(extended("batt", 2), (words{"bayt", "bazt"}));
+}
+
 }  // namespace

@@ -111,6 +111,13 @@ TEST_F(Utf8Dict, ClassicSuggestionsTakeTheFoldedInitial) {
   free_list_texts(list);
   EXPECT_NE(std::find(got.begin(), got.end(), "elle"), got.end());
   EXPECT_NE(std::find(got.begin(), got.end(), "\xC3\xA9l\xC3\xA8ve"), got.end());
+  // A word written with an accent is taken whole, not cut before it.
+  char accented[] = "\xC3\xA9lve";
+  got.clear();
+  list = spell_cmd(SPELL_SUGGEST, accented, accented + 4, 20);
+  for (list_node* n = list; n; n = n->link) got.push_back(n->value);
+  free_list_texts(list);
+  EXPECT_NE(std::find(got.begin(), got.end(), "\xC3\xA9l\xC3\xA8ve"), got.end());
 }
 
 void collect(void* context, const walk_word& w) { static_cast<words*>(context)->push_back(w.text); }

@@ -327,6 +327,53 @@ TEST(languages, TheWordRuleOfEachLanguage) {
   }
 }
 
+TEST(languages, TheExtendedSuggesterPutsTheAccentedWordFirst) {
+  if (ORTHOVA_SANITIZED) GTEST_SKIP() << "the sanitizer build makes no language disks";
+  temp_dir home;
+  struct slips {
+    const char* language;
+    std::string line;
+    std::string firsts;  // each misspelling's first suggestion, a line each
+  };
+  // Accents left off or wrong, ß as ss, a slip of QWERTZ's (u beside z),
+  // and slips in words written with accents (kühlle, ecolé).
+  const std::vector<slips> cases = {
+      {"german", "fur uber Strasse Madchen Hitue k\xC3\xBChlle",
+       "f\xC3\xBCr\n\xC3\xBC" "ber\nStra\xC3\x9F" "e\nM\xC3\xA4" "dchen\nHitze\nk\xC3\xBChle\n"},
+      {"french", "ecole cafe tres francais ecol\xC3\xA9",
+       "\xC3\xA9" "cole\ncaf\xC3\xA9\ntr\xC3\xA8s\nfran\xC3\xA7" "ais\n\xC3\xA9" "cole\n"},
+      {"spanish", "nino espanol manana arbol",
+       "ni\xC3\xB1o\nespa\xC3\xB1ol\nma\xC3\xB1" "ana\n\xC3\xA1rbol\n"},
+      {"italian", "perche citta liberta", "perch\xC3\xA9\ncitt\xC3\xA0\nlibert\xC3\xA0\n"},
+      {"portuguese", "acao nao coracao", "a\xC3\xA7\xC3\xA3o\nn\xC3\xA3o\ncora\xC3\xA7\xC3\xA3o\n"},
+      {"brazilian", "voce", "voc\xC3\xAA\n"},
+      {"dutch", "cafe ideeen", "caf\xC3\xA9\nidee\xC3\xABn\n"},
+      {"swedish", "aka oppna kopa", "\xC3\xA5ka\n\xC3\xB6ppna\nk\xC3\xB6pa\n"},
+  };
+  for (const slips& c : cases) {
+    tool_result r = list_as_user(home, {"-a", "-i", "utf-8", "--language", c.language}, "^" + c.line + "\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string firsts;
+    for (size_t at = r.out.find("\n& "); at != std::string::npos; at = r.out.find("\n& ", at + 1)) {
+      const size_t from = r.out.find(": ", at) + 2;
+      firsts += r.out.substr(from, r.out.find_first_of(",\n", from) - from) + "\n";
+    }
+    EXPECT_EQ(firsts, c.firsts) << c.language << ":\n" << r.out;
+  }
+  // A session in Latin-1 (pipe's default, Emacs's francais) gets its
+  // suggestions in Latin-1.
+  tool_result latin1 = list_as_user(home, {"-a", "--language", "french"}, "^ecole\n");
+  EXPECT_NE(latin1.out.find("& ecole 20 1: \xE9" "cole, \xE9" "coule,"), std::string::npos) << latin1.out;
+  // --check asks for an accented word's suggestions too; English does not
+  // (its dictionaries hold no such words).
+  temp_dir work;
+  ASSERT_TRUE(write_file(work.file("brief.txt"), "k\xC3\xBChlle\n"));
+  tool_result r = list_as_user(home, {"--check", "--language", "german", work.file("brief.txt")}, "");
+  EXPECT_EQ(r.out, work.file("brief.txt") + ":1:1: k\xC3\xBChlle (k\xC3\xBChle, Kuhle, k\xC3\xBChlte)\n");
+  r = list_as_user(home, {"--check", work.file("brief.txt")}, "");
+  EXPECT_EQ(r.out, work.file("brief.txt") + ":1:1: k\xC3\xBChlle\n");
+}
+
 TEST(variants, DashDStillTakesADirectoryNamedLikeAVariant) {
   temp_dir home;
   temp_dir work;

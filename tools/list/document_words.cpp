@@ -57,7 +57,8 @@ bool find_misspellings(std::string_view text, format_choice format, text_encodin
     m.line = line;
     m.column = w.offset;
     m.form = std::string(form);
-    m.lookable = !w.high && form.size() <= static_cast<size_t>(max_word_len);
+    // A word with letters from 0x80 up only on a disk that holds such words.
+    m.lookable = (!w.high || spell_words_in_utf8()) && form.size() <= static_cast<size_t>(max_word_len);
     out.push_back(std::move(m));
   }
   return true;
@@ -68,8 +69,9 @@ bool word_suggestions(std::string_view written, int16_t count, std::vector<std::
   const std::string typed = with_ascii_apostrophes(written);
   const std::string_view word = typed;
   if (word.empty() || word.size() > static_cast<size_t>(max_word_len)) return true;
-  for (char c : word)
-    if (static_cast<uint8_t>(c) >= 0x80) return true;
+  if (!spell_words_in_utf8())
+    for (char c : word)
+      if (static_cast<uint8_t>(c) >= 0x80) return true;
   // The word alone in a zero-filled field, as the suggestion picker asks.
   char field[word_buf_size + 1] = {};
   std::memcpy(field, word.data(), word.size());

@@ -103,7 +103,8 @@ std::vector<answer> judge_line(std::string_view line) {
     a.word = w;
     a.text = std::string(line.substr(w.start, w.length));
     a.form = span_lookup_form(line, w);
-    a.lookable = !w.high && a.form.size() <= static_cast<size_t>(max_word_len);
+    // A word with letters from 0x80 up only on a disk that holds such words.
+    a.lookable = (!w.high || spell_words_in_utf8()) && a.form.size() <= static_cast<size_t>(max_word_len);
     if (!w.known && !session.accepted.count(a.text) && !session.accepted.count(a.form)) asked_for.push_back(answers.size());
     answers.push_back(std::move(a));
   }
@@ -116,6 +117,24 @@ std::vector<answer> judge_line(std::string_view line) {
     session.dictionary_failed = true;
   for (size_t k = 0; k < asked_for.size(); ++k) answers[asked_for[k]].correct = verdicts[k];
   return answers;
+}
+
+// A suggestion (UTF-8, from the dictionaries) in Latin-1, for a session
+// that reads and writes Latin-1 (Emacs's deutsch8, francais): false, text
+// unchanged, when it holds a character Latin-1 lacks (œ), and is then not
+// offered.
+bool to_latin1(std::string& text) {
+  std::string out;
+  const char* end = text.data() + text.size();
+  for (const char* p = text.data(); p < end;) {
+    char32_t code = 0;
+    const int n = utf8_sequence(p, end, &code);
+    if (n == 0 || code > 0xFF) return false;
+    out.push_back(static_cast<char>(code));
+    p += n;
+  }
+  text = std::move(out);
+  return true;
 }
 
 // Suggestions for one word, as the picker asks for them: the word alone in
@@ -133,15 +152,18 @@ void print_misspelled(std::FILE* out, const answer& a, size_t offset) {
       return;
     }
   }
-  int n = 0;
-  for (list_node* s = suggestions; s; s = s->link) ++n;
-  if (n == 0) {
+  // Offered with the writer's apostrophes, as a correction in a file keeps
+  // them, and in the session's encoding.
+  std::vector<std::string> shown;
+  for (list_node* s = suggestions; s; s = s->link) {
+    std::string text = keep_writers_apostrophes(a.text, s->value);
+    if (session.options.encoding != text_encoding::latin1 || to_latin1(text)) shown.push_back(std::move(text));
+  }
+  if (shown.empty()) {
     std::fprintf(out, "# %s %zu\n", a.text.c_str(), offset);
   } else {
-    std::fprintf(out, "& %s %d %zu:", a.text.c_str(), n, offset);
-    // Offered with the writer's apostrophes, as a correction in a file keeps them.
-    for (list_node* s = suggestions; s; s = s->link)
-      std::fprintf(out, "%s %s", s == suggestions ? "" : ",", keep_writers_apostrophes(a.text, s->value).c_str());
+    std::fprintf(out, "& %s %zu %zu:", a.text.c_str(), shown.size(), offset);
+    for (size_t k = 0; k < shown.size(); ++k) std::fprintf(out, "%s %s", k == 0 ? "" : ",", shown[k].c_str());
     std::fputc('\n', out);
   }
   free_list_texts(suggestions);

@@ -1,0 +1,135 @@
+// The extended suggester on the letters of other languages, over small
+// word lists: edits of whole UTF-8 characters, the accent slip as the
+// cheapest edit, each language's keyboard, the English-only sound-alike key.
+#include "suggest_extended.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using words = std::vector<std::string>;
+using L = suggest_language;
+
+extended_index index_of(const words& list) {
+  std::vector<dictionary_word> in;
+  for (const std::string& w : list) in.push_back({w, level_unknown});
+  extended_index index;
+  build_extended_index(index, in);
+  return index;
+}
+
+words suggest(const extended_index& index, const std::string& typed, L language, int count = 20) {
+  return extended_suggestions(index, typed, count, nullptr, nullptr, language);
+}
+
+bool offers(const words& got, const std::string& w) { return std::find(got.begin(), got.end(), w) != got.end(); }
+
+TEST(ExtendedLanguages, EditsCountWholeCharacters) {
+  const extended_index index = index_of({"f\xC3\xBCr", "\xC3\xB6l", "t\xC3\xBC" "b", "cot\xC3\xA9", "cot\xC3\xA8",
+                                         "c\xC3\xB4te", "c\xC3\xB4t\xC3\xA9"});
+  // One edit each (ü put in, ö for o), two bytes each: a word of two
+  // letters reaches one edit.
+  EXPECT_TRUE(offers(suggest(index, "fr", L::german), "f\xC3\xBCr"));
+  EXPECT_TRUE(offers(suggest(index, "ol", L::german), "\xC3\xB6l"));
+  // tät has three letters (four bytes): one edit, so not tüb, two away.
+  EXPECT_FALSE(offers(suggest(index, "t\xC3\xA4t", L::german), "t\xC3\xBC" "b"));
+  // A single letter of two bytes is one letter: no suggestions.
+  EXPECT_TRUE(suggest(index, "\xC3\xA9", L::french).empty());
+  // Keys that share the first byte of a letter and not its second
+  // (coté, cotè): one slip ranks before two.
+  const words cote = suggest(index, "cote", L::french);
+  ASSERT_EQ(cote.size(), 4u);
+  EXPECT_EQ(cote.back(), "c\xC3\xB4t\xC3\xA9");
+}
+
+TEST(ExtendedLanguages, AnAccentSlipRanksFirst) {
+  struct slip {
+    L language;
+    words list;
+    const char* typed;
+    const char* first;
+  };
+  const std::vector<slip> slips = {
+      {L::german, {"f\xC3\xBCr", "Fr", "fuhr", "Flur", "Furt", "Fu\xC3\x9F", "nur"}, "fur", "f\xC3\xBCr"},
+      {L::german, {"Stra\xC3\x9F" "e", "Strass", "Stresse", "Strauss", "Trasse"}, "Strasse", "Stra\xC3\x9F" "e"},
+      {L::german, {"Masse", "Ma\xC3\x9F" "e", "Maser"}, "Mase", "Masse"},  // a plain edit still counts
+      {L::german, {"\xC3\x84rger", "\xC3\x84rmel", "Anger", "arge"}, "arger", "\xC3\x84rger"},
+      {L::german, {"\xC3\x84rger", "\xC3\x84rmel", "Anger", "arge"}, "ARGER", "\xC3\x84RGER"},
+      {L::french, {"\xC3\xA9" "cole", "\xC3\xA9" "coule", "coule", "encolle"}, "ecole", "\xC3\xA9" "cole"},
+      {L::french, {"\xC3\xA9" "cole", "\xC3\xA9" "coule", "coule", "encolle"}, "Ecole", "\xC3\x89" "cole"},
+      {L::french, {"caf\xC3\xA9", "cave", "cage", "cape", "cafre"}, "cafe", "caf\xC3\xA9"},
+      {L::french, {"tr\xC3\xA8s", "tris", "tres\xC3\xA9"}, "tr\xC3\xA9s", "tr\xC3\xA8s"},  // a wrong accent
+      {L::spanish, {"ni\xC3\xB1o", "nido", "Nilo", "ninfo", "nio"}, "nino", "ni\xC3\xB1o"},
+      {L::italian, {"perch\xC3\xA9", "perch", "peche", "perse"}, "perch\xC3\xA8", "perch\xC3\xA9"},
+      {L::portuguese, {"a\xC3\xA7\xC3\xA3o", "a\xC3\xA7o", "acto", "cao"}, "acao", "a\xC3\xA7\xC3\xA3o"},
+      {L::dutch, {"caf\xC3\xA9", "kaf", "cafes"}, "cafe", "caf\xC3\xA9"},
+      {L::swedish, {"\xC3\xA5ka", "ska", "oka", "aska"}, "aka", "\xC3\xA5ka"},  // at the first letter too
+      {L::english, {"caf\xC3\xA9", "cafe", "cave"}, "cafr", "cafe"},  // the plain word wins a tie of edits
+  };
+  for (const slip& s : slips) {
+    const words got = suggest(index_of(s.list), s.typed, s.language, 3);
+    ASSERT_FALSE(got.empty()) << s.typed;
+    EXPECT_EQ(got.front(), s.first) << s.typed << ": " << ::testing::PrintToString(got);
+  }
+  // Cheaper than any other substitution, and no dearer at the first letter.
+  for (L language : {L::english, L::german, L::french})
+    for (const char* other : {"fir", "fer", "fue", "fut", "fru"})
+      EXPECT_LT(edit_cost("fur", "f\xC3\xBCr", language), edit_cost("fur", other, language)) << other;
+  EXPECT_EQ(edit_cost("ecole", "\xC3\xA9" "cole", L::french), edit_cost("cafe", "caf\xC3\xA9", L::french));
+  EXPECT_EQ(edit_cost("strasse", "stra\xC3\x9F" "e", L::german), edit_cost("stra\xC3\x9F" "e", "strasse", L::german));
+  EXPECT_EQ(edit_cost("oeuvre", "\xC5\x93uvre", L::french), edit_cost("fur", "f\xC3\xBCr", L::french));
+}
+
+TEST(ExtendedLanguages, EachLanguageHasItsKeyboard) {
+  // The second letter typed on the key beside the intended one on that
+  // language's keyboard, and not beside it on the US one.
+  struct neighbours {
+    L language;
+    const char* typed;
+    const char* intended;
+  };
+  const std::vector<neighbours> keys = {
+      {L::german, "xz", "xt"},                   // QWERTZ: z beside t
+      {L::german, "x\xC3\xBC", "xp"},            // ü beside p
+      {L::french, "xm", "xl"},                   // AZERTY: m beside l
+      {L::french, "x\xC3\xA9", "xz"},            // é above z
+      {L::french, "xq", "xs"},                   // q beside s
+      {L::spanish, "x\xC3\xB1", "xl"},           // ñ beside l
+      {L::italian, "x\xC3\xA8", "xp"},           // è beside p
+      {L::portuguese, "x\xC3\xA7", "xl"},        // ç beside l
+      {L::swedish, "x\xC3\xA5", "xp"},           // å beside p
+  };
+  for (const neighbours& k : keys)
+    EXPECT_LT(edit_cost(k.typed, k.intended, k.language), edit_cost(k.typed, k.intended, L::english))
+        << k.typed << " for " << k.intended;
+  // y is beside t on the US keyboard, which Dutch typists use, not on QWERTZ.
+  EXPECT_EQ(edit_cost("xy", "xt", L::dutch), edit_cost("xy", "xt", L::english));
+  EXPECT_GT(edit_cost("xy", "xt", L::german), edit_cost("xy", "xt", L::english));
+  // A letter no key holds is typed on its base letter's key (é on QWERTZ).
+  EXPECT_EQ(edit_cost("x\xC3\xA9", "xr", L::german), edit_cost("xe", "xr", L::german));
+  // The neighbour decides between two words one substitution away.
+  const extended_index index = index_of({"bazt", "bayt"});
+  EXPECT_EQ(suggest(index, "batt", L::german), (words{"bazt", "bayt"}));
+  EXPECT_EQ(suggest(index, "batt", L::dutch), (words{"bayt", "bazt"}));
+}
+
+TEST(ExtendedLanguages, TheSoundAlikeKeyIsEnglishOnly) {
+  // night is three edits from nite: only its sound finds it.
+  extended_index index = index_of({"night", "nine"});
+  EXPECT_TRUE(offers(suggest(index, "nite", L::english), "night"));
+  const words german = suggest(index, "nite", L::german);
+  EXPECT_FALSE(offers(german, "night"));
+  EXPECT_TRUE(offers(german, "nine"));
+  // Another language's index needs no sound buckets.
+  clear_extended_index(index);
+  begin_extended_index(index);
+  add_index_word(index, "nine", level_unknown);
+  finish_extended_index(index, false);
+  EXPECT_EQ(suggest(index, "nite", L::french), words{"nine"});
+  EXPECT_EQ(suggest_language_named("brazilian"), L::portuguese);
+  EXPECT_EQ(suggest_language_named("klingon"), L::english);
+}
+
+}  // namespace
