@@ -25,9 +25,10 @@ constexpr int cost_silent = 8;         // h, e, w dropped or added (often silent
 constexpr int cost_vowel_indel = 8;    // another vowel dropped or added
 constexpr int cost_apostrophe = 9;     // an apostrophe left out or put in
 constexpr int cost_first = 4;          // extra for a change at the first letter
-// An accent left off, put on or wrong (cafe, café; fur, für; ß and ss):
-// the commonest slip in the languages that write accents, cheaper than any
-// other edit, and no dearer at the first letter (Ecole for École).
+// An accent left off, put on or wrong (cafe, café; fur, für; ß and ss;
+// in German also ae, oe, ue for ä, ö, ü): the commonest slip in the
+// languages that write accents, cheaper than any other edit, and no dearer
+// at the first letter (Ecole for École).
 constexpr int cost_accent = 2;
 
 // A vowel, accents left off (ä, é, ô are vowels too).
@@ -167,6 +168,12 @@ bool spelled_before(const char32_t* s, size_t i, std::string_view t) {
   return true;
 }
 
+// Whether a and b are German's way of writing the umlaut c without it: ae
+// for ä, oe for ö, ue for ü (fuer, schoen).
+bool spells_umlaut(char32_t c, char32_t a, char32_t b) {
+  return b == 'e' && (c == U'\u00e4' || c == U'\u00f6' || c == U'\u00fc') && a == base_letter(c);
+}
+
 // Whether a and b spell the two folded letters f of a character (ss for ß).
 bool spells_fold(const char* f, char32_t a, char32_t b) {
   return f != nullptr && a == static_cast<unsigned char>(f[0]) && b == static_cast<unsigned char>(f[1]);
@@ -177,6 +184,7 @@ bool spells_fold(const char* f, char32_t a, char32_t b) {
 int edit_cost(std::string_view typed_text, std::string_view intended_text, suggest_language language) {
   if (typed_text.size() > 31 || intended_text.size() > 31) return 1000;
   const cost_tables& t = tables(language);
+  const bool german = language == suggest_language::german;
   const auto& sub = t.sub;
   char32_t typed[32], intended[32];
   const size_t n = key_chars(typed_text, typed, 32), m = key_chars(intended_text, intended, 32);
@@ -248,6 +256,7 @@ int edit_cost(std::string_view typed_text, std::string_view intended_text, sugge
         best = std::min(best, d[i - 1][j - 2] + cost_accent);
       if (i >= 2 && spells_fold(intended_fold[j - 1], typed[i - 2], a))
         best = std::min(best, d[i - 2][j - 1] + cost_accent);
+      if (german && i >= 2 && spells_umlaut(b, typed[i - 2], a)) best = std::min(best, d[i - 2][j - 1] + cost_accent);
       for (int e = 0; e < ending_count[i]; ++e) {
         const ending& x = endings[i][e];
         size_t p = x.intended.size();

@@ -55,6 +55,8 @@ TEST(ExtendedLanguages, AnAccentSlipRanksFirst) {
       {L::german, {"f\xC3\xBCr", "Fr", "fuhr", "Flur", "Furt", "Fu\xC3\x9F", "nur"}, "fur", "f\xC3\xBCr"},
       {L::german, {"Stra\xC3\x9F" "e", "Strass", "Stresse", "Strauss", "Trasse"}, "Strasse", "Stra\xC3\x9F" "e"},
       {L::german, {"Masse", "Ma\xC3\x9F" "e", "Maser"}, "Mase", "Masse"},  // a plain edit still counts
+      {L::german, {"f\xC3\xBCr", "feuer", "Fuder", "fuhr", "Ufer"}, "fuer", "f\xC3\xBCr"},  // ue for ü
+      {L::german, {"sch\xC3\xB6n", "schone", "schon", "sch\xC3\xB6ne"}, "schoen", "sch\xC3\xB6n"},
       {L::german, {"\xC3\x84rger", "\xC3\x84rmel", "Anger", "arge"}, "arger", "\xC3\x84rger"},
       {L::german, {"\xC3\x84rger", "\xC3\x84rmel", "Anger", "arge"}, "ARGER", "\xC3\x84RGER"},
       {L::french, {"\xC3\xA9" "cole", "\xC3\xA9" "coule", "coule", "encolle"}, "ecole", "\xC3\xA9" "cole"},
@@ -80,6 +82,9 @@ TEST(ExtendedLanguages, AnAccentSlipRanksFirst) {
   EXPECT_EQ(edit_cost("ecole", "\xC3\xA9" "cole", L::french), edit_cost("cafe", "caf\xC3\xA9", L::french));
   EXPECT_EQ(edit_cost("strasse", "stra\xC3\x9F" "e", L::german), edit_cost("stra\xC3\x9F" "e", "strasse", L::german));
   EXPECT_EQ(edit_cost("oeuvre", "\xC5\x93uvre", L::french), edit_cost("fur", "f\xC3\xBCr", L::french));
+  // ue for ü is German's way alone.
+  EXPECT_EQ(edit_cost("fuer", "f\xC3\xBCr", L::german), edit_cost("fur", "f\xC3\xBCr", L::german));
+  EXPECT_GT(edit_cost("fuer", "f\xC3\xBCr", L::swedish), edit_cost("fur", "f\xC3\xBCr", L::swedish));
 }
 
 TEST(ExtendedLanguages, EachLanguageHasItsKeyboard) {

@@ -207,6 +207,12 @@ TEST(SuggestIndex, RefusedWhenDamagedCutOrStale) {
                                      decoded));
   EXPECT_FALSE(decode_extended_index(bytes.data(), bytes.size() - 1, sources, decoded));
   EXPECT_FALSE(decode_extended_index(bytes.data(), 30, sources, decoded));
+  // A file of the earlier layout, whose keys kept accented capitals, whole
+  // and made from these files: refused by its mark.
+  ASSERT_EQ(std::string(good, 0, 4), "OSX2");
+  std::vector<uint8_t> earlier = bytes;
+  earlier[3] = '1';
+  EXPECT_FALSE(decode_extended_index(earlier.data(), earlier.size(), sources, decoded));
   ASSERT_TRUE(decode_extended_index(bytes.data(), bytes.size(), sources, decoded));
 
   // A whole file made from the disk's files is what the engine holds: one

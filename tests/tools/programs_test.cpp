@@ -336,11 +336,11 @@ TEST(languages, TheExtendedSuggesterPutsTheAccentedWordFirst) {
     std::string line;
     std::string firsts;  // each misspelling's first suggestion, a line each
   };
-  // Accents left off or wrong, ß as ss, a slip of QWERTZ's (u beside z),
-  // and slips in words written with accents (kühlle, ecolé).
+  // Accents left off or wrong, ß as ss, oe for ö, a slip of QWERTZ's (u
+  // beside z), and slips in words written with accents (kühlle, ecolé).
   const std::vector<slips> cases = {
-      {"german", "fur uber Strasse Madchen Hitue k\xC3\xBChlle",
-       "f\xC3\xBCr\n\xC3\xBC" "ber\nStra\xC3\x9F" "e\nM\xC3\xA4" "dchen\nHitze\nk\xC3\xBChle\n"},
+      {"german", "fur uber Strasse Madchen Hitue k\xC3\xBChlle schoen",
+       "f\xC3\xBCr\n\xC3\xBC" "ber\nStra\xC3\x9F" "e\nM\xC3\xA4" "dchen\nHitze\nk\xC3\xBChle\nsch\xC3\xB6n\n"},
       {"french", "ecole cafe tres francais ecol\xC3\xA9",
        "\xC3\xA9" "cole\ncaf\xC3\xA9\ntr\xC3\xA8s\nfran\xC3\xA7" "ais\n\xC3\xA9" "cole\n"},
       {"spanish", "nino espanol manana arbol",
