@@ -317,7 +317,8 @@ TEST(languages, TheWordRuleOfEachLanguage) {
       // plurals, the newer spellings, œ as French writes it.
       {"italian", "cronologia ridirezioni posizionali programmabile riproduce ridiretto cronologgia",
        "cronologgia\n"},
-      {"brazilian", "sequ\xC3\xAA" "ncia seq\xC3\xBC\xC3\xAA" "ncia ideia metadados metadadoss", "metadadoss\n"},
+      {"brazilian", "sequ\xC3\xAA" "ncia seq\xC3\xBC\xC3\xAA" "ncia ideia metadados incorretamente reordena metadadoss",
+       "metadadoss\n"},
       {"french", "c\xC5\x93ur \xC5\x92uvres S\xC5\x92UR coeur c\xC5\x93urr", "c\xC5\x93urr\n"},
       {"swedish", "filnamn s\xC3\xB6kv\xC3\xA4g nyckelord filnamm", "filnamm\n"},
   };
