@@ -122,6 +122,43 @@ TEST_F(PlainKeysSession, Utf8WordAndNameShowAsThemselves) {
   EXPECT_EQ(read_file(home.file(name)), "the caf\xC3\xA9 garden\n");
 }
 
+// A German letter on the German disk, chosen by --language (no drive A
+// set): the accented text drawn as itself, the misspelled word's intended
+// form taken with its digit, and the letter's bytes afterwards.
+TEST_F(PlainKeysSession, GermanLetterCorrectedWithADigit) {
+  const std::string german_disk = std::string(ORTHOVA_DISK_DIR) + "-german";
+  if (!file_exists(german_disk + "/MAINDICT.HUF")) GTEST_SKIP() << "the German disk is not built";
+  const std::string letter = "Liebe Anna,\n\nvielen Dank f\xC3\xBCr deinen Brief. Der Schlussel liegt unter der "
+                             "Fu\xC3\x9F" "matte.\nHerzliche Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln\n";
+  write_file(home.file("brief.txt"), letter);
+  std::string command = std::string("cd '") + home.path + "' && env -u ORTHOVA_DRIVE_A -u ORTHOVA_VARIANT -u XDG_DATA_HOME HOME='" +
+                        home.path + "' '" + orthova_binary + "' --language de brief.txt; echo \"exit=$?\"; exec sleep 600";
+  ASSERT_TRUE(tmux.start(command)) << tmux.last_error();
+  ASSERT_TRUE(row_is(22, "Schlussel")) << screen();
+  EXPECT_TRUE(row_is(4, "vielen Dank f\xC3\xBCr deinen Brief. Der Schlussel liegt unter der Fu\xC3\x9F" "matte."))
+      << screen();
+  EXPECT_TRUE(row_is(5, "Herzliche Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln")) << screen();
+  // The intended word's digit, wherever the suggester ranks it among nine.
+  const std::string intended = "Schl\xC3\xBCssel";
+  std::string digit;
+  ASSERT_TRUE(tmux.wait_until([&] {
+    const std::string row = tmux.capture_rows()[21];
+    for (char d = '1'; d <= '9'; ++d)
+      if (row.find(std::string(1, d) + " " + intended + " ") != std::string::npos ||
+          trimmed(row).ends_with(std::string(1, d) + " " + intended)) {
+        digit = std::string(1, d);
+        return true;
+      }
+    return false;
+  })) << screen();
+  ASSERT_TRUE(tmux.send_keys({digit}));
+  ASSERT_TRUE(tmux.wait_for_text("exit=0")) << screen();
+  EXPECT_NE(screen().find("brief.txt: 1 word corrected, saved\nexit=0"), std::string::npos) << screen();
+  std::string expected = letter;
+  expected.replace(expected.find("Schlussel"), 9, intended);
+  EXPECT_EQ(read_file(home.file("brief.txt")), expected);
+}
+
 // With FILEs the extended suggester is the default; --suggestions and
 // ORTHOVA_SUGGESTIONS still choose the classic one (whose lists for "wich"
 // hold words of its first letter and length only).

@@ -1,6 +1,6 @@
 """Python's enchant module (python3-enchant) with the orthova provider:
 the provider and its dictionaries, check, suggest, the session and the
-personal list, two variants in one process. Run by run-enchant-tests.sh."""
+personal list, two variants and two other languages in one process. Run by run-enchant-tests.sh."""
 import os
 import sys
 
@@ -37,5 +37,18 @@ check(us.check("blickety"), "a word added to the personal list")
 gb = enchant.Dict("en_GB")
 check(gb.check("colour") and not gb.check("teh"), "British English in the same process")
 check(not us.check("colour") and us.check("color"), "and American English again")
+
+# The other languages under their locale names, in the same process.
+check({"de_DE", "fr_FR", "es_ES", "it_IT", "pt_PT", "pt_BR", "nl_NL", "sv_SE"} <= set(tags),
+      "it offers the languages: %s" % tags)
+de = enchant.Dict("de_DE")
+check(de.check("Stra\u00dfe") and de.check("STRASSE") and de.check("f\u00fcr") and not de.check("fur"),
+      "German words with their letters")
+check("Schl\u00fcssel" in de.suggest("Schlussel")[:5], "Schl\u00fcssel among the first five for Schlussel: %s"
+      % de.suggest("Schlussel")[:5])
+fr = enchant.Dict("fr_FR")
+check(fr.check("l'\u00e9t\u00e9") and not fr.check("l'\u00e9te") and not fr.check("Stra\u00dfe"),
+      "French, elisions included")
+check(not us.check("Stra\u00dfe") and us.check("garden"), "and American English again after them")
 
 sys.exit(1 if failures else 0)

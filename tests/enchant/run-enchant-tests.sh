@@ -32,7 +32,9 @@ in_namespace() {
 out=$(in_namespace enchant-lsmod-2)
 [ "$out" = "orthova (Orthova Provider)" ] || fail "enchant-lsmod-2 listed: $out"
 out=$(in_namespace enchant-lsmod-2 -list-dicts | tr '\n' ' ')
-[ "$out" = "en_AU (orthova) en_CA (orthova) en_GB (orthova) en_GB_ize (orthova) en_US (orthova) " ] ||
+# The English variants and the other languages, each whose disk the build made.
+[ "$out" = "de_DE (orthova) en_AU (orthova) en_CA (orthova) en_GB (orthova) en_GB_ize (orthova) en_US (orthova) \
+es_ES (orthova) fr_FR (orthova) it_IT (orthova) nl_NL (orthova) pt_BR (orthova) pt_PT (orthova) sv_SE (orthova) " ] ||
   fail "enchant-lsmod-2 -list-dicts listed: $out"
 out=$(printf 'The garden grows teh colour of wrold\n' | in_namespace enchant-2 -d en_US -l | tr '\n' ' ')
 [ "$out" = "teh colour wrold " ] || fail "enchant-2 -d en_US -l listed: $out"

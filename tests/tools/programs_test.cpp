@@ -251,7 +251,8 @@ TEST(languages, ChosenByNameEmacsNameOrLocaleEachWithItsOwnCopy) {
   temp_dir home;
   const std::string text = "Haus house Stra\xC3\x9F" "e \xC3\xA9l\xC3\xA8ve colour";
   const std::string german = "house\n\xC3\xA9l\xC3\xA8ve\ncolour\n";
-  const std::string french = "Haus\nhouse\nStra\xC3\x9F" "e\ncolour\n";
+  // French takes house, as its hunspell forms do.
+  const std::string french = "Haus\nStra\xC3\x9F" "e\ncolour\n";
   // English checks accented words against its exact-form table, which holds
   // neither.
   const std::string american = "Haus\nStra\xC3\x9F" "e\n\xC3\xA9l\xC3\xA8ve\ncolour\n";
@@ -312,6 +313,14 @@ TEST(languages, TheWordRuleOfEachLanguage) {
       {"french", "1er 2e 3\xC2\xBA 4.", ""},
       {"spanish", "2\xC2\xBA 1\xC2\xAA espa\xC3\xB1ol espanol", "espanol\n"},
       {"swedish", "\xC3\xA5ka aka \xC3\x85KA", "aka\n"},
+      // Forms the word lists lack, from the hunspell dictionaries' suffixes:
+      // plurals, the newer spellings, œ as French writes it.
+      {"italian", "cronologia ridirezioni posizionali programmabile riproduce ridiretto cronologgia",
+       "cronologgia\n"},
+      {"brazilian", "sequ\xC3\xAA" "ncia seq\xC3\xBC\xC3\xAA" "ncia ideia metadados incorretamente reordena metadadoss",
+       "metadadoss\n"},
+      {"french", "c\xC5\x93ur \xC5\x92uvres S\xC5\x92UR coeur c\xC5\x93urr", "c\xC5\x93urr\n"},
+      {"swedish", "filnamn s\xC3\xB6kv\xC3\xA4g nyckelord filnamm", "filnamm\n"},
   };
   for (const rule& c : cases) {
     tool_result r = list_as_user(home, {"--language", c.language}, c.text);

@@ -1,7 +1,8 @@
-// The Enchant-2 provider "orthova": the English variants' program disks
-// offered to every program that asks Enchant for spelling (gedit, GNOME's
-// programs, pyenchant), each under its locale name (en_US, en_GB,
-// en_GB_ize, en_CA, en_AU).
+// The Enchant-2 provider "orthova": the English variants' and the other
+// languages' program disks offered to every program that asks Enchant for
+// spelling (gedit, GNOME's programs, pyenchant), each under its locale name
+// (en_US, en_GB, en_GB_ize, en_CA, en_AU; de_DE, fr_FR, es_ES, it_IT, pt_PT,
+// pt_BR, nl_NL, sv_SE), those whose disk can be found.
 //
 // A dictionary checks a word as orthova-lsp and orthova-list --check do
 // (document_words.h: a word is correct when each word in it is), suggests
@@ -66,10 +67,20 @@ std::string enchant_tag(const english_variant& v) {
   return tag;
 }
 
+// Every disk the provider can offer: the English variants, then the other
+// languages.
+template <class Visit>
+void for_each_disk(Visit visit) {
+  for (const english_variant& v : english_variants) visit(v);
+  for (const english_variant& v : other_languages) visit(v);
+}
+
 const english_variant* variant_of_tag(std::string_view tag) {
-  for (const english_variant& v : english_variants)
-    if (tag == enchant_tag(v)) return &v;
-  return nullptr;
+  const english_variant* found = nullptr;
+  for_each_disk([&](const english_variant& v) {
+    if (!found && tag == enchant_tag(v)) found = &v;
+  });
+  return found;
 }
 
 void locate_disks() {
@@ -201,8 +212,9 @@ int provider_dictionary_exists(EnchantProvider*, const char* const tag) {
 char** provider_list_dicts(EnchantProvider*, size_t* out_n_dicts) {
   std::lock_guard<std::mutex> hold(engine_lock);
   std::vector<std::string> tags;
-  for (const english_variant& v : english_variants)
+  for_each_disk([&](const english_variant& v) {
     if (variant_available(v)) tags.push_back(enchant_tag(v));
+  });
   *out_n_dicts = tags.size();
   if (tags.empty()) return nullptr;
   char** list = g_new0(char*, tags.size() + 1);
