@@ -328,8 +328,9 @@ void scan_tex(format_state& state, const scan_input& in, range_sink& sink) {
       if (t.typewriter_argument && t.call_count > 0) next_argument(t);
     }
   };
-  if (t.within == tex_within::typewriter) {
-    size_t close = typewriter_end(t, s, 0);
+  if (t.within != tex_within::text) {
+    const bool typewriter = t.within == tex_within::typewriter;
+    size_t close = typewriter ? typewriter_end(t, s, 0) : closing_after(t, s, 0);
     if (close == npos) {
       if (in.last) {
         t.within = tex_within::text;
@@ -340,19 +341,7 @@ void scan_tex(format_state& state, const scan_input& in, range_sink& sink) {
     }
     t.within = tex_within::text;
     p = sc.run = close;
-    if (t.typewriter_argument && t.call_count > 0) next_argument(t);
-  } else if (t.within != tex_within::text) {
-    size_t close = closing_after(t, s, 0);
-    if (close == npos) {
-      if (in.last) {
-        t.within = tex_within::text;
-        state.rest_is_text = true;
-        sink.check(0, s.size());
-      }
-      return;
-    }
-    t.within = tex_within::text;
-    p = sc.run = close;
+    if (typewriter && t.typewriter_argument && t.call_count > 0) next_argument(t);
   }
   while (p < s.size()) {
     char c = s[p];
