@@ -61,6 +61,31 @@ class PlainKeysSession : public checker_session {
     ASSERT_TRUE(tmux.wait_for_row_text(0, "F1:HELP F2/Esc:QUIT")) << screen();
   }
 
+  // neomutt and mutt run their ispell as "ISPELL -x FILE" on the message
+  // being composed: with the README's line the message is corrected with a
+  // digit and sent (to a sendmail that keeps what it is given) with the
+  // corrected body, its UTF-8 bytes as they were.
+  void mail_corrected_with_a_digit(const std::string& mailer, const std::string& compose_menu, const pane_env& env) {
+    const std::string body = "Dear Ann,\nthank you for teh letter \xE2\x80\x93 I don\xE2\x80\x99t mind.\n";
+    write_neomutt_setup(body);
+    std::string command = std::string("cd '") + home.path + "' && " + mailer + " -n -F muttrc -H draft; echo \"exit=$?\"; exec sleep 600";
+    ASSERT_TRUE(tmux.start(command, env)) << tmux.last_error();
+    open_checker_from_neomutt(compose_menu);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(row_is(22, "teh")) << screen();
+    EXPECT_TRUE(row_is(3, "thank you for teh letter \xE2\x80\x93 I don\xE2\x80\x99t mind.")) << screen();
+    ASSERT_TRUE(tmux.send_keys({"1"}));
+    ASSERT_TRUE(tmux.wait_for_text(compose_menu)) << screen();
+    ASSERT_TRUE(tmux.send_keys({"y"}));
+    ASSERT_TRUE(tmux.wait_for_text("exit=0")) << screen();
+    std::string sent = read_file(home.file("sent"));
+    size_t blank = sent.find("\n\n");
+    ASSERT_NE(blank, std::string::npos) << sent;
+    std::string expected = body;
+    expected.replace(expected.find("teh"), 3, "the");
+    EXPECT_EQ(sent.substr(blank + 2), expected) << sent;
+  }
+
   // Starts orthova with args in home; the pane prints "exit=<status>".
   void start_checker(const std::string& args) {
     std::string command = std::string("cd '") + home.path + "' && '" + orthova_binary + "' " + args +
@@ -213,29 +238,9 @@ TEST_F(PlainKeysSession, CtrlZSuspendsAndFgRedraws) {
   EXPECT_EQ(read_file(home.file("letter.txt")), letter_text);
 }
 
-// neomutt's ispell command runs the checker as "CHECKER -x FILE" on the
-// message being composed: the message is corrected with a digit and sent
-// (to a sendmail that keeps what it is given) with the corrected body.
 TEST_F(PlainKeysSession, NeomuttCallsItAsItsIspell) {
   if (std::system("command -v neomutt >/dev/null 2>&1") != 0) GTEST_SKIP() << "neomutt is not installed";
-  const std::string body = "Dear Ann,\nthank you for teh letter \xE2\x80\x93 I don\xE2\x80\x99t mind.\n";
-  write_neomutt_setup(body);
-  std::string command = std::string("cd '") + home.path + "' && neomutt -n -F muttrc -H draft; echo \"exit=$?\"; exec sleep 600";
-  ASSERT_TRUE(tmux.start(command, {{"ORTHOVA_DRIVE_A", program_disk.path}})) << tmux.last_error();
-  open_checker_from_neomutt();
-  if (HasFatalFailure()) return;
-  ASSERT_TRUE(row_is(22, "teh")) << screen();
-  EXPECT_TRUE(row_is(3, "thank you for teh letter \xE2\x80\x93 I don\xE2\x80\x99t mind.")) << screen();
-  ASSERT_TRUE(tmux.send_keys({"1"}));
-  ASSERT_TRUE(tmux.wait_for_text("NeoMutt: Compose")) << screen();
-  ASSERT_TRUE(tmux.send_keys({"y"}));
-  ASSERT_TRUE(tmux.wait_for_text("exit=0")) << screen();
-  std::string sent = read_file(home.file("sent"));
-  size_t blank = sent.find("\n\n");
-  ASSERT_NE(blank, std::string::npos) << sent;
-  std::string expected = body;
-  expected.replace(expected.find("teh"), 3, "the");
-  EXPECT_EQ(sent.substr(blank + 2), expected) << sent;
+  mail_corrected_with_a_digit("neomutt", "NeoMutt: Compose", {{"ORTHOVA_DRIVE_A", program_disk.path}});
 }
 
 // Ctrl-Z in the checker neomutt runs stops neomutt with it, so the shell
@@ -263,30 +268,10 @@ TEST_F(PlainKeysSession, CtrlZUnderNeomuttStopsBoth) {
   EXPECT_NE(read_file(home.file("sent")).find("thank you for the letter."), std::string::npos);
 }
 
-// mutt runs its ispell as "ISPELL -x FILE" too: with the README's line the
-// message is corrected with a digit and sent with the corrected body, its
-// UTF-8 bytes as they were.
 TEST_F(PlainKeysSession, MuttCallsItAsItsIspell) {
   if (std::system("command -v mutt >/dev/null 2>&1") != 0) GTEST_SKIP() << "mutt is not installed";
-  const std::string body = "Dear Ann,\nthank you for teh letter \xE2\x80\x93 I don\xE2\x80\x99t mind.\n";
-  write_neomutt_setup(body);
-  std::string command = std::string("cd '") + home.path + "' && mutt -n -F muttrc -H draft; echo \"exit=$?\"; exec sleep 600";
-  ASSERT_TRUE(tmux.start(command, {{"ORTHOVA_DRIVE_A", program_disk.path}, {"HOME", home.path}, {"LANG", "C.UTF-8"}}))
-      << tmux.last_error();
-  open_checker_from_neomutt("Mutt: Compose");
-  if (HasFatalFailure()) return;
-  ASSERT_TRUE(row_is(22, "teh")) << screen();
-  EXPECT_TRUE(row_is(3, "thank you for teh letter \xE2\x80\x93 I don\xE2\x80\x99t mind.")) << screen();
-  ASSERT_TRUE(tmux.send_keys({"1"}));
-  ASSERT_TRUE(tmux.wait_for_text("Mutt: Compose")) << screen();
-  ASSERT_TRUE(tmux.send_keys({"y"}));
-  ASSERT_TRUE(tmux.wait_for_text("exit=0")) << screen();
-  std::string sent = read_file(home.file("sent"));
-  size_t blank = sent.find("\n\n");
-  ASSERT_NE(blank, std::string::npos) << sent;
-  std::string expected = body;
-  expected.replace(expected.find("teh"), 3, "the");
-  EXPECT_EQ(sent.substr(blank + 2), expected) << sent;
+  mail_corrected_with_a_digit("mutt", "Mutt: Compose",
+                              {{"ORTHOVA_DRIVE_A", program_disk.path}, {"HOME", home.path}, {"LANG", "C.UTF-8"}});
 }
 
 // alpine's composer runs its speller as "SPELLER FILE" on Ctrl-T: the body
