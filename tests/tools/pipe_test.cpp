@@ -335,6 +335,12 @@ TEST_F(pipe_fixture, ListModeReadsLinesAndListsWhatThePipeFlags) {
   ASSERT_TRUE(write_file(home.file("p"), "wrold\n"));
   r = run({"-l", "-p", home.file("p")}, "wrold teh\n");
   EXPECT_EQ(r.out, "teh\n");
+  // Without -i each line is UTF-8 when it is that, else Latin-1, so that a
+  // word is never cut at its accented letters (this disk passes such words
+  // over whole); -i latin-1 reads every line so, and cuts crèmme's UTF-8.
+  const std::string mixed = "the caf\xC3\xA9 cr\xC3\xA8mme teh\ncaf\xE9 cr\xE8mme\n";
+  EXPECT_EQ(run({"-l"}, mixed).out, "teh\n");
+  EXPECT_EQ(run({"-l", "-i", "latin-1"}, mixed).out, "mme\nteh\n");
 }
 
 }  // namespace

@@ -95,8 +95,9 @@ const char usage_text[] =
     "  -i ENC, --encoding=ENC\n"
     "                      the text's encoding: utf-8 (offsets count characters)\n"
     "                      or latin-1 / iso-8859-1 (offsets count bytes) for -a\n"
-    "                      and -l; without it, latin-1, as editors send it to a\n"
-    "                      checker they do not know\n"
+    "                      and -l; without it, -a takes latin-1, as editors send\n"
+    "                      it to a checker they do not know, and -l each line as\n"
+    "                      UTF-8 when it is that, else as latin-1\n"
     "  -m -B -C -S -P      other checkers' options: accepted, change nothing\n"
     "      --offsets       put the word's byte offset in its file before it; with\n"
     "                      several files, the file's name before that\n"
@@ -190,6 +191,7 @@ struct command_line {
   list_mode mode = list_mode::files;
   std::string dict;  // -d as given
   bool dict_given = false;
+  bool encoding_given = false;
   std::string variant;  // --variant as given
   bool variant_given = false;
   pipe_options pipe;
@@ -313,6 +315,7 @@ int parse_command_line(int argc, char** argv, command_line& cl) {
       else if (!value("-i", v)) return usage_error("option needs an encoding:", a.c_str());
       if (!encoding_named(v, cl.pipe.encoding))
         return usage_error(("unknown encoding " + v + " (known: utf-8, latin-1, iso-8859-1) in").c_str(), a.c_str());
+      cl.encoding_given = true;
     } else {
       return usage_error("unknown option", argv[i]);
     }
@@ -323,6 +326,12 @@ int parse_command_line(int argc, char** argv, command_line& cl) {
     return usage_error("--offsets has no meaning with",
                        cl.mode == list_mode::pipe ? "-a" : cl.mode == list_mode::lines ? "-l" : "--check");
   if (cl.format_given && cl.mode != list_mode::check) return usage_error("--format has no meaning without --check", nullptr);
+  // -l answers with the words alone, no offsets: each line is read as UTF-8
+  // when it is that and as Latin-1 otherwise, as a FILE is, so that a UTF-8
+  // text's words are not cut at their accented letters. -a keeps Latin-1:
+  // its offsets count the editor's characters, and an editor that names no
+  // encoding sends Latin-1.
+  if (cl.mode == list_mode::lines && !cl.encoding_given) cl.pipe.encoding = text_encoding::by_line;
   cl.options.pipe = cl.mode == list_mode::pipe;
   cl.options.show_names = cl.options.offsets && cl.files.size() > 1;
   return -1;
