@@ -79,7 +79,9 @@ int word_cells(const char* word);
 // The field's word as LOOK-UP and the numbered suggestions take it: its run
 // of letters and token joiners (and, for a plain document, of UTF-8
 // characters), its cells on the screen, and the bytes of it that are looked
-// up, at most max_lookup bytes, ending on a whole character. On a disk of
+// up: for the data disk's document at most max_lookup characters, for a
+// plain document the whole word (none when it is longer than
+// plain_lookup_bytes, the dictionaries' longest word). On a disk of
 // ASCII words the suggesters read ASCII words only: given a word holding
 // letters from 0x80 up they would answer for a piece of it (caf of cafè, dz
 // of łódz), which a pick would then put in place of the whole word, so such
@@ -91,6 +93,7 @@ struct field_word {
   int looked_up = 0;
   bool lookable = true;
 };
+constexpr int plain_lookup_bytes = 29;
 field_word measure_field_word(const char* field, int max_lookup);
 
 // A plain document's lines whose bytes from 0x80 up form no UTF-8 sequence

@@ -145,12 +145,11 @@ field_word measure_field_word(const char* field, int max_lookup) {
     ++w.bytes;
   }
   w.cells = plain_text_cells(field, static_cast<size_t>(w.bytes));
-  if (w.lookable) {
-    w.looked_up = w.bytes < max_lookup ? w.bytes : max_lookup;
-    // A cut word ends on a whole character.
-    while (w.looked_up > 0 && w.looked_up < w.bytes && (static_cast<uint8_t>(field[w.looked_up]) & 0xC0) == 0x80)
-      --w.looked_up;
-  }
+  // A plain document's word is looked up whole: the suggestions for its
+  // first characters alone (internationalize for internationalizaton) would
+  // go in place of all of it. One longer than any dictionary word gets none.
+  if (w.bytes > plain_lookup_bytes) w.lookable = false;
+  if (w.lookable) w.looked_up = w.bytes;
   return w;
 }
 

@@ -1304,6 +1304,20 @@ TEST_F(plain_files_test, a_digit_takes_its_suggestion_and_moves_on) {
   EXPECT_EQ(read_file(path), "the garden,\nthe gardens and zorp\nQUILLHAVEN rows\nwinter apple\n");
 }
 
+// A word longer than the data disk's LOOK-UP takes (16 characters) is
+// looked up whole: the suggestions for its first 16 letters alone
+// (internationalize) would go in place of all of it.
+TEST_F(plain_files_test, a_long_word_is_looked_up_whole) {
+  write_file(program_disk.file("USERDICT.TXT"), "  internationalization  internationalize  \x1A");
+  std::string path = put("long.txt", "the internationalizaton\n");
+  run_result r = run({path}, {headless_snapshot, '1'});
+  ASSERT_FALSE(r.crashed) << r.error;
+  EXPECT_TRUE(r.terminated);
+  ASSERT_EQ(r.snapshots.size(), 1u);
+  EXPECT_EQ(row(r.snapshots[0], 21), "                     1 internationalization");
+  EXPECT_EQ(read_file(path), "the internationalization\n");
+}
+
 // F8 takes back the last correction and offers its word again: after a
 // digit's pick, and after OK ALL (every later place it changed comes back
 // and is offered again). Taken back to the start, the file is unchanged and
