@@ -96,7 +96,9 @@ TEST_F(installed, ToolsRunFromTheMovedPrefix) {
 
   // The installed disks are the build tree's, whose verify tests cover
   // every word of each; the installed compiler's verify runs from the moved
-  // prefix on a sample of the American disk's words.
+  // prefix on a sample of the American disk's words (in the plain build:
+  // under the sanitizers it takes many seconds and adds nothing to the
+  // build tree's verify).
   for (const char* variant : variants) {
     const std::string name = variant;
     const std::string built = std::string(ORTHOVA_DISK_DIR) + (name == "american" ? "" : "-" + name);
@@ -104,6 +106,7 @@ TEST_F(installed, ToolsRunFromTheMovedPrefix) {
       EXPECT_EQ(read_file(prefix + "/share/orthova/" + name + "/" + f), read_file(built + "/" + f)) << name << "/" << f;
   }
   const std::string disk = prefix + "/share/orthova/american";
+  if (ORTHOVA_SANITIZED) return;
   tool_result main = run("orthova-mkdict", {"--dump", disk});
   tool_result fast = run("orthova-mkdict", {"--dump-fast", disk});
   ASSERT_EQ(main.status, 0) << main.err;
