@@ -13,8 +13,10 @@ gen=$(orthova_generator)
 cmake -S . -B build $gen -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORTHOVA_WERROR=ON
 cmake --build build -j "$jobs"
 
+# Its disks but the American one are made by the plain build's tools.
 # shellcheck disable=SC2086
-cmake -S . -B build-asan $gen -DCMAKE_BUILD_TYPE=Debug -DORTHOVA_WERROR=ON -DORTHOVA_SANITIZE=ON
+cmake -S . -B build-asan $gen -DCMAKE_BUILD_TYPE=Debug -DORTHOVA_WERROR=ON -DORTHOVA_SANITIZE=ON \
+  -DORTHOVA_DISK_TOOLS="$PWD/build/tools"
 cmake --build build-asan -j "$jobs"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0

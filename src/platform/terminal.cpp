@@ -216,11 +216,15 @@ bool ignored_at_start(int sig) {
   return sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN;
 }
 
-// Stopped from outside (kill -TSTP): the terminal is given back while the
-// process is stopped. When it is continued, raw mode comes back at once (so
-// that nothing typed is echoed) and the key wait redraws everything.
-void on_stop(int) {
-  int saved_errno = errno;
+void on_stop(int);
+
+// The terminal given back, the stop, and once continued raw mode back at
+// once (so that nothing typed is echoed) and a full redraw at the key wait;
+// frames stay stopped until the main line has sent the whole screen again.
+// Runs with the terminal's signals held (SIGTSTP is let through for the
+// stop itself). whole_group stops the process group instead of this process
+// alone.
+void give_back_and_stop(bool whole_group) {
   bool was_open = terminal_is_open;
   restore_from_handler();
   install(SIGTSTP, SIG_DFL, 0);
@@ -228,9 +232,10 @@ void on_stop(int) {
   sigemptyset(&set);
   sigaddset(&set, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(SIGTSTP);
-  // Continued. Frames stay stopped until the main line has sent the whole
-  // screen again.
+  if (whole_group)
+    kill(0, SIGTSTP);
+  else
+    raise(SIGTSTP);
   install(SIGTSTP, on_stop, 0);
   if (was_open) {
     tcsetattr(STDIN_FILENO, TCSANOW, &program_termios);
@@ -238,6 +243,13 @@ void on_stop(int) {
     resume_pending = 1;
     wake();
   }
+}
+
+// Stopped from outside (kill -TSTP): the terminal is given back while the
+// process is stopped.
+void on_stop(int) {
+  int saved_errno = errno;
+  give_back_and_stop(false);
   errno = saved_errno;
 }
 
@@ -642,14 +654,20 @@ void pump_input(int timeout_ms) {
   if (power_off_asked) power_off();
   if (input_gone) terminal_gone();
   if (suspend_asked) {
-    // The stop goes through on_stop, as a stop from outside does: the
-    // terminal back, the stop, raw mode and a full redraw on fg. The whole
-    // process group stops, as the terminal's own suspend character would
-    // stop it: a mail program that runs the checker and waits for it stops
-    // with it, so the shell gets the terminal back rather than a program
-    // waiting on a stopped child.
+    // The whole process group stops, as the terminal's own suspend character
+    // would stop it: a mail program that runs the checker and waits for it
+    // stops with it, so the shell gets the terminal back rather than a
+    // program waiting on a stopped child. The terminal is given back before
+    // the group is signalled, while this process is still in the
+    // foreground: once the mail program has stopped, its shell takes the
+    // terminal and writes its job notice and prompt, and a restore after
+    // that would put the alternate screen's leaving over them and the modes
+    // found at start over the shell's own.
     suspend_asked = false;
-    kill(0, SIGTSTP);
+    sigset_t block = terminal_signals(), old;
+    pthread_sigmask(SIG_BLOCK, &block, &old);
+    give_back_and_stop(true);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
   }
 }
 

@@ -94,23 +94,27 @@ TEST_F(installed, ToolsRunFromTheMovedPrefix) {
   EXPECT_EQ(read_file(home + "/.local/share/orthova-user/disk-british/MAINDICT.HUF"),
             read_file(prefix + "/share/orthova/british/MAINDICT.HUF"));
 
-  // The installed American disk passes the compiler's verify against its
-  // own words (each variant's disk is verified in the build tree). Under the
-  // sanitizers, where that verify takes minutes, the installed disk is shown
-  // to be the build's, which the build tree's verify covers.
-  const std::string disk = prefix + "/share/orthova/american";
-  if (ORTHOVA_SANITIZED) {
+  // The installed disks are the build tree's, whose verify tests cover
+  // every word of each; the installed compiler's verify runs from the moved
+  // prefix on a sample of the American disk's words (in the plain build:
+  // under the sanitizers it takes many seconds and adds nothing to the
+  // build tree's verify).
+  for (const char* variant : variants) {
+    const std::string name = variant;
+    const std::string built = std::string(ORTHOVA_DISK_DIR) + (name == "american" ? "" : "-" + name);
     for (const char* f : {"FASTDICT.IDX", "FASTDICT.HUF", "MAINDICT.IDX", "MAINDICT.HUF", "HUFFTREE.BIN", "MANIFEST.TXT"})
-      EXPECT_EQ(read_file(disk + "/" + f), read_file(std::string(ORTHOVA_DISK_DIR) + "/" + f)) << f;
-    return;
+      EXPECT_EQ(read_file(prefix + "/share/orthova/" + name + "/" + f), read_file(built + "/" + f)) << name << "/" << f;
   }
+  const std::string disk = prefix + "/share/orthova/american";
+  if (ORTHOVA_SANITIZED) return;
   tool_result main = run("orthova-mkdict", {"--dump", disk});
   tool_result fast = run("orthova-mkdict", {"--dump-fast", disk});
   ASSERT_EQ(main.status, 0) << main.err;
   ASSERT_EQ(fast.status, 0) << fast.err;
   write_file(work.file("main.txt"), main.out);
   write_file(work.file("fast.txt"), fast.out);
-  r = run("orthova-mkdict", {"-q", "--verify", disk, "-f", work.file("fast.txt"), work.file("main.txt")});
+  r = run("orthova-mkdict",
+          {"-q", "--verify", disk, "--sample", "100", "-f", work.file("fast.txt"), work.file("main.txt")});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_FALSE(file_exists(disk + "/USERDICT.TXT"));
 }

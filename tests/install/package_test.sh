@@ -5,12 +5,16 @@
 # there, its Enchant provider loaded by enchant-2 from there (in a mount
 # namespace of its own, when one can be made), and lintian with no errors
 # (its other findings printed).
+# The packaged disks are byte for byte those of the build tree BUILD_DIR,
+# whose tests verify every word of each; the packaged compiler's verify runs
+# on a sample of the packaged American disk's words.
 # Skips (status 77) only when a packaging tool is missing.
-# Usage: package_test.sh SOURCE_DIR WORK_DIR VERSION
+# Usage: package_test.sh SOURCE_DIR WORK_DIR VERSION BUILD_DIR
 set -eu
 src=$1
 work=$2
 version=$3
+built=$4
 for tool in cmake cpack dpkg dpkg-deb dpkg-shlibdeps lintian pkg-config enchant-2; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "$tool is not installed (Debian packages cmake, dpkg-dev, lintian, pkgconf, enchant-2)"
@@ -100,11 +104,23 @@ else
   echo "no mount namespace (unshare -m needs root): the packaged provider was not loaded"
 fi
 
+# The package's Release build made the very disks the build tree made.
+for packaged in "$root"/usr/share/orthova/*/; do
+  name=$(basename "$packaged")
+  tree=$built/program-disk-$name
+  [ "$name" = american ] && tree=$built/program-disk
+  [ -d "$tree" ] || fail "no $tree to compare the packaged $name disk with"
+  for f in "$packaged"*; do
+    cmp -s "$f" "$tree/$(basename "$f")" || fail "the packaged $name/$(basename "$f") is not the build tree's"
+  done
+done
+
 disk=$root/usr/share/orthova/american
 run "$bin/orthova-mkdict" --dump "$disk" >"$work/main.txt" || fail "orthova-mkdict --dump"
 run "$bin/orthova-mkdict" --dump-fast "$disk" >"$work/fast.txt" || fail "orthova-mkdict --dump-fast"
 [ "$(wc -l <"$work/main.txt")" -gt 100000 ] || fail "the packaged main dictionary is small"
-run "$bin/orthova-mkdict" -q --verify "$disk" -f "$work/fast.txt" "$work/main.txt" || fail "orthova-mkdict --verify"
+run "$bin/orthova-mkdict" -q --verify "$disk" --sample 25 -f "$work/fast.txt" "$work/main.txt" ||
+  fail "orthova-mkdict --verify"
 
 # lintian: no errors; everything else it says is printed for the record.
 lintian_status=0

@@ -100,6 +100,9 @@ std::vector<const char*> misses_of(std::string& text) {
 
 TEST(CheckTable, EveryDiskMapsItsTableWithTheWalkedTablesAnswers) {
   for (const english_variant& v : english_variants) {
+    // Under the sanitizers one disk shows what they add: the others run
+    // the same code, many times slower there.
+    if (ORTHOVA_SANITIZED && &v != &english_variants[0]) continue;
     const std::string dir = built_disk(v);
     ASSERT_TRUE(file_exists(dir + "/" + check_table_file)) << v.name;
     loaded_disk d(dir);

@@ -150,6 +150,12 @@ TEST_F(mkdict_fixture, BuildsVerifiesAndDumps) {
   r = run_tool(ORTHOVA_MKDICT, {"-q", "--verify", out, "-f", fast, more});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("main-dictionary forms not found: wombat Wombat WOMBAT"), std::string::npos) << r.out;
+  // A sample whose lookups pass wombat by still finds it missing from the
+  // decoded files.
+  r = run_tool(ORTHOVA_MKDICT, {"-q", "--verify", out, "--sample", "100", "-f", fast, more});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("main-dictionary forms not stored: wombat Wombat WOMBAT"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("forms not found"), std::string::npos) << r.out;
   // The program disk's user dictionary is not touched: verify works on a copy.
   EXPECT_FALSE(file_exists(out + "/USERDICT.TXT"));
 }

@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 
 namespace {
 
@@ -372,6 +373,26 @@ int verify_exact_session(const std::string& dir, const std::vector<std::string>&
   return missed.empty() && passed.empty() ? 0 : 1;
 }
 
+// The forms that no word of the decoded dictionary accepts (a match
+// ignoring case that the lookup lets through, as fits says). With a sample,
+// this judges every form, so that a word the compiler lost is found
+// whichever forms the engine's lookups take.
+static std::vector<std::string> forms_not_stored(const dict_contents& contents, const std::vector<std::string>& forms) {
+  std::unordered_map<std::string, std::vector<const std::string*>> by_fold;
+  for (const dict_letter_info& letter : contents.letters)
+    for (const std::vector<dict_block_info>& table : letter.tables)
+      for (const dict_block_info& block : table)
+        for (const std::string& w : block.words) by_fold[folded(w)].push_back(&w);
+  std::vector<std::string> missing;
+  for (const std::string& f : forms) {
+    auto it = by_fold.find(folded(f));
+    if (it == by_fold.end() ||
+        std::none_of(it->second.begin(), it->second.end(), [&](const std::string* w) { return fits(*w, f); }))
+      missing.push_back(f);
+  }
+  return missing;
+}
+
 // Every nth of items, from the first.
 static std::vector<std::string> every_nth(const std::vector<std::string>& items, size_t n) {
   if (n <= 1) return items;
@@ -403,11 +424,23 @@ int verify_dictionaries(const std::string& dir, const std::vector<std::string>& 
   everything.insert(everything.end(), main.begin(), main.end());
   std::sort(everything.begin(), everything.end());
   everything.erase(std::unique(everything.begin(), everything.end()), everything.end());
-  const std::vector<std::string> fast_forms = every_nth(all_forms(fast), sample);
-  const std::vector<std::string> main_forms = every_nth(all_forms(main), sample);
+  const std::vector<std::string> all_fast_forms = all_forms(fast);
+  const std::vector<std::string> all_main_forms = all_forms(main);
+  int status = 0;
+  if (sample > 1) {
+    // The lookups take a sample; the decoded files still answer for every
+    // form.
+    const std::vector<std::string> fast_missing = forms_not_stored(contents[0], all_fast_forms);
+    const std::vector<std::string> main_missing = forms_not_stored(contents[1], all_main_forms);
+    report(out, "fast-dictionary forms not stored", fast_missing, max_report);
+    report(out, "main-dictionary forms not stored", main_missing, max_report);
+    status = fast_missing.empty() && main_missing.empty() ? 0 : 1;
+  }
+  const std::vector<std::string> fast_forms = every_nth(all_fast_forms, sample);
+  const std::vector<std::string> main_forms = every_nth(all_main_forms, sample);
   const std::vector<std::string> wrong = every_nth(non_words(everything, 1), sample);
 
-  int status = in_child([&] { return verify_fast_session(first.path, fast_forms, wrong, out, max_report); });
+  status |= in_child([&] { return verify_fast_session(first.path, fast_forms, wrong, out, max_report); });
   status |= in_child([&] { return verify_main_session(second.path, main_forms, out, max_report); });
   const std::vector<std::string> exact_forms = verify_exact_forms(exact);
   const std::vector<std::string> exact_wrong = verify_exact_non_words(exact);

@@ -13,9 +13,10 @@
 // the table in a temporary directory (so the engine's new user dictionary
 // is made there, empty), each session in a child process. Writes a summary
 // and up to max_report failures of each kind to out. With sample above 1,
-// every sample-th word form and non-word is checked (the non-words still
-// judged against every word of the lists). Returns 0 when everything holds,
-// 1 otherwise.
+// every sample-th word form and non-word is checked through the engine (the
+// non-words still judged against every word of the lists), and every word
+// form against the words the independent reader decodes from the files.
+// Returns 0 when everything holds, 1 otherwise.
 int verify_dictionaries(const std::string& dir, const std::vector<std::string>& fast,
                         const std::vector<std::string>& main, std::FILE* out, int max_report = 20,
                         size_t sample = 1, const std::vector<std::string>& exact = {});
