@@ -30,6 +30,15 @@ constexpr int cost_first = 4;          // extra for a change at the first letter
 // languages that write accents, cheaper than any other edit, and no dearer
 // at the first letter (Ecole for École).
 constexpr int cost_accent = 2;
+// In the other languages a letter the typed word lacks (one that costs a
+// plain edit in English) is cheaper than a substitution. Their lists hold
+// many inflected forms a vowel or a letter apart, and a long form with a
+// letter dropped ranked behind them: abri for abrir after abra, abre,
+// abro, abrid, abril; converie for convertie after connerie, convenie,
+// converge. Seven ranks nearly every such form in the first five on typos
+// planted in real text (bench/languages/compare.py) and costs the other
+// slips nothing there; English keeps the weights fitted on its own pairs.
+constexpr int cost_missing_other = 7;
 
 // A vowel, accents left off (ä, é, ô are vowels too).
 bool vowel(char32_t c) {
@@ -212,10 +221,12 @@ int edit_cost(std::string_view typed_text, std::string_view intended_text, sugge
   for (size_t i = 1; i <= n; ++i)
     del[i] = indel_cost(typed_base[i - 1], i >= 2 ? typed_base[i - 2] : U'\0', base_letter(at(typed, n, i))) +
              extra(i - 1);
-  for (size_t j = 1; j <= m; ++j)
-    ins[j] = indel_cost(intended_base[j - 1], j >= 2 ? intended_base[j - 2] : U'\0',
-                        base_letter(at(intended, m, j))) +
-             extra(j - 1);
+  const bool english = language == suggest_language::english;
+  for (size_t j = 1; j <= m; ++j) {
+    int c = indel_cost(intended_base[j - 1], j >= 2 ? intended_base[j - 2] : U'\0', base_letter(at(intended, m, j)));
+    if (!english && c == cost_edit) c = cost_missing_other;
+    ins[j] = c + extra(j - 1);
+  }
   // The other spellings of a sound that typed ends with at each position
   // (English spelling only).
   struct ending {

@@ -90,6 +90,45 @@ TEST(ExtendedLanguages, AnAccentSlipRanksFirst) {
   EXPECT_GT(edit_cost("fuer", "f\xC3\xBCr", L::swedish), edit_cost("fur", "f\xC3\xBCr", L::swedish));
 }
 
+TEST(ExtendedLanguages, ALetterDroppedFromALongFormRanksInTheFirstFive) {
+  // Typos from real text, each with the words that ranked before the
+  // intended one on its disk when a dropped letter cost a plain edit.
+  struct dropped {
+    L language;
+    words list;
+    const char* typed;
+    const char* intended;
+  };
+  const std::vector<dropped> rows = {
+      {L::spanish,
+       {"abr\xC3\xAD", "abri\xC3\xB3", "abra", "abre", "abro", "abrid", "abril", "abrir", "abr\xC3\xAD" "a",
+        "abr\xC3\xADs"},
+       "abri", "abrir"},
+      {L::spanish,
+       {"describ\xC3\xAD", "describi\xC3\xB3", "describa", "describe", "describo", "describid", "describir",
+        "describ\xC3\xAD" "a", "describ\xC3\xADs"},
+       "describi", "describir"},
+      {L::french,
+       {"connerie", "convenie", "converge", "converse", "converte", "convertie", "converg\xC3\xA9",
+        "convers\xC3\xA9"},
+       "converie", "convertie"},
+      {L::french, {"aven", "Avon", "ahan", "akan", "Alan", "Ava", "aval", "avant", "avar"}, "avan", "avant"},
+      {L::portuguese,
+       {"moestado", "moitado", "montado", "moscado", "mossado", "mostajo", "mosta\xC3\xA7o", "mostrado"},
+       "mostado", "mostrado"},
+      {L::dutch, {"tassen", "teasen", "taken", "taksen", "talen", "tanen", "tapen", "taser", "tasten"}, "tasen",
+       "tasten"},
+  };
+  for (const dropped& r : rows) {
+    const words got = suggest(index_of(r.list), r.typed, r.language, 5);
+    EXPECT_TRUE(offers(got, r.intended)) << r.typed << ": " << ::testing::PrintToString(got);
+  }
+  // English keeps a dropped consonant at a plain edit, dearer than a vowel
+  // for a vowel.
+  EXPECT_LT(edit_cost("abri", "abrir", L::spanish), edit_cost("abri", "abra", L::spanish));
+  EXPECT_GT(edit_cost("abri", "abrir", L::english), edit_cost("abri", "abra", L::english));
+}
+
 TEST(ExtendedLanguages, EachLanguageHasItsKeyboard) {
   // The second letter typed on the key beside the intended one on that
   // language's keyboard, and not beside it on the US one.
