@@ -25,7 +25,9 @@ For each language, on real text of that language (manual pages rendered by
   slip: an accent dropped (one accented letter written bare, for a third
   of the sample, where the word has one), or a letter inserted (a keyboard
   neighbour of the letter before it), deleted, replaced by a keyboard
-  neighbour, or exchanged with the next, in turn. A typo that both checkers
+  neighbour, or exchanged with the next, in turn; a key typed beside a
+  capital is a capital (a word in capitals is typed with shift or caps lock
+  held). A typo that both checkers
   accept is a word of the language and is left out. Each checker is asked
   every typo over its `-a` pipe (both pipes in turn, pipe_checker.py):
   found when flagged, and the intended word's rank among at most 20
@@ -188,6 +190,12 @@ def strip_accent(c):
     return base if base != c and base.isascii() else None
 
 
+def in_case_of(beside, key):
+    """A key typed as the letter beside it is: in capitals within a word in
+    capitals (shift or caps lock held), as the neighbour key otherwise."""
+    return key.upper() if beside.isupper() else key
+
+
 def slip(word, kind, near, rng):
     """One typo of `kind` in word, or None when the word allows none."""
     n = len(word)
@@ -200,7 +208,7 @@ def slip(word, kind, near, rng):
     if kind == "insert":
         i = rng.randrange(1, n + 1)
         keys = near.get(word[i - 1].lower())
-        return word[:i] + rng.choice(keys) + word[i:] if keys else None
+        return word[:i] + in_case_of(word[i - 1], rng.choice(keys)) + word[i:] if keys else None
     if kind == "delete":
         i = rng.randrange(1, n)  # the first letter stays: people rarely drop it
         return word[:i] + word[i + 1:]
@@ -209,7 +217,7 @@ def slip(word, kind, near, rng):
         if not spots:
             return None
         i = rng.choice(spots)
-        return word[:i] + rng.choice(near[word[i].lower()]) + word[i + 1:]
+        return word[:i] + in_case_of(word[i], rng.choice(near[word[i].lower()])) + word[i + 1:]
     if kind == "exchange":
         spots = [i for i in range(n - 1) if word[i] != word[i + 1]]
         if not spots:
