@@ -35,7 +35,7 @@ bool check_load(const std::string& name, const list_options& options, std::FILE*
   static std::vector<bool> accepted;
   text_scan scan;
   scan.ranges = ranges;
-  scan.settled = resident_accepts_plain;
+  scan.settled = resident_accepts_letters;
   text_lookup_words(text, scan, words);
   // The table decides most words where they stand; spell_check_words the
   // rest (the user's words, other kinds of word, the table's misses).

@@ -445,6 +445,26 @@ void resident_release() {
 
 bool resident_loaded() { return table != nullptr; }
 
+namespace {
+
+// The table's answer for word (length bytes) folded into key (key_room
+// bytes, zero after the word), its capitals and lower-case letters
+// counted: false for irregular case and for capitals holding SS, as
+// resident_accepts_plain says. A damaged mapped table is given up for the
+// walk, which then answers.
+bool accepts_folded(const char* word, size_t length, const char* key, size_t uppers, size_t lowers) {
+  const bool first_upper = word[0] >= 'A' && word[0] <= 'Z';
+  // Irregular case (McDonald) is for the user's words alone.
+  if (uppers != 0 && lowers != 0 && !(first_upper && uppers == 1)) return false;
+  if (capitals_with_ss(key, length, lowers != 0)) return false;
+  const bool held = holds(*table, key, length, uppers != 0, lowers != 0);
+  if (!table->damaged) return held;
+  resident_walk();  // the answers are the walked table's from here on (or the engine's)
+  return resident_accepts_plain(word, length);
+}
+
+}  // namespace
+
 bool resident_accepts_plain(const char* word, size_t length) {
   if (!table || length < 2 || length > static_cast<size_t>(max_word_len)) return false;
   // Folded as it is read; the case classes of ASCII letters counted on the way.
@@ -458,14 +478,21 @@ bool resident_accepts_plain(const char* word, size_t length) {
     lowers += lower;
     key[i] = static_cast<char>(c | (upper ? 0x20 : 0));
   }
-  const bool first_upper = word[0] >= 'A' && word[0] <= 'Z';
-  // Irregular case (McDonald) is for the user's words alone.
-  if (uppers != 0 && lowers != 0 && !(first_upper && uppers == 1)) return false;
-  if (capitals_with_ss(key, length, lowers != 0)) return false;
-  const bool held = holds(*table, key, length, uppers != 0, lowers != 0);
-  if (!table->damaged) return held;
-  resident_walk();  // the answers are the walked table's from here on (or the engine's)
-  return resident_accepts_plain(word, length);
+  return accepts_folded(word, length, key, uppers, lowers);
+}
+
+bool resident_accepts_letters(const char* word, size_t length) {
+  if (!table || length < 2 || length > static_cast<size_t>(max_word_len)) return false;
+  // Every byte a letter: folding sets its 0x20 bit, and a capital is one
+  // without it.
+  char key[key_room] = {};
+  size_t uppers = 0;
+  for (size_t i = 0; i < length; ++i) {
+    const auto c = static_cast<uint8_t>(word[i]);
+    uppers += (c & 0x20) == 0;
+    key[i] = static_cast<char>(c | 0x20);
+  }
+  return accepts_folded(word, length, key, uppers, length - uppers);
 }
 
 bool find_misses(char* first, char* last, std::vector<const char*>& misses) {
