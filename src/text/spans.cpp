@@ -302,10 +302,10 @@ bool take_plain_tokens(scanner& s, const text_scan& scan, std::vector<word_span>
   const size_t at = s.i;
   for (;;) {
     if (!take_plain_token(s, scan, words) && !pass_letterless_token(s)) return s.i > at;
-    while (s.i < s.to && (s.text[s.i] == ' ' || s.text[s.i] == '\t' || s.text[s.i] == '\r')) {
-      ++s.i;
-      ++s.chars;
-    }
+    size_t k = s.i;
+    while (k < s.to && (s.text[k] == ' ' || s.text[k] == '\t' || s.text[k] == '\r')) ++k;
+    s.chars += k - s.i;
+    s.i = k;
     if (s.i == s.to || s.text[s.i] == '\n') return s.i > at;
   }
 }
