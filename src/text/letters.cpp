@@ -4,6 +4,9 @@
 
 #include "words.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 uint8_t byte_at(const char* p) { return static_cast<uint8_t>(*p); }
@@ -71,10 +74,16 @@ bool line_is_utf8(std::string_view line, text_encoding encoding) {
   if (encoding != text_encoding::by_line) return encoding == text_encoding::utf8;
   // A file's line: UTF-8 unless its bytes from 0x80 up form no sequence at
   // all, so that one stray byte in a UTF-8 line changes nothing else on it.
-  // Most lines are ASCII: one pass the compiler can run many bytes a step.
-  uint8_t any_high = 0;
-  for (char c : line) any_high |= static_cast<uint8_t>(c);
-  if (any_high < 0x80) return true;
+  // Most lines are ASCII: one pass over them, eight bytes a step.
+  uint64_t any_high = 0;
+  size_t k = 0;
+  for (; k + 8 <= line.size(); k += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, line.data() + k, sizeof eight);
+    any_high |= eight;
+  }
+  for (; k < line.size(); ++k) any_high |= static_cast<uint8_t>(line[k]);
+  if ((any_high & 0x8080808080808080u) == 0) return true;
   bool high = false;
   const char* end = line.data() + line.size();
   for (const char* p = line.data(); p < end;) {

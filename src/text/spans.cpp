@@ -278,10 +278,6 @@ bool take_plain_token(scanner& s, const text_scan& scan, std::vector<word_span>&
   return true;
 }
 
-// Plain and letterless tokens from s.i (a token's start) and the spaces,
-// tabs and CRs after each, up to a token of another kind, a line end or the
-// range's end (the whole rule passes over those blanks one by one, starting
-// nothing). False when the scanner did not move.
 // Moves the scanner past the token that starts at s.i when it holds no
 // ASCII letter, no apostrophe and no byte from 0x80 up (42, --, 3:16, %):
 // every word, elided form and letter needs one of those, so the whole rule
@@ -298,15 +294,24 @@ bool pass_letterless_token(scanner& s) {
   return k > at;
 }
 
+// Plain and letterless tokens from s.i (a token's start), with the spaces,
+// tabs, CRs and line ends after each (the whole rule passes over those
+// blanks one by one, starting nothing; a line end reads the next line's
+// encoding), up to a token of another kind or the range's end. False when
+// the scanner did not move.
 bool take_plain_tokens(scanner& s, const text_scan& scan, std::vector<word_span>& words) {
   const size_t at = s.i;
   for (;;) {
     if (!take_plain_token(s, scan, words) && !pass_letterless_token(s)) return s.i > at;
-    while (s.i < s.to && (s.text[s.i] == ' ' || s.text[s.i] == '\t' || s.text[s.i] == '\r')) {
-      ++s.i;
-      ++s.chars;
+    for (;;) {
+      size_t k = s.i;
+      while (k < s.to && (s.text[k] == ' ' || s.text[k] == '\t' || s.text[k] == '\r')) ++k;
+      s.chars += k - s.i;
+      s.i = k;
+      if (s.i == s.to) return true;
+      if (s.text[s.i] != '\n') break;
+      s.advance(1);
     }
-    if (s.i == s.to || s.text[s.i] == '\n') return s.i > at;
   }
 }
 

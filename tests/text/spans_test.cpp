@@ -147,6 +147,9 @@ TEST(TextWords, PlainTokensGiveTheWholeRulesSpans) {
       "a b c I x, y. z!? #tag $x &amp; <b>bold</b> [link](x) {brace} |pipe| ^caret `tick`",
       "as: mailto: mailto:bob@x.org (mailto:) http: http://x.org a.: x:: ::y C:\\x see:www.x.io",
       "42 -- 3:16 % 1.5 (9) 9, ... -x- @ ~ 12:30pm 42nd 'tis 4'x 1\xC3\xA9 \x01\x02 x\x7F",
+      // Line ends between plain tokens: each line's columns from 0 and its
+      // own encoding (the third line Latin-1, the fourth UTF-8).
+      "one two\n\n  three\tfour \r\nfive caf\xE9 six\nseven caf\xC3\xA9 eight\n\nnine 42\n-- ten\n",
   };
   for (const std::string& text : texts) {
     for (text_encoding encoding : {text_encoding::by_line, text_encoding::utf8, text_encoding::latin1}) {

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -92,6 +93,22 @@ size_t plain_accepted(const std::string& text) {
   return accepted;
 }
 
+// The words of text made of ASCII letters alone on which
+// resident_accepts_letters and resident_accepts_plain differ.
+std::vector<std::string> letters_disagree(const std::string& text) {
+  std::vector<std::string> differ;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find_first_of(" \n", at);
+    const std::string word = text.substr(at, end - at);
+    at = end + 1;
+    if (!std::all_of(word.begin(), word.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
+      continue;
+    if (resident_accepts_letters(word.data(), word.size()) != resident_accepts_plain(word.data(), word.size()))
+      differ.push_back(word);
+  }
+  return differ;
+}
+
 std::vector<const char*> misses_of(std::string& text) {
   std::vector<const char*> misses;
   EXPECT_TRUE(find_misses(text.data(), text.data() + text.size() - 1, misses));
@@ -111,9 +128,14 @@ TEST(CheckTable, EveryDiskMapsItsTableWithTheWalkedTablesAnswers) {
     ASSERT_TRUE(resident_load(d.disk.path.c_str()));
     EXPECT_TRUE(resident_mapped()) << v.name;
     const std::vector<const char*> mapped = misses_of(text);
+    // Capitals holding SS, irregular case (McDonald), one letter: the quick
+    // fold of plain tokens' words answers as the whole one does.
+    const std::string edges = "PASS Pass pass MISSISSIPPI McDonald MCDONALD a A Ab aB AB zz ";
+    EXPECT_EQ(letters_disagree(edges + text), std::vector<std::string>{}) << v.name;
     ASSERT_TRUE(resident_walk());
     EXPECT_FALSE(resident_mapped());
     const std::vector<const char*> walked = misses_of(text);
+    EXPECT_EQ(letters_disagree(edges + text), std::vector<std::string>{}) << v.name;
     EXPECT_TRUE(mapped == walked) << v.name << ": " << mapped.size() << " and " << walked.size() << " misses";
     // The near misses are there to be listed: the table is not empty.
     EXPECT_GT(walked.size(), text.size() / 200) << v.name;

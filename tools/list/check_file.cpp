@@ -35,7 +35,7 @@ bool check_load(const std::string& name, const list_options& options, std::FILE*
   static std::vector<bool> accepted;
   text_scan scan;
   scan.ranges = ranges;
-  scan.settled = resident_accepts_plain;
+  scan.settled = resident_accepts_letters;
   text_lookup_words(text, scan, words);
   // The table decides most words where they stand; spell_check_words the
   // rest (the user's words, other kinds of word, the table's misses).
@@ -62,7 +62,8 @@ bool check_load(const std::string& name, const list_options& options, std::FILE*
     if (format != nullptr && touches_letter_entity(format->entities, at, at + spans[k].length)) continue;
     if (options.show_names) std::fprintf(out, "%s:", name.c_str());
     if (options.offsets) std::fprintf(out, "%llu ", static_cast<unsigned long long>(at));
-    std::fprintf(out, "%.*s\n", static_cast<int>(spans[k].length), text.data() + spans[k].start);
+    std::fwrite(text.data() + spans[k].start, 1, spans[k].length, out);
+    std::fputc('\n', out);
   }
   return true;
 }

@@ -411,6 +411,9 @@ int main(int argc, char** argv) {
     const bool is_stdin = f == "-";
     const std::string shown = is_stdin ? "(standard input)" : f;
     std::FILE* file = is_stdin ? stdin : std::fopen(f.c_str(), "rb");
+    // A file's own buffer would be a page: a read call every 4 KB.
+    static char in_buffer[1 << 16];
+    if (file && !is_stdin) std::setvbuf(file, in_buffer, _IOFBF, sizeof in_buffer);
     bool ok = false;
     if (file) {
       switch (cl.mode) {

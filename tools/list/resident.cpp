@@ -93,7 +93,7 @@ struct resident_table {
   const uint8_t* block_sums = nullptr;
   size_t body_size = 0;
   size_t arena_size = 0;
-  mutable std::vector<uint64_t> verified;  // a bit a block
+  mutable std::vector<uint8_t> verified;  // a byte a block: 1 once compared with its sum
   mutable bool damaged = false;
   resident_table() = default;
   resident_table(const resident_table&) = delete;
@@ -153,16 +153,14 @@ size_t fold_word(const char* word, char* out) {
 [[gnu::noinline]] bool check_blocks(const resident_table& t, size_t from, size_t n) {
   const size_t last = (from + n - 1) >> block_shift;
   for (size_t b = from >> block_shift; b <= last; ++b) {
-    uint64_t& bits = t.verified[b >> 6];
-    const uint64_t bit = uint64_t{1} << (b & 63);
-    if (bits & bit) continue;
+    if (t.verified[b]) continue;
     const size_t at = b << block_shift;
     const size_t size = std::min(block_size, t.body_size - at);
     if (spell_checksum_add(spell_checksum_start, t.body + at, size) != get_u64(t.block_sums + 8 * b)) {
       t.damaged = true;
       return false;
     }
-    bits |= bit;
+    t.verified[b] = 1;
   }
   return true;
 }
@@ -171,7 +169,7 @@ size_t fold_word(const char* word, char* out) {
 // (the bytes span two blocks at most).
 [[gnu::always_inline]] inline bool body_read(const resident_table& t, size_t from, size_t n) {
   const size_t first = from >> block_shift, last = (from + n - 1) >> block_shift;
-  if ((t.verified[first >> 6] >> (first & 63)) & (t.verified[last >> 6] >> (last & 63)) & 1) return true;
+  if (t.verified[first] & t.verified[last]) return true;
   return check_blocks(t, from, n);
 }
 
@@ -350,7 +348,7 @@ resident_table* map_table(const std::string& dir, uint64_t dictionaries) {
   t->body_size = body_size;
   t->block_sums = b + table_header_size;
   t->arena_size = arena_size;
-  t->verified.assign((blocks + 63) / 64, 0);
+  t->verified.assign(blocks, 0);
   t->slot_view = reinterpret_cast<const uint32_t*>(t->body);
   t->words = reinterpret_cast<const char*>(t->body + size_t{slot_count} * 4);
   t->mask = slot_count - 1;
@@ -445,6 +443,26 @@ void resident_release() {
 
 bool resident_loaded() { return table != nullptr; }
 
+namespace {
+
+// The table's answer for word (length bytes) folded into key (key_room
+// bytes, zero after the word), its capitals and lower-case letters
+// counted: false for irregular case and for capitals holding SS, as
+// resident_accepts_plain says. A damaged mapped table is given up for the
+// walk, which then answers.
+bool accepts_folded(const char* word, size_t length, const char* key, size_t uppers, size_t lowers) {
+  const bool first_upper = word[0] >= 'A' && word[0] <= 'Z';
+  // Irregular case (McDonald) is for the user's words alone.
+  if (uppers != 0 && lowers != 0 && !(first_upper && uppers == 1)) return false;
+  if (capitals_with_ss(key, length, lowers != 0)) return false;
+  const bool held = holds(*table, key, length, uppers != 0, lowers != 0);
+  if (!table->damaged) return held;
+  resident_walk();  // the answers are the walked table's from here on (or the engine's)
+  return resident_accepts_plain(word, length);
+}
+
+}  // namespace
+
 bool resident_accepts_plain(const char* word, size_t length) {
   if (!table || length < 2 || length > static_cast<size_t>(max_word_len)) return false;
   // Folded as it is read; the case classes of ASCII letters counted on the way.
@@ -458,14 +476,21 @@ bool resident_accepts_plain(const char* word, size_t length) {
     lowers += lower;
     key[i] = static_cast<char>(c | (upper ? 0x20 : 0));
   }
-  const bool first_upper = word[0] >= 'A' && word[0] <= 'Z';
-  // Irregular case (McDonald) is for the user's words alone.
-  if (uppers != 0 && lowers != 0 && !(first_upper && uppers == 1)) return false;
-  if (capitals_with_ss(key, length, lowers != 0)) return false;
-  const bool held = holds(*table, key, length, uppers != 0, lowers != 0);
-  if (!table->damaged) return held;
-  resident_walk();  // the answers are the walked table's from here on (or the engine's)
-  return resident_accepts_plain(word, length);
+  return accepts_folded(word, length, key, uppers, lowers);
+}
+
+bool resident_accepts_letters(const char* word, size_t length) {
+  if (!table || length < 2 || length > static_cast<size_t>(max_word_len)) return false;
+  // Every byte a letter: folding sets its 0x20 bit, and a capital is one
+  // without it.
+  char key[key_room] = {};
+  size_t uppers = 0;
+  for (size_t i = 0; i < length; ++i) {
+    const auto c = static_cast<uint8_t>(word[i]);
+    uppers += (c & 0x20) == 0;
+    key[i] = static_cast<char>(c | 0x20);
+  }
+  return accepts_folded(word, length, key, uppers, length - uppers);
 }
 
 bool find_misses(char* first, char* last, std::vector<const char*>& misses) {

@@ -59,6 +59,10 @@ bool resident_loaded();
 // table lacks; spell_check_words decides those.
 bool resident_accepts_plain(const char* word, size_t length);
 
+// resident_accepts_plain for a word of ASCII letters alone (the words of
+// text's plain tokens), which need not be sorted byte by byte.
+bool resident_accepts_letters(const char* word, size_t length);
+
 // The start of each misspelled word of first..last, in text order, as
 // SPELL_CHECK lists them; appended to misses. False when an engine command
 // failed (spell_error set: the dictionaries could not be read; only without
