@@ -153,8 +153,9 @@ TEST_F(PlainKeysSession, Utf8WordAndNameShowAsThemselves) {
 TEST_F(PlainKeysSession, GermanLetterCorrectedWithADigit) {
   const std::string german_disk = std::string(ORTHOVA_DISK_DIR) + "-german";
   if (!file_exists(german_disk + "/MAINDICT.HUF")) GTEST_SKIP() << "the German disk is not built";
+  // Schlussel lacks its umlaut; Gr\xC3\xBCsse holds one and is looked up whole.
   const std::string letter = "Liebe Anna,\n\nvielen Dank f\xC3\xBCr deinen Brief. Der Schlussel liegt unter der "
-                             "Fu\xC3\x9F" "matte.\nHerzliche Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln\n";
+                             "Fu\xC3\x9F" "matte.\nHerzliche Gr\xC3\xBCsse aus K\xC3\xB6ln\n";
   write_file(home.file("brief.txt"), letter);
   std::string command = std::string("cd '") + home.path + "' && env -u ORTHOVA_DRIVE_A -u ORTHOVA_VARIANT -u XDG_DATA_HOME HOME='" +
                         home.path + "' '" + orthova_binary + "' --language de brief.txt; echo \"exit=$?\"; exec sleep 600";
@@ -162,25 +163,30 @@ TEST_F(PlainKeysSession, GermanLetterCorrectedWithADigit) {
   ASSERT_TRUE(row_is(22, "Schlussel")) << screen();
   EXPECT_TRUE(row_is(4, "vielen Dank f\xC3\xBCr deinen Brief. Der Schlussel liegt unter der Fu\xC3\x9F" "matte."))
       << screen();
-  EXPECT_TRUE(row_is(5, "Herzliche Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln")) << screen();
-  // The intended word's digit, wherever the suggester ranks it among nine.
-  const std::string intended = "Schl\xC3\xBCssel";
-  std::string digit;
-  ASSERT_TRUE(tmux.wait_until([&] {
-    const std::string row = tmux.capture_rows()[21];
-    for (char d = '1'; d <= '9'; ++d)
-      if (row.find(std::string(1, d) + " " + intended + " ") != std::string::npos ||
-          trimmed(row).ends_with(std::string(1, d) + " " + intended)) {
-        digit = std::string(1, d);
-        return true;
-      }
-    return false;
-  })) << screen();
-  ASSERT_TRUE(tmux.send_keys({digit}));
+  EXPECT_TRUE(row_is(5, "Herzliche Gr\xC3\xBCsse aus K\xC3\xB6ln")) << screen();
+  // Each intended word's digit, wherever the suggester ranks it among nine.
+  const auto take = [&](const std::string& intended) {
+    std::string digit;
+    EXPECT_TRUE(tmux.wait_until([&] {
+      const std::string row = tmux.capture_rows()[21];
+      for (char d = '1'; d <= '9'; ++d)
+        if (row.find(std::string(1, d) + " " + intended + " ") != std::string::npos ||
+            trimmed(row).ends_with(std::string(1, d) + " " + intended)) {
+          digit = std::string(1, d);
+          return true;
+        }
+      return false;
+    })) << screen();
+    return !digit.empty() && tmux.send_keys({digit});
+  };
+  ASSERT_TRUE(take("Schl\xC3\xBCssel"));
+  ASSERT_TRUE(row_is(22, "Gr\xC3\xBCsse")) << screen();
+  ASSERT_TRUE(take("Gr\xC3\xBC\xC3\x9F" "e"));
   ASSERT_TRUE(tmux.wait_for_text("exit=0")) << screen();
-  EXPECT_NE(screen().find("brief.txt: 1 word corrected, saved\nexit=0"), std::string::npos) << screen();
+  EXPECT_NE(screen().find("brief.txt: 2 words corrected, saved\nexit=0"), std::string::npos) << screen();
   std::string expected = letter;
-  expected.replace(expected.find("Schlussel"), 9, intended);
+  expected.replace(expected.find("Schlussel"), 9, "Schl\xC3\xBCssel");
+  expected.replace(expected.find("Gr\xC3\xBCsse"), 7, "Gr\xC3\xBC\xC3\x9F" "e");
   EXPECT_EQ(read_file(home.file("brief.txt")), expected);
 }
 
