@@ -15,7 +15,6 @@ namespace {
 constexpr char plain_key_help_text[] =
     "F1:HELP F2/Esc:QUIT F3:LOOK-UP F4:OK F5:OK ALL F6:OK ALL & ADD F8:UNDO 1-9:PICK";
 
-constexpr int max_lookup = 16;  // characters looked up, as LOOK-UP does
 constexpr int16_t suggestion_row = 21;
 constexpr int16_t place_row = 20;
 constexpr int place_cells = 76;  // from column 2, leaving the rule's last two cells
@@ -35,7 +34,7 @@ void offer_numbered_suggestions(const char* word) {
   char area[1 + edit_field_size] = {};
   char* copy = area + 1;
   std::memcpy(copy, word, edit_field_size - 1);
-  const field_word measured = measure_field_word(copy, max_lookup);
+  const field_word measured = measure_field_word(copy, plain_lookup_bytes);
   numbered_left = static_cast<int16_t>(measured.cells + 2 < 10 ? 10 : measured.cells + 2);
   const int n = measured.looked_up;
   if (n == 0) return;
