@@ -69,6 +69,20 @@ class UserWords : public EngineTest {
     write_hand({a}, {a});
   }
 
+  // Another program adds word: a process of its own, with its own session
+  // over the same files.
+  void another_program_adds(const char* word) {
+    pid_t other = fork();
+    if (other == 0) {
+      spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
+      if (!init().empty() || add(word) != nullptr || spell_error != spell_ok) _exit(1);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+
   // Two processes, each adding 200 words with add: the first is held
   // (SIGSTOP) at the write of its first add, after it found the file's end;
   // the second starts then. With the lock the second stops as it finds the
@@ -276,15 +290,8 @@ TEST_F(UserWords, TakingBackLeavesOtherProgramsWordsAndOtherWordsAlone) {
   EXPECT_EQ(add("colour"), nullptr);
   EXPECT_EQ(add("zorp"), nullptr);
   // Another program adds after both.
-  pid_t other = fork();
-  if (other == 0) {
-    spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
-    if (!init().empty() || add("other") != nullptr || spell_error != spell_ok) _exit(1);
-    _exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(other, &status, 0), other);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  another_program_adds("other");
+  if (HasFatalFailure()) return;
   EXPECT_TRUE(spell_take_back_last_add());
   EXPECT_EQ(get("USERDICT.TXT"), "  Smith  zorp  colour  other  \x1A");
   EXPECT_EQ(check("zorp colour Smith SMITH smith"), words{"smith"}) << "zorp is held by the file's own word";
@@ -345,15 +352,8 @@ TEST_F(UserWords, AFileFilledByAnotherProgramTakesNoMoreWords) {
     put("USERDICT.TXT", file + "\x1A");
     spell_use_personal_list(personal);
     ASSERT_EQ(init(), words{});
-    pid_t other = fork();
-    if (other == 0) {
-      spell_cmd(SPELL_TERM, nullptr, nullptr, 0);
-      if (!init().empty() || add("other") != nullptr || spell_error != spell_ok) _exit(1);
-      _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(other, &status, 0), other);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    another_program_adds("other");
+    if (HasFatalFailure()) return;
     const std::string full = get("USERDICT.TXT");
     EXPECT_EQ(add("zorp"), nullptr);
     EXPECT_EQ(spell_error, personal ? spell_ok : spell_user_dict_full);
