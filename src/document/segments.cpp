@@ -187,16 +187,16 @@ long read_load(bool planned_last, bool* more_in_file) {
 
 }  // namespace
 
-// The question after F2 in a changed file. True for Y. F2 answers N, and
-// so does a plain document's Ctrl-C, its other way out.
+// The question after F2 in a changed file. True for Y. F2 answers N. A
+// plain document's Ctrl-C, which brought the question up, is no answer: a
+// second one pressed out of habit must not throw the corrections away.
 bool ask_save_changes() {
   static constexpr int16_t keys[] = {'Y', 'y', 'N', 'n', key_f2, 0};
-  static constexpr int16_t plain_keys[] = {'Y', 'y', 'N', 'n', key_f2, key_ctrl_c, 0};
   set_window(0, full_right, 21, 23);
   clear_window();
   text_attr = attr_cyan;
   print_text("\nSave changes? (Y or N)", -1);
-  int16_t key = key_wait(doc_text_plain ? plain_keys : keys);
+  int16_t key = key_wait(keys);
   if (key >= 'a' && key <= 'z') key = static_cast<int16_t>(key - 32);
   return key == 'Y';
 }

@@ -1649,7 +1649,7 @@ TEST_F(plain_files_test, ctrl_c_leaves_from_every_screen_as_f2_does) {
       {"LOOK-UP, nothing changed", {key_f3, ctrl_c}, nullptr, letter_text, exit_status_ok},
       {"LOOK-UP after a correction asks", {'1', key_f3, ctrl_c, 'y'}, nullptr, corrected, exit_status_ok},
       {"the help page", {key_f1, ctrl_c}, nullptr, letter_text, exit_status_ok},
-      {"the save question answers no", {'1', ctrl_c, ctrl_c}, nullptr, letter_text, exit_status_ok},
+      {"the save question waits for Y or N", {'1', ctrl_c, ctrl_c, 'y'}, nullptr, corrected, exit_status_ok},
       {"a failed save is given up", {'1', ctrl_c, 'y', ctrl_c}, failing_save, letter_text, exit_status_not_saved},
       {"the file name goes back to the choices", {'1', ctrl_c, 'y', key_f3, ctrl_c, ctrl_c}, failing_save,
        letter_text, exit_status_not_saved},
