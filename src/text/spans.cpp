@@ -252,6 +252,7 @@ bool take_plain_token(scanner& s, const text_scan& scan, std::vector<word_span>&
         w.offset = s.chars + (run - at);
         w.known = length == 1;
         w.utf8 = s.utf8;
+        w.settled_refused = length > 1 && scan.settled != nullptr;
         words.push_back(w);
       }
     }

@@ -79,6 +79,7 @@ struct word_span {
   bool known = false; // accepted by the rule itself: one letter, an elided form
   bool utf8 = true;   // its line is read as UTF-8
   bool typographic = false;  // holds U+2019
+  bool settled_refused = false;  // scan.settled was asked and did not take it
 };
 
 // Whether the span's bytes are its lookup form already (no U+2019, no

@@ -171,6 +171,12 @@ TEST(TextWords, SettledPlainWordsAreLeftOut) {
   text_scan scan;
   scan.settled = [](const char* word, size_t length) { return std::string(word, length) != "teh"; };
   const std::string text = "the teh, a cat x86 teh's dog.";
-  EXPECT_EQ(described(text, text_words(text, scan)),
-            (words{"teh@4+4u", "a@9+9ku", "teh's@19+19u"}));
+  const std::vector<word_span> spans = text_words(text, scan);
+  EXPECT_EQ(described(text, spans), (words{"teh@4+4u", "a@9+9ku", "teh's@19+19u"}));
+  // Only the plain token's word the check refused is marked so: the one
+  // letter was not asked, teh's is the whole rule's.
+  ASSERT_EQ(spans.size(), 3u);
+  EXPECT_TRUE(spans[0].settled_refused);
+  EXPECT_FALSE(spans[1].settled_refused);
+  EXPECT_FALSE(spans[2].settled_refused);
 }

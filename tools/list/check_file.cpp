@@ -45,7 +45,8 @@ bool check_load(const std::string& name, const list_options& options, std::FILE*
   asked_words.clear();
   asked_lengths.clear();
   for (size_t k = 0; k < count; ++k) {
-    if (resident_accepts_plain(words.words[k], words.lengths[k])) continue;
+    // A plain token's word the table has just refused is not asked again.
+    if (!words.spans[k].settled_refused && resident_accepts_plain(words.words[k], words.lengths[k])) continue;
     asked.push_back(k);
     asked_words.push_back(words.words[k]);
     asked_lengths.push_back(words.lengths[k]);
