@@ -119,24 +119,6 @@ std::vector<answer> judge_line(std::string_view line) {
   return answers;
 }
 
-// A suggestion (UTF-8, from the dictionaries) in Latin-1, for a session
-// that reads and writes Latin-1 (Emacs's deutsch8, francais): false, text
-// unchanged, when it holds a character Latin-1 lacks (œ), and is then not
-// offered.
-bool to_latin1(std::string& text) {
-  std::string out;
-  const char* end = text.data() + text.size();
-  for (const char* p = text.data(); p < end;) {
-    char32_t code = 0;
-    const int n = utf8_sequence(p, end, &code);
-    if (n == 0 || code > 0xFF) return false;
-    out.push_back(static_cast<char>(code));
-    p += n;
-  }
-  text = std::move(out);
-  return true;
-}
-
 // Suggestions for one word, as the picker asks for them: the word alone in
 // a zero-filled field. Nothing is printed when the dictionary could not be
 // read.
@@ -157,7 +139,10 @@ void print_misspelled(std::FILE* out, const answer& a, size_t offset) {
   std::vector<std::string> shown;
   for (list_node* s = suggestions; s; s = s->link) {
     std::string text = keep_writers_apostrophes(a.text, s->value);
-    if (session.options.encoding != text_encoding::latin1 || to_latin1(text)) shown.push_back(std::move(text));
+    // A Latin-1 session (Emacs's deutsch8, francais) gets the suggestion in
+    // Latin-1, and none that holds a character Latin-1 lacks (œ).
+    if (session.options.encoding != text_encoding::latin1 || utf8_as_latin1(text, &text))
+      shown.push_back(std::move(text));
   }
   if (shown.empty()) {
     std::fprintf(out, "# %s %zu\n", a.text.c_str(), offset);
