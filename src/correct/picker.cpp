@@ -7,6 +7,7 @@
 #include "screen.h"
 #include "document.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -37,10 +38,8 @@ int suggestion_length(const char* text) {
 
 // The cells a suggestion takes on the screen.
 int suggestion_cells(const char* text) {
-  char shown[edit_field_size] = {};
-  const int n = suggestion_length(text);
-  std::memcpy(shown, text, static_cast<size_t>(n < edit_max_chars ? n : edit_max_chars));
-  return word_cells(shown);
+  const int n = std::min(suggestion_length(text), edit_max_chars);
+  return doc_text_plain ? plain_text_cells(text, static_cast<size_t>(n)) : n;
 }
 
 void copy_result(const char* src, int n) {

@@ -329,8 +329,8 @@ void scan_tex(format_state& state, const scan_input& in, range_sink& sink) {
     }
   };
   if (t.within != tex_within::text) {
-    const bool typewriter = t.within == tex_within::typewriter;
-    size_t close = typewriter ? typewriter_end(t, s, 0) : closing_after(t, s, 0);
+    const bool in_typewriter = t.within == tex_within::typewriter;
+    size_t close = in_typewriter ? typewriter_end(t, s, 0) : closing_after(t, s, 0);
     if (close == npos) {
       if (in.last) {
         t.within = tex_within::text;
@@ -341,7 +341,7 @@ void scan_tex(format_state& state, const scan_input& in, range_sink& sink) {
     }
     t.within = tex_within::text;
     p = sc.run = close;
-    if (typewriter && t.typewriter_argument && t.call_count > 0) next_argument(t);
+    if (in_typewriter && t.typewriter_argument && t.call_count > 0) next_argument(t);
   }
   while (p < s.size()) {
     char c = s[p];
@@ -450,8 +450,9 @@ void scan_tex(format_state& state, const scan_input& in, range_sink& sink) {
       while (u < s.size() && is_blank(s[u])) ++u;
       size_t e = u;
       while (e < s.size() && is_ascii_letter(s[e])) ++e;
-      if (e > u && is_one_of(units, s.substr(u, e - u))) sc.pass_over(p, e);
-      p = e > u && is_one_of(units, s.substr(u, e - u)) ? e : q;
+      const bool unit = e > u && is_one_of(units, s.substr(u, e - u));
+      if (unit) sc.pass_over(p, e);
+      p = unit ? e : q;
     } else if (c == '$') {
       bool twice = p + 1 < s.size() && s[p + 1] == '$';
       if (!open(p, p + (twice ? 2 : 1), twice ? tex_within::double_dollar : tex_within::dollar, {})) return;
