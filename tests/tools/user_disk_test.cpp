@@ -458,7 +458,10 @@ TEST_F(user_disk_fixture, AFileChangedInPlaceIsFoundThoughItsSizeAndTimesArePutB
   std::string used;
   ASSERT_EQ(open(used), user_disk_outcome::refreshed);
   ASSERT_EQ(open(used), user_disk_outcome::current);  // hashed, the stamp kept
+  const std::string stamp = read_file(user + ".lock");
+  EXPECT_NE(stamp.find("MAINDICT.HUF"), std::string::npos) << "the stamp names the copy's files";
   ASSERT_EQ(open(used), user_disk_outcome::current);  // by the stamp
+  EXPECT_EQ(read_file(user + ".lock"), stamp) << "a start by the stamp keeps it as it was";
   const std::string file = user + "/MAINDICT.HUF";
   struct stat before;
   ASSERT_EQ(stat(file.c_str(), &before), 0);
