@@ -351,8 +351,10 @@ int host_keep_attributes(int fd, const char* original_path, const host_file_iden
   if (host_file_call("keep-attributes", original_path) != 0) return -1;
   // The owner first: a change of owner may clear the set-id bits that the
   // mode then puts back. Group alone is tried when the owner may not be set.
-  if (fchown(fd, static_cast<uid_t>(original.owner), static_cast<gid_t>(original.group)) != 0)
-    (void)fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(original.group));
+  if (fchown(fd, static_cast<uid_t>(original.owner), static_cast<gid_t>(original.group)) != 0 &&
+      fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(original.group)) != 0) {
+    // Neither kept: the file is the saving user's, as a new file would be.
+  }
   if (fchmod(fd, static_cast<mode_t>(original.mode)) != 0) return -1;
   copy_access_acl(fd, original_path);
   return 0;
