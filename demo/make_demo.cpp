@@ -65,7 +65,7 @@ bool place_word_across_load_end(std::string* text) {
       return true;
     size_t stop = text->find(". ", from);
     if (stop == std::string::npos || stop > load_size / 2) return false;
-    text->insert(stop + 1, " ");
+    text->insert(stop + 1, 1, ' ');
     from = stop + 3;
   }
   return false;

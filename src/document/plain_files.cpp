@@ -95,7 +95,10 @@ void release_files() {
 constexpr size_t max_name_bytes = 255;
 constexpr size_t temp_name_room = 16;  // the dot, ".orthova~" and the six random letters
 std::string temp_prefix_for(const std::string& target) {
-  return "." + host_cut_name(host_base_name(target), max_name_bytes - temp_name_room) + ".orthova~";
+  std::string prefix(1, '.');
+  prefix += host_cut_name(host_base_name(target), max_name_bytes - temp_name_room);
+  prefix += ".orthova~";
+  return prefix;
 }
 
 // Makes a new temporary file for target, after removing the leftovers of
@@ -241,7 +244,11 @@ struct signals_held {
 // or NAME.corrected-2 ... when that is taken, NAME cut so that the whole
 // fits a name's 255 bytes. k is the copy's number, from 1.
 std::string corrected_name(const std::string& directory, const std::string& target, int k) {
-  std::string suffix = ".corrected" + (k == 1 ? std::string() : "-" + std::to_string(k));
+  std::string suffix = ".corrected";
+  if (k != 1) {
+    suffix += '-';
+    suffix += std::to_string(k);
+  }
   std::string name = host_cut_name(host_base_name(target), max_name_bytes - suffix.size()) + suffix;
   return (directory == "/" ? directory : directory + "/") + name;
 }
