@@ -1364,6 +1364,18 @@ TEST_F(plain_files_test, the_offered_word_is_selected_and_typing_replaces_it) {
     }
     EXPECT_EQ(read_file(path), r.file);
   }
+
+  // On a monochrome display the selected word is black on grey, as the
+  // cursor's cell is there.
+  setup.monochrome = true;
+  std::string path = put("letter.txt", "teh gardn\n");
+  run_result mono = run({path}, {headless_snapshot, 'x', headless_snapshot, key_f2});
+  ASSERT_FALSE(mono.crashed) << mono.error;
+  EXPECT_TRUE(mono.terminated);
+  ASSERT_EQ(mono.snapshots.size(), 2u);
+  for (int col = 0; col < 3; ++col) EXPECT_EQ(mono.snapshots[0].attr(22, col), attr_mono_mark) << col;
+  EXPECT_EQ(row(mono.snapshots[1], 22), "x");
+  EXPECT_EQ(mono.snapshots[1].attr(22, 0), attr_cyan);
 }
 
 // A word longer than the data disk's LOOK-UP takes (16 characters) is
