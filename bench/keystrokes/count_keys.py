@@ -4,7 +4,9 @@ with the 12 misspellings of common.pairs) with orthova FILE, `aspell check`
 and hunspell, side by side in one run, each in a tmux pane of 80 by 25, as a
 new user would: for each misspelled word the key of the right suggestion
 when it is listed on screen, otherwise the word typed in (aspell r WORD
-ENTER, hunspell r WORD ENTER, orthova Del for each letter, the word, F4);
+ENTER, hunspell r WORD ENTER, orthova the word over the selected one, F4;
+aspell and hunspell check the word typed in and offer it again when their
+dictionary lacks it, which costs their key that accepts it);
 for each word a checker flags that is not a misspelling (a false alarm),
 its one key that accepts it as it stands (orthova F4, aspell i, hunspell
 SPACE); a screen that waits for a key answering no word (a stop such as
@@ -12,7 +14,8 @@ SPACE); a screen that waits for a key answering no word (a stop such as
 gives (orthova-list, aspell list, hunspell -l). Every checker's file is
 then compared with the expected corrected letter byte for byte.
 
-usage: count_keys.py [--build DIR] [--disk DIR] [--british] [--accept-all] [--letter FILE --pairs FILE]
+usage: count_keys.py [--build DIR] [--disk DIR] [--british] [--accept-all]
+                     [--letter FILE --pairs FILE | --draw K[,K...]]
   --build  the orthova build tree (default: build beside this folder's repo)
   --disk   the program disk for orthova (default: BUILD/program-disk, with
            --british BUILD/program-disk-british)
@@ -26,10 +29,18 @@ usage: count_keys.py [--build DIR] [--disk DIR] [--british] [--accept-all] [--le
            the codespell pairs (every 270th of bench/suggest/ranks-extended.tab
            that is all lower-case letters); letter-long.txt and long.pairs a
            letter of six 8 KB parts with clean parts between its misspellings
+  --draw   letters drawn from the codespell pairs, one for each offset K:
+           letter.txt with common.pairs' twelve misspellings replaced, in
+           order, by every 270th all-lower-case pair of
+           bench/suggest/ranks-extended.tab from the K-th on (K 0 gives
+           letter-sample.txt), the expected letter letter.txt with their
+           corrections in the same places; each letter is corrected by every
+           checker in turn, and each checker's keys are summed over them
 Needs tmux, aspell with aspell-en, hunspell with hunspell-en-us (and
 hunspell-en-gb for --british); a missing checker is reported and left out.
 """
 import argparse
+import collections
 import os
 import re
 import shutil
@@ -129,7 +140,8 @@ def wait_ready(ready, rows, wrong, timeout=10.0):
 
 
 def orthova_typed(wrong, right):
-    return [["Delete"]] * len(wrong) + [["-l", right], ["F4"]]
+    # The offered word stands selected: the first letter typed replaces it.
+    return [["-l", right], ["F4"]]
 
 
 def aspell_typed(wrong, right):
@@ -147,7 +159,20 @@ def flagged(lister, workdir, env):
     return [w for w in out.split("\n") if w]
 
 
-def count(name, command, lister, accept, menu, typed, ready, workdir, env):
+def flags_alone(lister, word, env):
+    """Whether the checker's list mode flags word on a line of its own."""
+    with tempfile.TemporaryDirectory() as d:
+        with open(os.path.join(d, "letter.txt"), "w", encoding="utf-8") as f:
+            f.write(word + "\n")
+        return flagged(lister, d, env) != []
+
+
+def count(name, command, lister, accept, menu, typed, ready, rechecks, workdir, env, expected=None):
+    """expected: the corrected letter (default: LETTER with every misspelling
+    of CORRECTIONS replaced wherever it stands as a word). rechecks: the
+    checker checks a word typed in as a replacement, and offers it again
+    when its dictionary lacks it: then its one key that accepts it follows
+    (counted, and named in retyped)."""
     shutil.copy(LETTER, os.path.join(workdir, "letter.txt"))
     order = flagged(lister, workdir, env)
     tmux("kill-server")
@@ -158,6 +183,8 @@ def count(name, command, lister, accept, menu, typed, ready, workdir, env):
     keys = 0
     stops = 0
     false_alarms = []
+    typed_in = []
+    retyped = []
     accepted_all = set()
     for wrong in order:
         if wrong in accepted_all:
@@ -176,6 +203,11 @@ def count(name, command, lister, accept, menu, typed, ready, workdir, env):
             right = CORRECTIONS[wrong]
             pick = [k for k, w in menu(rows).items() if w == right]
             sends = [[pick[0]]] if pick else typed(wrong, right)
+            if not pick:
+                typed_in.append(wrong)
+                if rechecks and flags_alone(lister, right, env):
+                    sends = sends + [[accept]]
+                    retyped.append(right)
         else:
             false_alarms.append(wrong)
             sends = [[accept]]
@@ -195,11 +227,79 @@ def count(name, command, lister, accept, menu, typed, ready, workdir, env):
         stops += 1
         rows = settle(before, 3.0)
     result = open(os.path.join(workdir, "letter.txt"), encoding="utf-8").read()
-    expected = open(LETTER, encoding="utf-8").read()
-    for wrong, right in CORRECTIONS.items():
-        expected = re.sub(r"\b%s\b" % wrong, right, expected)
+    if expected is None:
+        expected = open(LETTER, encoding="utf-8").read()
+        for wrong, right in CORRECTIONS.items():
+            expected = re.sub(r"\b%s\b" % wrong, right, expected)
     tmux("kill-server")
-    return keys, stops, false_alarms, ended(rows), result == expected
+    return Outcome(keys, stops, false_alarms, typed_in, retyped, ended(rows), result == expected)
+
+
+# What one checker's correction of one letter took and left.
+Outcome = collections.namedtuple("Outcome", "keys stops false_alarms typed_in retyped ended exact")
+
+
+def drawn_letters(offsets):
+    """For each offset K: (K, the letter, its pairs in letter order, the
+    expected letter). letter.txt's twelve misspellings (common.pairs, in
+    order) give way to every 270th all-lower-case pair of the codespell
+    ranks from the K-th on, and the expected letter holds their corrections
+    in the same places, as letter-sample.txt and sample.pairs were drawn."""
+    lines = open(os.path.join(HERE, "..", "suggest", "ranks-extended.tab")).read().split("\n")[1:]
+    pairs = [tuple(l.split()[:2]) for l in lines if l.strip()]
+    pairs = [(w, r) for w, r in pairs if re.fullmatch("[a-z]+", w) and re.fullmatch("[a-z]+", r)]
+    common = [l.split()[0] for l in open(os.path.join(HERE, "common.pairs")) if l.strip()]
+    base = open(os.path.join(HERE, "letter.txt"), encoding="utf-8").read()
+    out = []
+    for k in offsets:
+        draw = pairs[k::270][:len(common)]
+        if len(draw) < len(common):
+            sys.exit("offset %d draws only %d pairs" % (k, len(draw)))
+        letter = expected = base
+        for old, (wrong, right) in zip(common, draw):
+            letter = re.sub(r"\b%s\b" % old, wrong, letter)
+            expected = re.sub(r"\b%s\b" % old, right, expected)
+        out.append((k, letter, draw, expected))
+    return out
+
+
+def run_drawn(offsets, checkers, run):
+    """Each drawn letter corrected by every checker in turn; a row a letter,
+    then the totals and each total's ratio to aspell check's."""
+    global LETTER
+    totals = {c[0]: 0 for c in checkers}
+    notes = []
+    names = [c[0] for c in checkers]
+    print("| letter (offset) | " + " | ".join(names) + " |")
+    print("|---|" + "---|" * len(names))
+    with tempfile.TemporaryDirectory() as letters:
+        for k, letter, draw, expected in drawn_letters(offsets):
+            LETTER = os.path.join(letters, "letter-%d.txt" % k)
+            with open(LETTER, "w", encoding="utf-8") as f:
+                f.write(letter)
+            CORRECTIONS.clear()
+            CORRECTIONS.update(draw)
+            cells = []
+            for checker in checkers:
+                o = run(checker, expected)
+                totals[checker[0]] += o.keys
+                cell = "%d" % o.keys
+                if not o.exact or not o.ended:
+                    cell += " (%s)" % ("not ended" if not o.ended else "bytes not exact")
+                cells.append(cell)
+                if o.typed_in or o.false_alarms or not o.exact:
+                    notes.append("%d, %s: typed in %s%s; false alarms %s%s" % (
+                        k, checker[0], ", ".join(o.typed_in) or "none",
+                        " (offered again and accepted: %s)" % ", ".join(o.retyped) if o.retyped else "",
+                        ", ".join(o.false_alarms) or "none", "" if o.exact else "; bytes not exact"))
+            print("| %d: %s | %s |" % (k, " ".join(w for w, _ in draw[:3]) + " ...", " | ".join(cells)))
+    base = totals.get("aspell check")
+    print("| total | " + " | ".join("%d%s" % (totals[n], " (%.2f)" % (totals[n] / base) if base else "")
+                                   for n in names) + " |")
+    print()
+    for n in notes:
+        print("- " + n)
+    return 0
 
 
 def main():
@@ -211,6 +311,7 @@ def main():
     parser.add_argument("--letter", default=LETTER)
     parser.add_argument("--pairs", default=os.path.join(HERE, "common.pairs"))
     parser.add_argument("--accept-all", action="store_true")
+    parser.add_argument("--draw", type=lambda v: [int(k) for k in v.split(",")])
     a = parser.parse_args()
     LETTER = os.path.abspath(a.letter)
     ACCEPT_ALL = a.accept_all
@@ -222,21 +323,17 @@ def main():
     lang = "en_GB" if a.british else "en_US"
     checkers = [
         ("orthova FILE", "'%s/src/shell/orthova' letter.txt" % build, "'%s/tools/orthova-list' -d '%%s' letter.txt" % build,
-         "F5" if ACCEPT_ALL else "F4", orthova_menu, orthova_typed, orthova_ready),
+         "F5" if ACCEPT_ALL else "F4", orthova_menu, orthova_typed, orthova_ready, False),
         ("aspell check", "aspell --lang=%s check letter.txt" % lang, "aspell --lang=%s list < letter.txt" % lang,
          "I" if ACCEPT_ALL else "i",
-         aspell_menu, aspell_typed, aspell_ready),
+         aspell_menu, aspell_typed, aspell_ready, True),
         ("hunspell", "hunspell -d %s letter.txt" % lang, "hunspell -d %s -l letter.txt" % lang,
          "a" if ACCEPT_ALL else "Space", hunspell_menu,
-         hunspell_typed, hunspell_ready),
+         hunspell_typed, hunspell_ready, True),
     ]
-    print("| checker | keystrokes | of them stops | false alarms | ended | bytes exact |")
-    print("|---|---|---|---|---|---|")
-    for name, command, lister, accept, menu, typed, ready in checkers:
-        program = command.split()[0].strip("'")
-        if shutil.which(program) is None:
-            print("| %s | (not installed) | | | | |" % name)
-            continue
+
+    def run(checker, expected=None):
+        name, command, lister, accept, menu, typed, ready, rechecks = checker
         with tempfile.TemporaryDirectory() as workdir:
             env = {}
             if name.startswith("orthova"):
@@ -247,10 +344,23 @@ def main():
                         os.remove(os.path.join(user_disk, f))
                 env = {"ORTHOVA_DRIVE_A": user_disk}
                 lister = lister % user_disk
-            keys, stops, false_alarms, done, exact = count(name, command, lister, accept, menu, typed, ready, workdir,
-                                                           env)
-        print("| %s | %d | %d | %s | %s | %s |" % (name, keys, stops, ", ".join(false_alarms) or "none",
-                                                 "yes" if done else "no", "yes" if exact else "no"))
+            return count(name, command, lister, accept, menu, typed, ready, rechecks, workdir, env, expected)
+
+    installed = [c for c in checkers if shutil.which(c[1].split()[0].strip("'")) is not None]
+    for c in checkers:
+        if c not in installed:
+            print("%s: not installed, left out" % c[0])
+    if a.draw:
+        return run_drawn(a.draw, installed, run)
+    print("| checker | keystrokes | of them stops | false alarms | typed in | ended | bytes exact |")
+    print("|---|---|---|---|---|---|---|")
+    for checker in installed:
+        o = run(checker)
+        typed_in = ", ".join(o.typed_in) or "none"
+        if o.retyped:
+            typed_in += " (offered again and accepted: %s)" % ", ".join(o.retyped)
+        print("| %s | %d | %d | %s | %s | %s | %s |" % (checker[0], o.keys, o.stops, ", ".join(o.false_alarms) or "none",
+                                                      typed_in, "yes" if o.ended else "no", "yes" if o.exact else "no"))
     return 0
 
 

@@ -127,10 +127,23 @@ void memory_notice();
 // Edits field in the current window's row from column 0 and returns the key
 // that ended editing: F1 to F6, Esc given back as F2.
 int16_t edit_word(char* field, int max_chars);
+// A plain document's field as its word was offered. While selected is set
+// the field is drawn in the selection attribute and the first character
+// typed replaces the whole word; a key that moves or deletes in the field
+// drops the selection first and then acts as on any field. Up gives the
+// offered word back, selected again.
+struct offered_field {
+  bool selected = false;
+  char word[edit_field_size] = {};
+};
+// The field holds word as offered, selected.
+void offer_field(offered_field* offer, const char* word);
 // edit_word that also ends on the keys of the zero-terminated list
 // also_ends (null for none), returning that key: a plain document's digits,
-// Ctrl-C and F8.
-int16_t edit_word_until(char* field, int max_chars, const int16_t* also_ends);
+// Ctrl-C and F8. offer (null for the data disk's document, whose field has
+// no selection) is kept across calls: the selection outlives a key that
+// ends editing (F1, a digit past the list, Ctrl-C answered no).
+int16_t edit_word_until(char* field, int max_chars, const int16_t* also_ends, offered_field* offer);
 // "INS" at row 23, column 74 in insert mode, blank otherwise; window and
 // cursor are kept.
 void show_ins_indicator(bool insert_mode);

@@ -1,6 +1,6 @@
 // The one-line word editor of the correction screen: overwrite and insert
-// mode, the marked cell that stands for the cursor, and the beep for every
-// key it cannot take.
+// mode, the marked cell that stands for the cursor, a plain document's
+// selected word, and the beep for every key it cannot take.
 #include "correct.h"
 #include "internal.h"
 
@@ -22,7 +22,10 @@ struct editor {
   // Backspace delete, by character (with its combining marks), each shown
   // as itself. The data disk's word is bytes, each one cell.
   bool plain;
+  offered_field* offer;  // null: no selection (the data disk's field)
 };
+
+bool selected(const editor& ed) { return ed.offer != nullptr && ed.offer->selected; }
 
 int length_of(const editor& ed) { return static_cast<int>(std::strlen(ed.field)); }
 
@@ -64,6 +67,25 @@ void draw_cell(const editor& ed, bool marked) {
     goto_xy(col, row);
   }
   text_attr = attr_cyan;
+}
+
+// The whole field from column 0: the word (in the selection attribute while
+// selected), then the marked cursor cell.
+void draw_field(const editor& ed) {
+  text_attr = attr_cyan;
+  clear_window();
+  goto_xy(0, ed.row);
+  text_attr = selected(ed) ? selected_attr() : attr_cyan;
+  print_word(ed.field, -1);
+  draw_cell(ed, true);
+}
+
+// A key that moves or deletes: the selection goes, the word stays, and the
+// key then acts on it as on a field never selected.
+void drop_selection(editor& ed) {
+  if (!selected(ed)) return;
+  ed.offer->selected = false;
+  draw_field(ed);
 }
 
 // Rewrites the row from the cursor: blanks to the edge, then the rest of
@@ -150,16 +172,17 @@ void show_ins_indicator(bool insert_mode) {
   text_attr = attr;
 }
 
-int16_t edit_word(char* field, int max_chars) { return edit_word_until(field, max_chars, nullptr); }
+void offer_field(offered_field* offer, const char* word) {
+  std::memcpy(offer->word, word, edit_field_size);
+  offer->word[edit_field_size - 1] = '\0';
+  offer->selected = true;
+}
 
-int16_t edit_word_until(char* field, int max_chars, const int16_t* also_ends) {
-  editor ed{field, max_chars, 0, cur_row, false, doc_text_plain};
+int16_t edit_word(char* field, int max_chars) { return edit_word_until(field, max_chars, nullptr, nullptr); }
 
-  text_attr = attr_cyan;
-  clear_window();
-  goto_xy(0, ed.row);
-  print_word(field, -1);
-  draw_cell(ed, true);
+int16_t edit_word_until(char* field, int max_chars, const int16_t* also_ends, offered_field* offer) {
+  editor ed{field, max_chars, 0, cur_row, false, doc_text_plain, offer};
+  draw_field(ed);
 
   for (;;) {
     int16_t key = read_key();
@@ -173,7 +196,33 @@ int16_t edit_word_until(char* field, int max_chars, const int16_t* also_ends) {
         ed.insert = !ed.insert;
         show_ins_indicator(ed.insert);
         break;
+      case key_up:
+        // The word as offered comes back whole, selected, whatever was
+        // typed over it or done to it.
+        if (ed.offer == nullptr) {
+          beep();
+          break;
+        }
+        std::memcpy(ed.field, ed.offer->word, edit_field_size);
+        ed.offer->selected = true;
+        ed.index = 0;
+        draw_field(ed);
+        break;
+      case key_home:
+      case key_end:
+        // The word's start and end: a plain document's field only (the
+        // data disk's knows neither key).
+        if (ed.offer == nullptr) {
+          beep();
+          break;
+        }
+        drop_selection(ed);
+        draw_cell(ed, false);
+        ed.index = key == key_home ? 0 : length_of(ed);
+        draw_cell(ed, true);
+        break;
       case key_left:
+        drop_selection(ed);
         if (ed.index > 0) {
           draw_cell(ed, false);
           ed.index = unit_before(ed, ed.index);
@@ -181,6 +230,7 @@ int16_t edit_word_until(char* field, int max_chars, const int16_t* also_ends) {
         }
         break;
       case key_right:
+        drop_selection(ed);
         if (ed.field[ed.index] != '\0') {
           draw_cell(ed, false);
           ed.index += unit_at(ed, ed.index);
@@ -188,6 +238,7 @@ int16_t edit_word_until(char* field, int max_chars, const int16_t* also_ends) {
         }
         break;
       case key_backspace:
+        drop_selection(ed);
         if (ed.index > 0) {
           ed.index = unit_before(ed, ed.index);
           remove_at(ed, ed.index);
@@ -195,6 +246,7 @@ int16_t edit_word_until(char* field, int max_chars, const int16_t* also_ends) {
         }
         break;
       case key_del:
+        drop_selection(ed);
         if (ed.field[ed.index] != '\0') {
           remove_at(ed, ed.index);
           redraw_rest(ed);
@@ -204,6 +256,13 @@ int16_t edit_word_until(char* field, int max_chars, const int16_t* also_ends) {
         char bytes[3] = {static_cast<char>(key), 0, 0};
         int n = key >= 32 && key <= 127 ? 1 : 0;
         if (n == 0 && ed.plain) typed_letter(key, bytes, &n);
+        if (n > 0 && selected(ed)) {
+          // The first character typed takes the selected word's place.
+          std::memset(ed.field, 0, static_cast<size_t>(ed.max_chars) + 1);
+          ed.index = 0;
+          ed.offer->selected = false;
+          draw_field(ed);
+        }
         if (n > 0)
           type_bytes(ed, bytes, n);
         else

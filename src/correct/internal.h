@@ -22,6 +22,10 @@ list_node* look_up(int16_t command, char* first, char* last, int16_t count);
 
 // The attribute of a marked cell (editor cursor, chosen suggestion).
 inline uint8_t mark_attr() { return display_type == display_mono ? attr_mono_mark : attr_red_mark; }
+// The attribute of a selected field's word: the field's colours reversed
+// (black on cyan), black on grey on a monochrome display.
+constexpr uint8_t attr_selected_field = 0x30;
+inline uint8_t selected_attr() { return display_type == display_mono ? attr_mono_mark : attr_selected_field; }
 
 // Copies at most max_chars characters of the word (letters and token
 // joiners) at src into a field of field_size bytes, cleared first.

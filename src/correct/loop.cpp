@@ -137,6 +137,9 @@ namespace {
 void correct_words(list_node** head);
 // The keys that end a plain document's editor besides F1 to F6.
 constexpr int16_t plain_editor_keys[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9', key_ctrl_c, key_f8, 0};
+// A plain document's field as the current word was offered, and whether it
+// is still selected.
+offered_field field_offer;
 
 // The word F6 adds for a plain document: a word in capitals goes in
 // capitalised (QUILLHAVEN as Quillhaven), which the case rules accept in
@@ -157,6 +160,7 @@ void word_to_add(const char* field, char* out) {
 void offer_current_word() {
   take_current_word(edit_field, cur_entry);
   if (!doc_text_plain) return;
+  offer_field(&field_offer, edit_field);
   draw_place_row();
   offer_numbered_suggestions(edit_field);
 }
@@ -240,7 +244,7 @@ void correct_words(list_node** head) {
     if (plain) draw_numbered_suggestions();
     set_window(0, full_right, 22, 22);
     goto_xy(0, 0);
-    int16_t key = plain ? edit_word_until(edit_field, edit_max_chars, plain_editor_keys)
+    int16_t key = plain ? edit_word_until(edit_field, edit_max_chars, plain_editor_keys, &field_offer)
                         : edit_word(edit_field, edit_max_chars);
     set_window(0, full_right, 23, 23);
     clear_window();
@@ -272,6 +276,10 @@ void correct_words(list_node** head) {
       case key_f3: {
         if (check_program_disk(true) != 0) draw_correction_screen();
         const char* choice = pick_suggestion(edit_field);
+        // A word taken from the list is selected as an offered one is (Up
+        // still gives back the word as the text has it); kept, the field
+        // stays as it was.
+        if (plain && std::strncmp(choice, edit_field, edit_max_chars) != 0) field_offer.selected = true;
         std::memset(edit_field, 0, sizeof edit_field);
         for (int i = 0; i < edit_max_chars && choice[i] != '\0'; ++i) edit_field[i] = choice[i];
         break;

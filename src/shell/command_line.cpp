@@ -52,6 +52,8 @@ const char help_tail[] =
     "  Ctrl-\\  the power switch: ends at once; unsaved corrections are lost\n"
     "With FILEs also (the suggestions stand numbered below the text):\n"
     "  1-9 the numbered suggestion goes into the text; on to the next word\n"
+    "  the offered word stands selected: a letter typed replaces it whole; Left,\n"
+    "      Right, Home, End, Del and Backspace edit it in place; Up brings it back\n"
     "  F8  UNDO: takes back the last correction (and its add to your dictionary);\n"
     "      again, the one before, back to the file's start. A file is saved as\n"
     "      soon as its last word is answered\n"

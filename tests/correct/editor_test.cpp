@@ -50,6 +50,7 @@ TEST_F(correct_editor_test, keys_edit_the_field_as_the_table_says) {
       {"typing into an empty field", "", {'a', ' ', 'b'}, "a b", 0},
       {"127 is printable", "ab", {127}, "\x7f" "b", 0},
       {"other keys beep", "teh", {key_enter, key_tab, key_up, key_down, key_f7, key_f8, 200, 3}, "teh", 8},
+      {"Home and End are not the field's keys here", "teh", {key_home, key_end, 'x'}, "xeh", 2},
       {"a full field at its end beeps", thirty, std::vector<int>(30, key_right), thirty, 0},
       {"overwrite at the end of a full field", thirty, [] { std::vector<int> k(30, key_right); k.push_back('x'); return k; }(), thirty, 1},
       {"insert at the end of a full field", thirty, [] { std::vector<int> k(30, key_right); k.push_back(key_ins); k.push_back('x'); return k; }(), thirty, 1},

@@ -119,7 +119,7 @@ TEST_F(PlainFileSession, LetterOfEveryKindStopsOnlyAtItsMisspellings) {
   ASSERT_TRUE(row_is(22, "wrold's")) << screen();
   // The code page has no glyph for U+2019: the view shows it as itself.
   EXPECT_TRUE(row_is(4, "It isn\xE2\x80\x99t the wrold\xE2\x80\x99s end, 'tis true, at five o'clock.")) << screen();
-  ASSERT_TRUE(tmux.send_text("world"));
+  ASSERT_TRUE(tmux.send_text("world's"));
   ASSERT_TRUE(row_is(22, "world's")) << screen();
   ASSERT_TRUE(tmux.send_keys({"F4"}));
   // "teh" in curly quotes; the address's and the paths' are never offered.

@@ -125,6 +125,39 @@ TEST_F(PlainKeysSession, LetterCorrectedWithDigitsOnly) {
   EXPECT_EQ(read_file(home.file("letter.txt")), expected);
 }
 
+// A word whose intended form is not among the suggestions (heirloom for
+// airloom) is typed whole over the selected word and taken with F4: the
+// word's length and one key more. The selection shows in the terminal as
+// black on cyan and goes with the first letter typed.
+TEST_F(PlainKeysSession, AWordNotOfferedIsTypedWholeOverTheSelectedOne) {
+  const std::string letter = "The clock is an airloom of the family.\nIt came from teh north.\n";
+  write_file(home.file("letter.txt"), letter);
+  start_checker("letter.txt");
+  ASSERT_TRUE(row_is(22, "airloom")) << screen();
+  ASSERT_TRUE(tmux.wait_until([&] { return trimmed(tmux.capture_rows()[21]).size() > 10; })) << screen();
+  EXPECT_EQ(tmux.capture_rows()[21].find("heirloom"), std::string::npos) << screen();
+  std::vector<std::vector<pane_cell>> cells = tmux.capture_cells();
+  ASSERT_EQ(cells.size(), 25u);
+  EXPECT_EQ(cells[22][0].bg, 1) << "the cursor's cell, on red";
+  for (int col = 1; col < 7; ++col) {
+    EXPECT_EQ(cells[22][col].bg, 6) << col << ": the rest of the word selected, on cyan";
+    EXPECT_EQ(cells[22][col].fg, 0) << col;
+  }
+  ASSERT_TRUE(tmux.send_text("h"));
+  ASSERT_TRUE(row_is(22, "h")) << screen();
+  cells = tmux.capture_cells();
+  EXPECT_NE(cells[22][0].bg, 6) << "the typed letter is not selected";
+  ASSERT_TRUE(tmux.send_text("eirloom"));
+  ASSERT_TRUE(row_is(22, "heirloom")) << screen();
+  ASSERT_TRUE(tmux.send_keys({"F4"}));
+  ASSERT_TRUE(row_is(22, "teh")) << screen();
+  ASSERT_TRUE(tmux.send_keys({"1"}));
+  ASSERT_TRUE(tmux.wait_for_text("exit=0")) << screen();
+  EXPECT_NE(screen().find("letter.txt: 2 words corrected, saved\nexit=0"), std::string::npos) << screen();
+  EXPECT_EQ(read_file(home.file("letter.txt")),
+            "The clock is an heirloom of the family.\nIt came from the north.\n");
+}
+
 // In the terminal a word and a file name holding letters from 0x80 up are
 // their characters (the field, row 20), LOOK-UP offers nothing for such a
 // word, and a letter typed there (é) goes into the file as its UTF-8.

@@ -222,6 +222,9 @@ std::string row(const screen_image& s, int r) {
   return text;
 }
 
+// An offered word's field: black on cyan, the field's colours reversed.
+constexpr uint8_t attr_selected = 0x30;
+
 // The correction screen comes straight after the title screen: no menu. LF,
 // CR LF, a lone CR and tabs are shown as an editor shows them; a file
 // without a correction is left exactly as it was.
@@ -313,7 +316,7 @@ TEST_F(plain_files_test, utf8_words_and_names_are_their_characters_on_every_row)
       {0, 20, 2, U" caf\u00E8-\u0142??.txt, line 1 ==", attr_cyan},
       {0, 21, 10, U"1 na\u00EFve  ", attr_yellow},
       {1, 21, 10, U"caf\u00E9 ", attr_red_mark},
-      {2, 22, 1, U"af\u00E9 ", attr_cyan},
+      {2, 22, 1, U"af\u00E9 ", attr_selected},  // LOOK-UP's pick stands selected
       {3, 22, 0, U"caf\u00E8 ", attr_red_mark},
       {3, 21, 0, std::u32string(80, U' '), attr_cyan},
       {4, 21, 10, U"No suggestions found.", attr_cyan},
@@ -416,8 +419,9 @@ TEST_F(plain_files_test, typographic_apostrophe_inside_a_word_is_checked_and_kep
   write_file(program_disk.file("USERDICT.TXT"), "  isn't  \x1A");
   std::string text = "the garden isn\xE2\x80\x99t quiet, the sky wrold\xE2\x80\x99s \xE2\x80\x98zorp\xE2\x80\x99 and\n";
   std::string path = put("letter.txt", text);
+  // The word is typed whole over the selected one, its apostrophe as '.
   run_result r =
-      run({path}, {headless_snapshot, 'w', 'o', 'r', 'l', 'd', key_f4, headless_snapshot, key_f4});
+      run({path}, {headless_snapshot, 'w', 'o', 'r', 'l', 'd', '\'', 's', key_f4, headless_snapshot, key_f4});
   ASSERT_FALSE(r.crashed) << r.error;
   ASSERT_EQ(r.snapshots.size(), 2u);
   EXPECT_EQ(r.snapshots[0].row(22).substr(0, 8), "wrold's ");
@@ -1302,6 +1306,76 @@ TEST_F(plain_files_test, a_digit_takes_its_suggestion_and_moves_on) {
   EXPECT_EQ(screen_row(after, 3), "the gardn and zorp");
   EXPECT_EQ(std::stoi(read_file(hook_dir + "/rings1")) + 1, std::stoi(read_file(hook_dir + "/rings2")));
   EXPECT_EQ(read_file(path), "the garden,\nthe gardens and zorp\nQUILLHAVEN rows\nwinter apple\n");
+}
+
+// The offered word stands selected: the first letter typed replaces it
+// whole, while a key that moves or deletes drops the selection and then
+// edits in place as in any field (so a letter changed in place costs what
+// it did). Up gives the offered word back, selected; a field emptied by
+// Backspace stays empty. F1 and Ins keep the selection, a pick from LOOK-UP
+// is selected, and a digit picks after typing as before.
+TEST_F(plain_files_test, the_offered_word_is_selected_and_typing_replaces_it) {
+  struct field_case {
+    const char* what;
+    std::vector<int> keys;   // on "teh", before the snapshot
+    const char* field;       // row 22 then
+    int cursor;              // the marked cell's column
+    bool selected;
+    std::vector<int> answer; // after the snapshot; gardn is then kept with F4
+    const char* file;
+  } rows[] = {
+      {"as offered", {}, "teh", 0, true, {key_f4}, "teh gardn\n"},
+      {"a word typed over it replaces it", {'t', 'h', 'e', 's', 'e'}, "these", 5, false, {key_f4}, "these gardn\n"},
+      {"Right, then a letter overwrites in place", {key_right, 'x'}, "txh", 2, false, {key_f4}, "txh gardn\n"},
+      {"Right, Ins, then a letter goes in", {key_right, key_ins, 'x'}, "txeh", 2, false, {key_f4}, "txeh gardn\n"},
+      {"Left at the start drops it and stays", {key_left, 'T'}, "Teh", 1, false, {key_f4}, "Teh gardn\n"},
+      {"Home", {key_home, 'T'}, "Teh", 1, false, {key_f4}, "Teh gardn\n"},
+      {"End, then a letter appends", {key_end, 's'}, "tehs", 4, false, {key_f4}, "tehs gardn\n"},
+      {"Del takes the first letter", {key_del, 'x'}, "xh", 1, false, {key_f4}, "xh gardn\n"},
+      {"Backspace at the start takes nothing", {key_backspace, 'x'}, "xeh", 1, false, {key_f4}, "xeh gardn\n"},
+      {"emptied by Backspace it stays empty", {'z', key_backspace}, "", 0, false, {key_f4}, " gardn\n"},
+      {"Up gives the word back", {'z', 'z', key_up}, "teh", 0, true, {'t', 'o', 'e', key_f4}, "toe gardn\n"},
+      {"Up after an edit in place", {key_del, key_up}, "teh", 0, true, {key_f4}, "teh gardn\n"},
+      {"Ins keeps it", {key_ins}, "teh", 0, true, {'a', key_f4}, "a gardn\n"},
+      {"F1 keeps it", {key_f1, key_enter}, "teh", 0, true, {'a', key_f4}, "a gardn\n"},
+      {"LOOK-UP's pick is selected", {key_f3, key_enter}, "the", 0, true, {'x', key_f4}, "x gardn\n"},
+      {"a digit still picks after typing", {'z'}, "z", 1, false, {'1'}, "the gardn\n"},
+  };
+  for (const field_case& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::string path = put("letter.txt", "teh gardn\n");
+    std::vector<int> keys = r.keys;
+    keys.push_back(headless_snapshot);
+    keys.insert(keys.end(), r.answer.begin(), r.answer.end());
+    keys.push_back(key_f4);
+    run_result run_r = run({path}, keys);
+    ASSERT_FALSE(run_r.crashed) << run_r.error;
+    EXPECT_TRUE(run_r.terminated);
+    EXPECT_FALSE(run_r.ran_out);
+    ASSERT_EQ(run_r.snapshots.size(), 1u);
+    const screen_image& s = run_r.snapshots[0];
+    EXPECT_EQ(row(s, 22), r.field);
+    // The cursor's cell is marked as ever; the rest of the word shows
+    // whether it is selected.
+    EXPECT_EQ(s.attr(22, r.cursor), attr_red_mark);
+    for (int col = 0; col < static_cast<int>(std::strlen(r.field)); ++col) {
+      const uint8_t expected = col == r.cursor ? attr_red_mark : r.selected ? attr_selected : attr_cyan;
+      EXPECT_EQ(s.attr(22, col), expected) << col;
+    }
+    EXPECT_EQ(read_file(path), r.file);
+  }
+
+  // On a monochrome display the selected word is black on grey, as the
+  // cursor's cell is there.
+  setup.monochrome = true;
+  std::string path = put("letter.txt", "teh gardn\n");
+  run_result mono = run({path}, {headless_snapshot, 'x', headless_snapshot, key_f2});
+  ASSERT_FALSE(mono.crashed) << mono.error;
+  EXPECT_TRUE(mono.terminated);
+  ASSERT_EQ(mono.snapshots.size(), 2u);
+  for (int col = 0; col < 3; ++col) EXPECT_EQ(mono.snapshots[0].attr(22, col), attr_mono_mark) << col;
+  EXPECT_EQ(row(mono.snapshots[1], 22), "x");
+  EXPECT_EQ(mono.snapshots[1].attr(22, 0), attr_cyan);
 }
 
 // A word longer than the data disk's LOOK-UP takes (16 characters) is
