@@ -1,5 +1,5 @@
 // The engine's side of the extended suggester: which suggester is chosen, the
-// index read from the disk's SUGGIDX.BIN or built from the loaded
+// index read in place from the disk's mapped SUGGIDX.BIN or built from the loaded
 // dictionaries (both walked, the size levels from WORDLVL.BIN), the user
 // words read back from USERDICT.TXT, and SPELL_SUGGEST_EXTENDED.
 #include "extended_cmd.h"
@@ -25,6 +25,8 @@ constexpr uint8_t level_exact_form = 95;
 
 suggester chosen = suggester::classic;
 extended_index ext_index;
+// The disk's SUGGIDX.BIN while ext_index reads its arrays from it.
+mapped_disk_file index_map;
 extended_index exact_index;  // the exact-form table's words
 bool defer_requested = false;  // spell_defer_extended_index
 bool taking = false;           // SPELL_INIT left the index to a walk of the program's
@@ -131,8 +133,15 @@ static_assert(sources_extend_check_table(), "the extended index's sources are th
 // Far more than any disk's index takes.
 constexpr size_t max_index_file = size_t{64} << 20;
 
-// The disk's SUGGIDX.BIN as the index, when it was made from the disk's
-// files as they are now and is whole.
+// Empties ext_index, and releases the file it read in place.
+void drop_extended_index() {
+  clear_extended_index(ext_index);
+  if (index_map.bytes != nullptr) unmap_disk_file(index_map);
+}
+
+// The disk's SUGGIDX.BIN as the index, read in place, when it was made from
+// the disk's files as they are now and is whole; the file stays mapped while
+// the index is in use.
 bool read_index_file() {
   // The index's sources are the dictionary files, whose checksum the check
   // table has usually taken already, and then the levels file.
@@ -142,11 +151,14 @@ bool read_index_file() {
   if (levels.bytes == nullptr) return false;
   sources = spell_checksum_add(sources, levels.bytes, levels.size);
   unmap_disk_file(levels);
-  // Mapped, so that its bytes are read once, by the decoding.
   mapped_disk_file file = map_disk_file(extended_index_file, max_index_file);
-  const bool ok = file.bytes != nullptr && decode_extended_index(file.bytes, file.size, sources, ext_index);
-  unmap_disk_file(file);
-  return ok;
+  if (file.bytes == nullptr) return false;
+  if (!view_extended_index(file.bytes, file.size, sources, ext_index)) {
+    unmap_disk_file(file);
+    return false;
+  }
+  index_map = file;
+  return true;
 }
 
 void prepare_extended_index() {
@@ -155,6 +167,7 @@ void prepare_extended_index() {
     build_engine_extended_index();
     return;
   }
+  drop_extended_index();
   begin_extended_index(ext_index);  // the program's walk fills it
   taking = true;
 }
@@ -162,6 +175,7 @@ void prepare_extended_index() {
 void build_engine_extended_index() {
   int16_t error = spell_error;
   taking = false;
+  drop_extended_index();
   if (read_index_file()) {
     build_exact_index();
     add_user_words();
@@ -199,7 +213,7 @@ void spell_extended_taken() {
 const extended_index& engine_extended_index() { return ext_index; }
 
 void release_extended_index() {
-  clear_extended_index(ext_index);
+  drop_extended_index();
   clear_extended_index(exact_index);
   taking = false;
 }

@@ -318,7 +318,7 @@ void add_index_word(extended_index& index, std::string_view word, uint8_t level)
         index.form_entry.pop_back();
         index.form_at.pop_back();
       }
-      uint8_t& kept = index.level[last];
+      uint8_t& kept = index.level.writable()[last];
       if (level != level_unknown && (kept == level_unknown || level < kept)) kept = level;
       return;
     }
@@ -327,12 +327,12 @@ void add_index_word(extended_index& index, std::string_view word, uint8_t level)
   size_t at = index.keys.size();
   index.last_at = static_cast<uint32_t>(at);
   index.keys.resize(at + k.size() + 1);
-  std::memcpy(index.keys.data() + at, k.data(), k.size());
-  index.keys[at + k.size()] = 0;
+  std::memcpy(index.keys.writable() + at, k.data(), k.size());
+  index.keys.writable()[at + k.size()] = 0;
   if (differs) {
     index.form_entry.push_back(static_cast<uint32_t>(index.count));
     index.form_at.push_back(static_cast<uint32_t>(index.forms.size()));
-    index.forms.insert(index.forms.end(), word.begin(), word.end());
+    index.forms.append(word.begin(), word.end());
     index.forms.push_back(0);
   }
   index.level.push_back(level);
@@ -440,8 +440,8 @@ void add_sound_buckets(extended_index& index) {
   for (size_t i = 0; i < n; ++i) {
     size_t len = std::strlen(p);
     size_t b = fnv1a(std::string_view(sound, sound_key_chars(std::string_view(p, len), sound))) & (buckets - 1);
-    index.sound_next[i] = index.sound_head[b];
-    index.sound_head[b] = static_cast<uint32_t>(i + 1);
+    index.sound_next.writable()[i] = index.sound_head[b];
+    index.sound_head.writable()[b] = static_cast<uint32_t>(i + 1);
     p += len + 1;
   }
   index.sounds_built = true;

@@ -232,10 +232,14 @@ TEST(CheckTable, RefusedWhenDamagedCutOrFromOtherFilesAndTheAnswersStayRight) {
 }
 
 // The index as the engine holds it after SPELL_INIT with the extended
-// suggester, sound buckets added as the first request adds them.
-extended_index held_index(loaded_disk& d) {
+// suggester, sound buckets added as the first request adds them; in_place
+// tells whether the engine read it where SUGGIDX.BIN is mapped. The copy
+// owns its arrays.
+extended_index held_index(loaded_disk& d, bool* in_place = nullptr) {
   d.start(suggester::extended);
-  extended_index index = engine_extended_index();
+  const extended_index& held = engine_extended_index();
+  if (in_place != nullptr) *in_place = held.keys.is_view() && held.sound_next.is_view() && held.forms.is_view();
+  extended_index index = held;
   add_sound_buckets(index);
   d.stop();
   return index;
@@ -248,21 +252,46 @@ bool same_index(const extended_index& a, const extended_index& b) {
          a.form_entry == b.form_entry && a.form_at == b.form_at && a.forms == b.forms;
 }
 
+// The extended suggestions of a few words through the engine (the disk
+// started with the extended suggester), one list a line: misspellings of
+// each kind the index answers (an edit, a sound-alike, a capital, a form
+// that differs from its key) and a word of the exact-form table.
+std::string suggestion_lists(loaded_disk& d) {
+  d.start(suggester::extended);
+  std::string lists;
+  for (const char* w : {"recieve", "teh", "nite", "fone", "Wendsday", "NASSA", "mccarthy", "jhon", "cafe"}) {
+    char word[32] = {};
+    std::strncpy(word, w, sizeof word - 1);
+    list_node* list = spell_cmd(SPELL_SUGGEST_EXTENDED, word, word + std::strlen(word) - 1, 20);
+    lists += w;
+    for (list_node* n = list; n != nullptr; n = n->link) lists += std::string(" ") + n->value;
+    lists += '\n';
+    free_list_texts(list);
+  }
+  d.stop();
+  return lists;
+}
+
 TEST(SuggestIndex, EveryDiskReadsTheIndexTheWalksBuild) {
   for (const english_variant& v : english_variants) {
     loaded_disk d(built_disk(v));
-    const extended_index read = held_index(d);
+    EXPECT_EQ(read_file(d.disk.file(extended_index_file)).substr(0, 4), "OSX3") << v.name;
+    bool in_place = false;
+    const extended_index read = held_index(d, &in_place);
+    EXPECT_TRUE(in_place) << v.name;
     std::remove(d.disk.file(extended_index_file).c_str());
-    const extended_index built = held_index(d);
+    const extended_index built = held_index(d, &in_place);
+    EXPECT_FALSE(in_place) << v.name;
     EXPECT_GT(built.count, 50'000u) << v.name;
     EXPECT_TRUE(built.sounds_built) << v.name;
     EXPECT_TRUE(same_index(read, built)) << v.name;
   }
 }
 
-// A damaged, cut or stale SUGGIDX.BIN is not read: the walks build the
-// index, the same as ever; a good one is read (the suggestions then come
-// from it, and from the user's words).
+// A SUGGIDX.BIN that is damaged, cut, stale, of the earlier layout, made for
+// another disk or whose offsets do not hold is not read: the walks build the
+// index, and the suggestions are those of the file read in place. A good
+// one is read where it lies.
 TEST(SuggestIndex, RefusedWhenDamagedCutOrStale) {
   const std::string american = built_disk(english_variants[0]);
   const std::string good = read_file(american + "/" + extended_index_file);
@@ -270,51 +299,114 @@ TEST(SuggestIndex, RefusedWhenDamagedCutOrStale) {
   std::vector<uint8_t> bytes(good.begin(), good.end());
   uint64_t sources = 0;
   std::memcpy(&sources, bytes.data() + 8, sizeof sources);
-  extended_index decoded;
-  ASSERT_TRUE(decode_extended_index(bytes.data(), bytes.size(), sources, decoded));
-  EXPECT_FALSE(decode_extended_index(bytes.data(), bytes.size(), sources + 1, decoded));  // other files
+  auto views = [&](const std::string& file) {
+    // An aligned copy, as a mapping is.
+    std::vector<uint64_t> aligned((file.size() + 7) / 8);
+    std::memcpy(aligned.data(), file.data(), file.size());
+    extended_index x;
+    return view_extended_index(reinterpret_cast<const uint8_t*>(aligned.data()), file.size(), sources, x);
+  };
+  extended_index viewed;
+  ASSERT_TRUE(view_extended_index(bytes.data(), bytes.size(), sources, viewed));
+  EXPECT_TRUE(viewed.keys.is_view() && viewed.level.is_view() && viewed.sound_head.is_view());
+  EXPECT_EQ(viewed.keys.data(), reinterpret_cast<const char*>(bytes.data() + 128));  // the first array
+  EXPECT_FALSE(view_extended_index(bytes.data(), bytes.size(), sources + 1, viewed));  // other files
   std::string flipped = good;
   flipped[good.size() / 3] ^= 0x04;
-  EXPECT_FALSE(decode_extended_index(reinterpret_cast<const uint8_t*>(flipped.data()), flipped.size(), sources,
-                                     decoded));
-  EXPECT_FALSE(decode_extended_index(bytes.data(), bytes.size() - 1, sources, decoded));
-  EXPECT_FALSE(decode_extended_index(bytes.data(), 30, sources, decoded));
-  // A file of the earlier layout, whose keys kept accented capitals, whole
-  // and made from these files: refused by its mark.
-  ASSERT_EQ(std::string(good, 0, 4), "OSX2");
-  std::vector<uint8_t> earlier = bytes;
-  earlier[3] = '1';
-  EXPECT_FALSE(decode_extended_index(earlier.data(), earlier.size(), sources, decoded));
-  ASSERT_TRUE(decode_extended_index(bytes.data(), bytes.size(), sources, decoded));
+  EXPECT_FALSE(views(flipped));
+  EXPECT_FALSE(views(good.substr(0, good.size() - 1)));
+  EXPECT_FALSE(views(good.substr(0, 30)));
+  EXPECT_FALSE(views(""));
+  // The arrays are read where they lie only from a multiple of 8 bytes.
+  std::vector<uint8_t> shifted(bytes.size() + 1);
+  std::memcpy(shifted.data() + 1, bytes.data(), bytes.size());
+  EXPECT_FALSE(view_extended_index(shifted.data() + 1, bytes.size(), sources, viewed));
+  // A file of the earlier layout (arrays one after another, unaligned),
+  // whole and made from these files: refused by its mark.
+  ASSERT_EQ(std::string(good, 0, 4), "OSX3");
+  std::string earlier = good;
+  earlier[3] = '2';
+  EXPECT_FALSE(views(earlier));
+  ASSERT_TRUE(views(good));
+
+  // Whole files, their checksums right, whose counts or offsets do not
+  // hold: each would lead a walk outside the arrays or round a loop.
+  const extended_index whole = viewed;  // owns its arrays
+  const struct {
+    const char* what;
+    void (*spoil)(extended_index&);
+  } spoiled[] = {
+      {"an entry more than the arrays hold", [](extended_index& x) { ++x.count; }},
+      {"a key mark one byte off", [](extended_index& x) { ++x.key_marks.writable()[1]; }},
+      {"a group's key one byte off", [](extended_index& x) { ++x.group_at.writable()[7]; }},
+      {"a group out of order", [](extended_index& x) { std::swap(x.group_entry.writable()[3], x.group_entry.writable()[4]); }},
+      {"a key longer than a word", [](extended_index& x) {
+         x.length.writable()[0] = 31;
+         x.keys.resize(x.keys.size() + 30);
+       }},
+      {"a key's length and the keys' text apart", [](extended_index& x) { ++x.length.writable()[5]; }},
+      {"a sound chain running to a later entry", [](extended_index& x) { x.sound_next.writable()[0] = 2; }},
+      {"a sound bucket past the entries", [](extended_index& x) {
+         x.sound_head.writable()[0] = static_cast<uint32_t>(x.count + 1);
+       }},
+      {"buckets not a power of two", [](extended_index& x) { x.sound_head.push_back(0); }},
+      {"a form past the forms", [](extended_index& x) { x.form_at.writable()[0] = static_cast<uint32_t>(x.forms.size()); }},
+      {"the forms not closed", [](extended_index& x) { x.forms.push_back('a'); }},
+  };
+  for (const auto& c : spoiled) {
+    extended_index x = whole;
+    c.spoil(x);
+    std::vector<uint8_t> file = encode_extended_index(x, sources);
+    EXPECT_FALSE(views(std::string(file.begin(), file.end()))) << c.what;
+  }
+  const std::vector<uint8_t> again = encode_extended_index(whole, sources);
+  EXPECT_TRUE(again == bytes);  // the build's bytes, from an index read in place
 
   // A whole file made from the disk's files is what the engine holds: one
   // whose levels differ shows them.
   {
     loaded_disk d(american);
-    extended_index marked = decoded;
-    marked.level[0] = static_cast<uint8_t>(marked.level[0] ^ 1);
+    extended_index marked = whole;
+    marked.level.writable()[0] ^= 1;
     std::vector<uint8_t> file = encode_extended_index(marked, sources);
     ASSERT_TRUE(write_file(d.disk.file(extended_index_file), std::string(file.begin(), file.end())));
     EXPECT_TRUE(same_index(held_index(d), marked));
   }
 
-  // Through the engine: a levels file that changed makes the index stale.
+  // Through the engine: a file refused for any of these reasons leaves the
+  // index to the walks, and the suggestions are the file's.
+  loaded_disk read_disk(american);
+  const std::string lists = suggestion_lists(read_disk);
+  EXPECT_NE(lists.find("recieve receive"), std::string::npos) << lists;
+  const struct {
+    const char* what;
+    std::string file;
+  } refused[] = {
+      {"damaged", flipped},
+      {"cut short", good.substr(0, good.size() / 2)},
+      {"of the earlier layout", earlier},
+      {"another disk's", read_file(built_disk(english_variants[1]) + "/" + extended_index_file)},
+  };
+  for (const auto& c : refused) {
+    loaded_disk d(american);
+    ASSERT_TRUE(write_file(d.disk.file(extended_index_file), c.file)) << c.what;
+    bool in_place = true;
+    EXPECT_TRUE(same_index(held_index(d, &in_place), whole)) << c.what;
+    EXPECT_FALSE(in_place) << c.what;
+    EXPECT_EQ(suggestion_lists(d), lists) << c.what;
+  }
+
+  // A levels file that changed makes the index stale.
   loaded_disk d(american);
   std::string levels = read_file(d.disk.file("WORDLVL.BIN"));
   levels.back() = static_cast<char>(levels.back() ^ 1);
   ASSERT_TRUE(write_file(d.disk.file("WORDLVL.BIN"), levels));
-  const extended_index stale = held_index(d);
+  bool in_place = true;
+  const extended_index stale = held_index(d, &in_place);
+  EXPECT_FALSE(in_place);
   std::remove(d.disk.file(extended_index_file).c_str());
   EXPECT_TRUE(same_index(stale, held_index(d)));
-  EXPECT_FALSE(same_index(stale, decoded));  // the changed level shows
-  // And the suggestions of a request are those of the built index.
-  ASSERT_TRUE(write_file(d.disk.file(extended_index_file), flipped));
-  d.start(suggester::extended);
-  char word[] = "recieve";
-  list_node* list = spell_cmd(SPELL_SUGGEST_EXTENDED, word, word + 6, 5);
-  ASSERT_NE(list, nullptr);
-  EXPECT_STREQ(list->value, "receive");
-  free_list_texts(list);
+  EXPECT_FALSE(same_index(stale, whole));  // the changed level shows
 }
 
 }  // namespace
