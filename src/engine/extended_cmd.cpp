@@ -91,9 +91,7 @@ void build_from_walks(extended_index& index) {
 // dictionary word as near goes first.
 void build_exact_index() {
   clear_extended_index(exact_index);
-  std::vector<dictionary_word> words;
-  for (std::string_view w : exact_form_words()) words.push_back({std::string(w), level_exact_form});
-  if (!words.empty()) build_extended_index(exact_index, words);
+  if (!exact_form_words().empty()) build_extended_index(exact_index, exact_form_words(), level_exact_form);
 }
 
 // The levels from WORDLVL.BIN, once the dictionaries' words are in.

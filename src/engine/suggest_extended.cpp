@@ -452,6 +452,22 @@ void build_extended_index(extended_index& index, const std::vector<dictionary_wo
   for (const auto& w : words) add_index_word(index, w.text, w.level);
   finish_extended_index(index);
 }
+
+void build_extended_index(extended_index& index, const std::vector<std::string_view>& words, uint8_t level) {
+  // Added in their keys' order (equal keys in the order given, as the sort
+  // of an index whose words came out of order keeps them), so that nothing
+  // is sorted again; and no room reserved for a dictionary's worth.
+  std::vector<std::string> keys;
+  keys.reserve(words.size());
+  for (std::string_view w : words) keys.push_back(folded(w));
+  std::vector<uint32_t> order(words.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
+  clear_extended_index(index);
+  for (uint32_t w : order) add_index_word(index, words[w], level);
+  finish_extended_index(index);
+}
+
 void add_extended_word(extended_index& index, std::string_view word, uint8_t level) {
   if (word.empty() || word.size() > max_word) return;
   for (const auto& w : index.extra)

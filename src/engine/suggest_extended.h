@@ -192,6 +192,9 @@ void finish_extended_index(extended_index& index, bool with_sound = true);
 void add_sound_buckets(extended_index& index);
 // All three over a plain list of words.
 void build_extended_index(extended_index& index, const std::vector<dictionary_word>& words);
+// The same over words of one level, in any order, without copying them or
+// sorting the index built (a small index: the exact-form table's).
+void build_extended_index(extended_index& index, const std::vector<std::string_view>& words, uint8_t level);
 // Adds a word (a user word added during a session) to the index's extra words.
 void add_extended_word(extended_index& index, std::string_view word, uint8_t level);
 void clear_extended_index(extended_index& index);
