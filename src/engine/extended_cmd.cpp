@@ -1,7 +1,7 @@
 // The engine's side of the extended suggester: which suggester is chosen, the
-// index read in place from the disk's mapped SUGGIDX.BIN or built from the loaded
-// dictionaries (both walked, the size levels from WORDLVL.BIN), the user
-// words read back from USERDICT.TXT, and SPELL_SUGGEST_EXTENDED.
+// index read in place from the disk's mapped SUGGIDX.BIN or built from the
+// loaded dictionaries (both walked, the size levels from WORDLVL.BIN), the
+// user dictionary's words, and SPELL_SUGGEST_EXTENDED.
 #include "extended_cmd.h"
 
 #include "dictionary.h"
@@ -100,18 +100,10 @@ void apply_level_file() {
   if (!levels.empty()) apply_word_levels(ext_index, levels.data(), levels.size());
 }
 
-// The user words: the table keeps only tags, so the file is read again and
-// a word is taken when the table holds it.
+// The user words, as the table took them in (the file is not read again).
 void add_user_words() {
-  if (user_dict != nullptr) {
-    int file = dos_open("USERDICT.TXT", dos_access_read);
-    if (file >= 0) {
-      char word[word_buf_size];
-      while (read_user_word(file, word))
-        if (user_find(user_dict, word)) add_extended_word(ext_index, word, level_user);
-      dos_close(file);
-    }
-  }
+  if (user_dict != nullptr)
+    for (const std::string& word : user_table_words()) add_extended_word(ext_index, word, level_user);
 }
 
 void complete_index() {
