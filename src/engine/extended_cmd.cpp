@@ -123,9 +123,10 @@ static_assert(sources_extend_check_table(), "the extended index's sources are th
 // Far more than any disk's index takes.
 constexpr size_t max_index_file = size_t{64} << 20;
 
-// Empties ext_index, and releases the file it read in place.
+// Empties both indexes, and releases the file they read in place.
 void drop_extended_index() {
   clear_extended_index(ext_index);
+  clear_extended_index(exact_index);
   if (index_map.bytes != nullptr) unmap_disk_file(index_map);
 }
 
@@ -167,7 +168,11 @@ void build_engine_extended_index() {
   taking = false;
   drop_extended_index();
   if (read_index_file()) {
-    build_exact_index();
+    // The table's index from the same file, when it was made from the
+    // table loaded now.
+    if (exact_form_words().empty() ||
+        !view_exact_index(index_map.bytes, index_map.size, exact_forms_checksum(), exact_index))
+      build_exact_index();
     add_user_words();
   } else {
     build_from_walks(ext_index);
@@ -201,10 +206,10 @@ void spell_extended_taken() {
 }
 
 const extended_index& engine_extended_index() { return ext_index; }
+const extended_index& engine_exact_index() { return exact_index; }
 
 void release_extended_index() {
   drop_extended_index();
-  clear_extended_index(exact_index);
   taking = false;
 }
 

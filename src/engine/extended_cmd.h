@@ -40,3 +40,6 @@ void note_user_word(const char* word);
 list_node* suggest_extended(char* first, char* last, int16_t count);
 // The engine's index (for measurements: every candidate of a request).
 const extended_index& engine_extended_index();
+// The exact-form table's index, the suggester's second (empty without a
+// loaded table).
+const extended_index& engine_exact_index();

@@ -13,12 +13,16 @@ namespace {
 constexpr char index_magic[4] = {'O', 'S', 'X', '3'};
 constexpr uint32_t byte_order = 0x01020304;
 constexpr size_t covered_from = 24;
-// The array table: after the entries and the number of arrays, each array's
-// offset and element count; the arrays follow it, each from a multiple of
-// array_align, so that the index reads them where they are mapped.
+// Two array tables, the dictionaries' index's and the exact-form table's
+// index's: each its entries, the number of arrays, then each array's offset
+// and element count (the second table after the checksum of the exact-form
+// table it was made from). The arrays follow, each from a multiple of
+// array_align, so that the indexes read them where they are mapped.
 constexpr size_t array_count = 12;
-constexpr size_t table_at = 32;
-constexpr size_t arrays_at = table_at + array_count * 8;
+constexpr size_t dictionary_table_at = 24;
+constexpr size_t exact_sum_at = dictionary_table_at + 8 + array_count * 8;
+constexpr size_t exact_table_at = exact_sum_at + 8;
+constexpr size_t arrays_at = exact_table_at + 8 + array_count * 8;
 constexpr size_t array_align = 8;
 
 void put_u32_at(std::vector<uint8_t>& out, size_t at, uint32_t v) { std::memcpy(out.data() + at, &v, sizeof v); }
@@ -30,12 +34,12 @@ uint32_t u32_at(const uint8_t* p) {
 }
 
 // Appends one array at the next multiple of array_align and writes its
-// place into the table's slot.
+// place into the table's slot (the slot's offset in the file).
 template <typename T>
 void put_array(std::vector<uint8_t>& out, size_t slot, const index_array<T>& v) {
   out.resize((out.size() + array_align - 1) / array_align * array_align);
-  put_u32_at(out, table_at + slot * 8, static_cast<uint32_t>(out.size()));
-  put_u32_at(out, table_at + slot * 8 + 4, static_cast<uint32_t>(v.size()));
+  put_u32_at(out, slot, static_cast<uint32_t>(out.size()));
+  put_u32_at(out, slot + 4, static_cast<uint32_t>(v.size()));
   const auto* b = reinterpret_cast<const uint8_t*>(v.data());
   out.insert(out.end(), b, b + v.size() * sizeof(T));
 }
@@ -44,8 +48,8 @@ void put_array(std::vector<uint8_t>& out, size_t slot, const index_array<T>& v) 
 // the file at an aligned offset.
 template <typename T>
 bool view_array(const uint8_t* data, size_t size, size_t slot, index_array<T>& v) {
-  const size_t at = u32_at(data + table_at + slot * 8);
-  const size_t n = u32_at(data + table_at + slot * 8 + 4);
+  const size_t at = u32_at(data + slot);
+  const size_t n = u32_at(data + slot + 4);
   if (at < arrays_at || at % array_align != 0 || at > size || (size - at) / sizeof(T) < n) return false;
   v.view(reinterpret_cast<const T*>(data + at), n);
   return true;
@@ -194,25 +198,60 @@ bool checksum_dictionary_files(uint64_t& sum) {
 
 void forget_dictionary_checksum() { dictionary_sum_known = false; }
 
-std::vector<uint8_t> encode_extended_index(const extended_index& x, uint64_t sources) {
+namespace {
+
+// One index's table at table (its entries, its arrays' count and places)
+// and its arrays at the file's end.
+void put_index(std::vector<uint8_t>& out, size_t table, const extended_index& x) {
+  put_u32_at(out, table, static_cast<uint32_t>(x.count));
+  put_u32_at(out, table + 4, array_count);
+  const size_t slot = table + 8;
+  put_array(out, slot + 0 * 8, x.keys);
+  put_array(out, slot + 1 * 8, x.key_marks);
+  put_array(out, slot + 2 * 8, x.shared);
+  put_array(out, slot + 3 * 8, x.length);
+  put_array(out, slot + 4 * 8, x.level);
+  put_array(out, slot + 5 * 8, x.sound_next);
+  put_array(out, slot + 6 * 8, x.sound_head);
+  put_array(out, slot + 7 * 8, x.group_entry);
+  put_array(out, slot + 8 * 8, x.group_at);
+  put_array(out, slot + 9 * 8, x.form_entry);
+  put_array(out, slot + 10 * 8, x.form_at);
+  put_array(out, slot + 11 * 8, x.forms);
+}
+
+// The index the table at table names, read in place, when its arrays lie in
+// the file and hold together; false with index untouched otherwise.
+bool view_index(const uint8_t* data, size_t size, size_t table, extended_index& index) {
+  if (u32_at(data + table + 4) != array_count) return false;
+  extended_index x;
+  x.count = u32_at(data + table);
+  const size_t slot = table + 8;
+  const bool placed =
+      view_array(data, size, slot + 0 * 8, x.keys) && view_array(data, size, slot + 1 * 8, x.key_marks) &&
+      view_array(data, size, slot + 2 * 8, x.shared) && view_array(data, size, slot + 3 * 8, x.length) &&
+      view_array(data, size, slot + 4 * 8, x.level) && view_array(data, size, slot + 5 * 8, x.sound_next) &&
+      view_array(data, size, slot + 6 * 8, x.sound_head) && view_array(data, size, slot + 7 * 8, x.group_entry) &&
+      view_array(data, size, slot + 8 * 8, x.group_at) && view_array(data, size, slot + 9 * 8, x.form_entry) &&
+      view_array(data, size, slot + 10 * 8, x.form_at) && view_array(data, size, slot + 11 * 8, x.forms);
+  if (!placed || !index_sound(x)) return false;
+  x.built = true;
+  x.sounds_built = true;
+  index = std::move(x);
+  return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> encode_extended_index(const extended_index& index, uint64_t sources,
+                                           const extended_index& exact, uint64_t exact_sum) {
   std::vector<uint8_t> out(arrays_at, 0);
   std::memcpy(out.data(), index_magic, 4);
   put_u32_at(out, 4, byte_order);
   std::memcpy(out.data() + 8, &sources, sizeof sources);
-  put_u32_at(out, 24, static_cast<uint32_t>(x.count));
-  put_u32_at(out, 28, array_count);
-  put_array(out, 0, x.keys);
-  put_array(out, 1, x.key_marks);
-  put_array(out, 2, x.shared);
-  put_array(out, 3, x.length);
-  put_array(out, 4, x.level);
-  put_array(out, 5, x.sound_next);
-  put_array(out, 6, x.sound_head);
-  put_array(out, 7, x.group_entry);
-  put_array(out, 8, x.group_at);
-  put_array(out, 9, x.form_entry);
-  put_array(out, 10, x.form_at);
-  put_array(out, 11, x.forms);
+  put_index(out, dictionary_table_at, index);
+  std::memcpy(out.data() + exact_sum_at, &exact_sum, sizeof exact_sum);
+  put_index(out, exact_table_at, exact);
   uint64_t own = spell_checksum_add(spell_checksum_start, out.data() + covered_from, out.size() - covered_from);
   std::memcpy(out.data() + 16, &own, sizeof own);
   return out;
@@ -225,20 +264,14 @@ bool view_extended_index(const uint8_t* data, size_t size, uint64_t sources, ext
   uint64_t made_from, own;
   std::memcpy(&made_from, data + 8, sizeof made_from);
   std::memcpy(&own, data + 16, sizeof own);
-  if (u32_at(data + 4) != byte_order || made_from != sources || u32_at(data + 28) != array_count ||
+  if (u32_at(data + 4) != byte_order || made_from != sources ||
       own != spell_checksum_add(spell_checksum_start, data + covered_from, size - covered_from))
     return false;
-  extended_index x;
-  x.count = u32_at(data + 24);
-  const bool placed = view_array(data, size, 0, x.keys) && view_array(data, size, 1, x.key_marks) &&
-                      view_array(data, size, 2, x.shared) && view_array(data, size, 3, x.length) &&
-                      view_array(data, size, 4, x.level) && view_array(data, size, 5, x.sound_next) &&
-                      view_array(data, size, 6, x.sound_head) && view_array(data, size, 7, x.group_entry) &&
-                      view_array(data, size, 8, x.group_at) && view_array(data, size, 9, x.form_entry) &&
-                      view_array(data, size, 10, x.form_at) && view_array(data, size, 11, x.forms);
-  if (!placed || !index_sound(x)) return false;
-  x.built = true;
-  x.sounds_built = true;
-  index = std::move(x);
-  return true;
+  return view_index(data, size, dictionary_table_at, index);
+}
+
+bool view_exact_index(const uint8_t* data, size_t size, uint64_t exact_sum, extended_index& exact) {
+  uint64_t made_from;
+  std::memcpy(&made_from, data + exact_sum_at, sizeof made_from);
+  return made_from == exact_sum && u32_at(data + exact_table_at) != 0 && view_index(data, size, exact_table_at, exact);
 }

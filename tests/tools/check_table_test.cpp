@@ -6,6 +6,7 @@
 // built from the walks on every disk, and refused in the same cases.
 #include "dict_reader.h"
 #include "engine.h"
+#include "exact_forms.h"
 #include "extended_cmd.h"
 #include "headless.h"
 #include "index_file.h"
@@ -31,14 +32,18 @@ std::string built_disk(const english_variant& v) {
 }
 
 // A copy of a built disk's dictionaries and table (SPELL_INIT makes a user
-// dictionary where it starts), loaded through the engine on drive A.
+// dictionary where it starts), loaded through the engine on drive A; with
+// exact_forms, its exact-form table too.
 struct loaded_disk {
   temp_dir disk;
-  explicit loaded_disk(const std::string& from) {
+  explicit loaded_disk(const std::string& from, bool exact_forms = false) {
     for (const char* name : extended_index_sources)
       EXPECT_TRUE(write_file(disk.file(name), read_file(from + "/" + name))) << name;
     EXPECT_TRUE(write_file(disk.file(check_table_file), read_file(from + "/" + check_table_file)));
     EXPECT_TRUE(write_file(disk.file(extended_index_file), read_file(from + "/" + extended_index_file)));
+    if (exact_forms) {
+      EXPECT_TRUE(write_file(disk.file(exact_form_file), read_file(from + "/" + exact_form_file)));
+    }
   }
   void start(suggester kind = suggester::classic) {
     headless_start();
@@ -235,10 +240,15 @@ TEST(CheckTable, RefusedWhenDamagedCutOrFromOtherFilesAndTheAnswersStayRight) {
 // suggester, sound buckets added as the first request adds them; in_place
 // tells whether the engine read it where SUGGIDX.BIN is mapped. The copy
 // owns its arrays.
-extended_index held_index(loaded_disk& d, bool* in_place = nullptr) {
+// exact, when not null, takes the exact-form table's index, and
+// exact_in_place whether that was read in place.
+extended_index held_index(loaded_disk& d, bool* in_place = nullptr, extended_index* exact = nullptr,
+                          bool* exact_in_place = nullptr) {
   d.start(suggester::extended);
   const extended_index& held = engine_extended_index();
   if (in_place != nullptr) *in_place = held.keys.is_view() && held.sound_next.is_view() && held.forms.is_view();
+  if (exact != nullptr) *exact = engine_exact_index();
+  if (exact_in_place != nullptr) *exact_in_place = engine_exact_index().keys.is_view();
   extended_index index = held;
   add_sound_buckets(index);
   d.stop();
@@ -274,17 +284,22 @@ std::string suggestion_lists(loaded_disk& d) {
 
 TEST(SuggestIndex, EveryDiskReadsTheIndexTheWalksBuild) {
   for (const english_variant& v : english_variants) {
-    loaded_disk d(built_disk(v));
+    loaded_disk d(built_disk(v), true);
     EXPECT_EQ(read_file(d.disk.file(extended_index_file)).substr(0, 4), "OSX3") << v.name;
-    bool in_place = false;
-    const extended_index read = held_index(d, &in_place);
+    bool in_place = false, exact_in_place = false;
+    extended_index read_exact, built_exact;
+    const extended_index read = held_index(d, &in_place, &read_exact, &exact_in_place);
     EXPECT_TRUE(in_place) << v.name;
+    EXPECT_TRUE(exact_in_place) << v.name;
     std::remove(d.disk.file(extended_index_file).c_str());
-    const extended_index built = held_index(d, &in_place);
+    const extended_index built = held_index(d, &in_place, &built_exact, &exact_in_place);
     EXPECT_FALSE(in_place) << v.name;
+    EXPECT_FALSE(exact_in_place) << v.name;
     EXPECT_GT(built.count, 50'000u) << v.name;
+    EXPECT_GT(built_exact.count, 100u) << v.name;
     EXPECT_TRUE(built.sounds_built) << v.name;
     EXPECT_TRUE(same_index(read, built)) << v.name;
+    EXPECT_TRUE(same_index(read_exact, built_exact)) << v.name;
   }
 }
 
@@ -297,8 +312,9 @@ TEST(SuggestIndex, RefusedWhenDamagedCutOrStale) {
   const std::string good = read_file(american + "/" + extended_index_file);
   ASSERT_GT(good.size(), 1000u);
   std::vector<uint8_t> bytes(good.begin(), good.end());
-  uint64_t sources = 0;
+  uint64_t sources = 0, exact_sum = 0;
   std::memcpy(&sources, bytes.data() + 8, sizeof sources);
+  std::memcpy(&exact_sum, bytes.data() + 128, sizeof exact_sum);  // the exact-form table's
   auto views = [&](const std::string& file) {
     // An aligned copy, as a mapping is.
     std::vector<uint64_t> aligned((file.size() + 7) / 8);
@@ -309,7 +325,11 @@ TEST(SuggestIndex, RefusedWhenDamagedCutOrStale) {
   extended_index viewed;
   ASSERT_TRUE(view_extended_index(bytes.data(), bytes.size(), sources, viewed));
   EXPECT_TRUE(viewed.keys.is_view() && viewed.level.is_view() && viewed.sound_head.is_view());
-  EXPECT_EQ(viewed.keys.data(), reinterpret_cast<const char*>(bytes.data() + 128));  // the first array
+  EXPECT_EQ(viewed.keys.data(), reinterpret_cast<const char*>(bytes.data() + 240));  // the first array
+  extended_index viewed_exact;
+  EXPECT_FALSE(view_exact_index(bytes.data(), bytes.size(), exact_sum + 1, viewed_exact));  // another table
+  ASSERT_TRUE(view_exact_index(bytes.data(), bytes.size(), exact_sum, viewed_exact));
+  EXPECT_TRUE(viewed_exact.keys.is_view() && viewed_exact.count > 100);
   EXPECT_FALSE(view_extended_index(bytes.data(), bytes.size(), sources + 1, viewed));  // other files
   std::string flipped = good;
   flipped[good.size() / 3] ^= 0x04;
@@ -356,26 +376,35 @@ TEST(SuggestIndex, RefusedWhenDamagedCutOrStale) {
   for (const auto& c : spoiled) {
     extended_index x = whole;
     c.spoil(x);
-    std::vector<uint8_t> file = encode_extended_index(x, sources);
+    std::vector<uint8_t> file = encode_extended_index(x, sources, viewed_exact, exact_sum);
     EXPECT_FALSE(views(std::string(file.begin(), file.end()))) << c.what;
+    // The same in the exact-form table's index: the file is taken, that
+    // index is not.
+    file = encode_extended_index(whole, sources, x, exact_sum);
+    std::vector<uint64_t> aligned((file.size() + 7) / 8);
+    std::memcpy(aligned.data(), file.data(), file.size());
+    const auto* at = reinterpret_cast<const uint8_t*>(aligned.data());
+    extended_index main_part, exact_part;
+    EXPECT_TRUE(view_extended_index(at, file.size(), sources, main_part)) << c.what;
+    EXPECT_FALSE(view_exact_index(at, file.size(), exact_sum, exact_part)) << c.what;
   }
-  const std::vector<uint8_t> again = encode_extended_index(whole, sources);
-  EXPECT_TRUE(again == bytes);  // the build's bytes, from an index read in place
+  const std::vector<uint8_t> again = encode_extended_index(whole, sources, viewed_exact, exact_sum);
+  EXPECT_TRUE(again == bytes);  // the build's bytes, from indexes read in place
 
   // A whole file made from the disk's files is what the engine holds: one
   // whose levels differ shows them.
   {
-    loaded_disk d(american);
+    loaded_disk d(american, true);
     extended_index marked = whole;
     marked.level.writable()[0] ^= 1;
-    std::vector<uint8_t> file = encode_extended_index(marked, sources);
+    std::vector<uint8_t> file = encode_extended_index(marked, sources, viewed_exact, exact_sum);
     ASSERT_TRUE(write_file(d.disk.file(extended_index_file), std::string(file.begin(), file.end())));
     EXPECT_TRUE(same_index(held_index(d), marked));
   }
 
   // Through the engine: a file refused for any of these reasons leaves the
   // index to the walks, and the suggestions are the file's.
-  loaded_disk read_disk(american);
+  loaded_disk read_disk(american, true);
   const std::string lists = suggestion_lists(read_disk);
   EXPECT_NE(lists.find("recieve receive"), std::string::npos) << lists;
   const struct {
@@ -388,16 +417,33 @@ TEST(SuggestIndex, RefusedWhenDamagedCutOrStale) {
       {"another disk's", read_file(built_disk(english_variants[1]) + "/" + extended_index_file)},
   };
   for (const auto& c : refused) {
-    loaded_disk d(american);
+    loaded_disk d(american, true);
     ASSERT_TRUE(write_file(d.disk.file(extended_index_file), c.file)) << c.what;
-    bool in_place = true;
-    EXPECT_TRUE(same_index(held_index(d, &in_place), whole)) << c.what;
+    bool in_place = true, exact_in_place = true;
+    extended_index exact;
+    EXPECT_TRUE(same_index(held_index(d, &in_place, &exact, &exact_in_place), whole)) << c.what;
     EXPECT_FALSE(in_place) << c.what;
+    EXPECT_FALSE(exact_in_place) << c.what;
+    EXPECT_TRUE(same_index(exact, viewed_exact)) << c.what;
     EXPECT_EQ(suggestion_lists(d), lists) << c.what;
+  }
+  // One made from another exact-form table: the dictionaries' index is read
+  // in place, the table's is built, and the suggestions are the same.
+  {
+    loaded_disk d(american, true);
+    const std::vector<uint8_t> file = encode_extended_index(whole, sources, viewed_exact, exact_sum + 1);
+    ASSERT_TRUE(write_file(d.disk.file(extended_index_file), std::string(file.begin(), file.end())));
+    bool in_place = false, exact_in_place = true;
+    extended_index exact;
+    held_index(d, &in_place, &exact, &exact_in_place);
+    EXPECT_TRUE(in_place);
+    EXPECT_FALSE(exact_in_place);
+    EXPECT_TRUE(same_index(exact, viewed_exact));
+    EXPECT_EQ(suggestion_lists(d), lists);
   }
 
   // A levels file that changed makes the index stale.
-  loaded_disk d(american);
+  loaded_disk d(american, true);
   std::string levels = read_file(d.disk.file("WORDLVL.BIN"));
   levels.back() = static_cast<char>(levels.back() ^ 1);
   ASSERT_TRUE(write_file(d.disk.file("WORDLVL.BIN"), levels));
