@@ -30,6 +30,7 @@ mapped_disk_file index_map;
 extended_index exact_index;  // the exact-form table's words
 bool defer_requested = false;  // spell_defer_extended_index
 bool taking = false;           // SPELL_INIT left the index to a walk of the program's
+bool walk_begun = false;       // that walk has given a word
 
 // Walk visits: into the builder in walk order, or kept to add when missing.
 void collect_main(void* context, const walk_word& w) {
@@ -158,9 +159,11 @@ void prepare_extended_index() {
     build_engine_extended_index();
     return;
   }
+  // The program's walk fills it; room is made at its first word, so that a
+  // program that maps its table instead (no walk) reserves none.
   drop_extended_index();
-  begin_extended_index(ext_index);  // the program's walk fills it
   taking = true;
+  walk_begun = false;
 }
 
 void build_engine_extended_index() {
@@ -185,6 +188,8 @@ void spell_defer_extended_index(bool defer) { defer_requested = defer; }
 
 void spell_extended_take(int16_t dictionary, const walk_word& w) {
   if (!taking || !w.decides) return;
+  if (!walk_begun) begin_extended_index(ext_index);
+  walk_begun = true;
   std::string_view text(w.text, static_cast<size_t>(w.length));
   if (dictionary == walk_main)
     add_index_word(ext_index, text, level_unknown);
