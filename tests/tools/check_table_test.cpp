@@ -316,8 +316,8 @@ TEST(SuggestIndex, RefusedWhenDamagedCutOrStale) {
   std::memcpy(&sources, bytes.data() + 8, sizeof sources);
   std::memcpy(&exact_sum, bytes.data() + 128, sizeof exact_sum);  // the exact-form table's
   auto views = [&](const std::string& file) {
-    // An aligned copy, as a mapping is.
-    std::vector<uint64_t> aligned((file.size() + 7) / 8);
+    // An aligned copy, as a mapping is (never empty: memcpy wants a buffer).
+    std::vector<uint64_t> aligned(file.size() / 8 + 1);
     std::memcpy(aligned.data(), file.data(), file.size());
     extended_index x;
     return view_extended_index(reinterpret_cast<const uint8_t*>(aligned.data()), file.size(), sources, x);
