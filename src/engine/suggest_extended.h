@@ -44,7 +44,7 @@
 // Building adds no copy of the word list when the words come in order, as a
 // dictionary walk gives them. An index read from the disk's SUGGIDX.BIN
 // takes no heap for its arrays: they are views of the mapped file, read in
-// place, so that a request touches only the pages it reads.
+// place, its pages the system's file cache's rather than copies.
 #pragma once
 
 #include <algorithm>
