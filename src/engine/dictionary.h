@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // ---- The pool ----
 
@@ -218,6 +219,9 @@ void add_case_forms(const char* word);
 // Next word of the open file into buffer (30 bytes); false at the end of the
 // content (0x1A where a word could begin, or the end of the file).
 bool read_user_word(int file, char* buffer);
+// The words the table holds, as they were taken in: the file's from
+// load_user_dict, then this run's adds, without those taken back.
+const std::vector<std::string>& user_table_words();
 // Allocates and fills user_dict from the file, creating the file (20 20 1A)
 // when it does not exist. False when the table cannot be had (user_dict stays
 // null) or the file can be neither opened nor created (spell_error 1, table

@@ -181,9 +181,10 @@ take_back_result spell_take_back_user_word(const char* word);
 // Two suggesters: the classic one (SPELL_SUGGEST, the engine's lists as they
 // always were) and the extended one (SPELL_SUGGEST_EXTENDED). A program
 // chooses one before SPELL_INIT: then SPELL_INIT builds the extended index
-// when it is chosen (about 2.5 MB and 20 ms for the shipped disk; a program
-// that keeps the classic one pays nothing), and spell_suggest_code gives the
-// command its suggestion requests use.
+// when it is chosen (mapped from the disk's SUGGIDX.BIN, or about 2.5 MB and
+// 20 ms for the shipped disk when built; a program that keeps the classic
+// one pays nothing), and spell_suggest_code gives the command its
+// suggestion requests use.
 enum class suggester : int8_t { classic, extended };
 void spell_choose_suggester(suggester kind);
 suggester spell_chosen_suggester();
@@ -319,22 +320,35 @@ uint64_t spell_checksum_add(uint64_t sum, const uint8_t* bytes, size_t n);
 //
 // The extended suggester's index of the disk's words, with its sound-alike
 // buckets and WORDLVL.BIN's levels, as the engine builds it from the walks
-// (suggest_extended.h), written by orthova-tables and read at the first
-// extended request instead of walking. Little-endian, as CHECKTBL.BIN:
-//    0  "OSX2" (keys in lower case, accented capitals too, compared by their
-//       characters; a file of the earlier "OSX1", whose keys kept accented
-//       capitals, is refused and the index built again)
+// (suggest_extended.h), and beside it the index of the disk's exact-form
+// table (EXACTFRM.BIN); written by orthova-tables and mapped read-only at
+// the first extended request instead of walking and building, the indexes
+// then reading their arrays where they lie in the mapping. Little-endian,
+// as CHECKTBL.BIN:
+//    0  "OSX3" (the arrays aligned to be read in place; the earlier "OSX2",
+//       its arrays one after another, and "OSX1", whose keys kept accented
+//       capitals, are refused and the index built again)
 //    4  u32 0x01020304
 //    8  u64 checksum of the files it was made from (extended_index_sources,
 //       in that order, each whole)
 //   16  u64 checksum of the file from offset 24 to its end
-//   24  u32 entries
-//   28  twelve arrays, each a u32 count of elements then the elements: keys
-//       (bytes), key_marks (u32), shared, length, level (bytes, one an
-//       entry), sound_next, sound_head, group_entry, group_at, form_entry,
-//       form_at (u32), forms (bytes); as suggest_extended.h's extended_index
-// Used only when both checksums, every count and every offset hold; else
-// the index is built as before, with the same suggestions.
+//   24  the dictionaries' index: u32 entries, u32 arrays (12), then for
+//       each array a u32 offset from the file's start (a multiple of 8) and
+//       a u32 count of elements: keys (bytes), key_marks (u32), shared,
+//       length, level (bytes, one an entry), sound_next, sound_head,
+//       group_entry, group_at, form_entry, form_at (u32), forms (bytes); as
+//       suggest_extended.h's extended_index
+//  128  u64 checksum of the EXACTFRM.BIN the next index was made from (0
+//       and an index of no entries on a disk without one)
+//  136  the exact-form table's index, laid out as the first
+//  240  the arrays, the first index's then the second's, each in that
+//       order, zero bytes before each up to its offset
+// Used only when both checksums, every count and every offset hold (each
+// key's offset from the lengths equal to the marks' and the groups', every
+// sound chain running to lower entries); else the index is built as
+// before, with the same suggestions. The exact-form table's index is used
+// when it was made from the table loaded (its file's checksum), else built
+// from the table.
 inline constexpr const char* extended_index_sources[] = {"FASTDICT.IDX", "FASTDICT.HUF", "MAINDICT.IDX",
                                                          "MAINDICT.HUF", "HUFFTREE.BIN", "WORDLVL.BIN"};
 

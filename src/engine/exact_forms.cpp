@@ -293,6 +293,10 @@ void release_exact_forms() { table = exact_table(); }
 
 const std::vector<std::string_view>& exact_form_words() { return table.words; }
 
+uint64_t exact_forms_checksum() {
+  return table.loaded ? spell_checksum_add(spell_checksum_start, table.file.data(), table.file.size()) : 0;
+}
+
 std::vector<std::string_view> exact_case_matches(std::string_view word) {
   std::vector<std::string_view> found;
   for (std::string_view w : table.words) {

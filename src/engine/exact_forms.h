@@ -56,6 +56,8 @@ bool exact_forms_wanted();
 // The stored words, in byte order, from a successful load to SPELL_TERM
 // (empty otherwise). Valid until SPELL_TERM.
 const std::vector<std::string_view>& exact_form_words();
+// spell_checksum_add over the loaded table's file; 0 when none is loaded.
+uint64_t exact_forms_checksum();
 
 // The suggestions the classic suggester offers from the table for word (a
 // text word of ASCII letters and apostrophes): the stored words equal to it

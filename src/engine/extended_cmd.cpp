@@ -1,7 +1,7 @@
 // The engine's side of the extended suggester: which suggester is chosen, the
-// index read from the disk's SUGGIDX.BIN or built from the loaded
-// dictionaries (both walked, the size levels from WORDLVL.BIN), the user
-// words read back from USERDICT.TXT, and SPELL_SUGGEST_EXTENDED.
+// index read in place from the disk's mapped SUGGIDX.BIN or built from the
+// loaded dictionaries (both walked, the size levels from WORDLVL.BIN), the
+// user dictionary's words, and SPELL_SUGGEST_EXTENDED.
 #include "extended_cmd.h"
 
 #include "dictionary.h"
@@ -25,9 +25,12 @@ constexpr uint8_t level_exact_form = 95;
 
 suggester chosen = suggester::classic;
 extended_index ext_index;
+// The disk's SUGGIDX.BIN while ext_index reads its arrays from it.
+mapped_disk_file index_map;
 extended_index exact_index;  // the exact-form table's words
 bool defer_requested = false;  // spell_defer_extended_index
 bool taking = false;           // SPELL_INIT left the index to a walk of the program's
+bool walk_begun = false;       // that walk has given a word
 
 // Walk visits: into the builder in walk order, or kept to add when missing.
 void collect_main(void* context, const walk_word& w) {
@@ -89,9 +92,7 @@ void build_from_walks(extended_index& index) {
 // dictionary word as near goes first.
 void build_exact_index() {
   clear_extended_index(exact_index);
-  std::vector<dictionary_word> words;
-  for (std::string_view w : exact_form_words()) words.push_back({std::string(w), level_exact_form});
-  if (!words.empty()) build_extended_index(exact_index, words);
+  if (!exact_form_words().empty()) build_extended_index(exact_index, exact_form_words(), level_exact_form);
 }
 
 // The levels from WORDLVL.BIN, once the dictionaries' words are in.
@@ -100,18 +101,10 @@ void apply_level_file() {
   if (!levels.empty()) apply_word_levels(ext_index, levels.data(), levels.size());
 }
 
-// The user words: the table keeps only tags, so the file is read again and
-// a word is taken when the table holds it.
+// The user words, as the table took them in (the file is not read again).
 void add_user_words() {
-  if (user_dict != nullptr) {
-    int file = dos_open("USERDICT.TXT", dos_access_read);
-    if (file >= 0) {
-      char word[word_buf_size];
-      while (read_user_word(file, word))
-        if (user_find(user_dict, word)) add_extended_word(ext_index, word, level_user);
-      dos_close(file);
-    }
-  }
+  if (user_dict != nullptr)
+    for (const std::string& word : user_table_words()) add_extended_word(ext_index, word, level_user);
 }
 
 void complete_index() {
@@ -131,8 +124,16 @@ static_assert(sources_extend_check_table(), "the extended index's sources are th
 // Far more than any disk's index takes.
 constexpr size_t max_index_file = size_t{64} << 20;
 
-// The disk's SUGGIDX.BIN as the index, when it was made from the disk's
-// files as they are now and is whole.
+// Empties both indexes, and releases the file they read in place.
+void drop_extended_index() {
+  clear_extended_index(ext_index);
+  clear_extended_index(exact_index);
+  if (index_map.bytes != nullptr) unmap_disk_file(index_map);
+}
+
+// The disk's SUGGIDX.BIN as the index, read in place, when it was made from
+// the disk's files as they are now and is whole; the file stays mapped while
+// the index is in use.
 bool read_index_file() {
   // The index's sources are the dictionary files, whose checksum the check
   // table has usually taken already, and then the levels file.
@@ -142,11 +143,14 @@ bool read_index_file() {
   if (levels.bytes == nullptr) return false;
   sources = spell_checksum_add(sources, levels.bytes, levels.size);
   unmap_disk_file(levels);
-  // Mapped, so that its bytes are read once, by the decoding.
   mapped_disk_file file = map_disk_file(extended_index_file, max_index_file);
-  const bool ok = file.bytes != nullptr && decode_extended_index(file.bytes, file.size, sources, ext_index);
-  unmap_disk_file(file);
-  return ok;
+  if (file.bytes == nullptr) return false;
+  if (!view_extended_index(file.bytes, file.size, sources, ext_index)) {
+    unmap_disk_file(file);
+    return false;
+  }
+  index_map = file;
+  return true;
 }
 
 void prepare_extended_index() {
@@ -155,15 +159,23 @@ void prepare_extended_index() {
     build_engine_extended_index();
     return;
   }
-  begin_extended_index(ext_index);  // the program's walk fills it
+  // The program's walk fills it; room is made at its first word, so that a
+  // program that maps its table instead (no walk) reserves none.
+  drop_extended_index();
   taking = true;
+  walk_begun = false;
 }
 
 void build_engine_extended_index() {
   int16_t error = spell_error;
   taking = false;
+  drop_extended_index();
   if (read_index_file()) {
-    build_exact_index();
+    // The table's index from the same file, when it was made from the
+    // table loaded now.
+    if (exact_form_words().empty() ||
+        !view_exact_index(index_map.bytes, index_map.size, exact_forms_checksum(), exact_index))
+      build_exact_index();
     add_user_words();
   } else {
     build_from_walks(ext_index);
@@ -176,6 +188,8 @@ void spell_defer_extended_index(bool defer) { defer_requested = defer; }
 
 void spell_extended_take(int16_t dictionary, const walk_word& w) {
   if (!taking || !w.decides) return;
+  if (!walk_begun) begin_extended_index(ext_index);
+  walk_begun = true;
   std::string_view text(w.text, static_cast<size_t>(w.length));
   if (dictionary == walk_main)
     add_index_word(ext_index, text, level_unknown);
@@ -197,10 +211,10 @@ void spell_extended_taken() {
 }
 
 const extended_index& engine_extended_index() { return ext_index; }
+const extended_index& engine_exact_index() { return exact_index; }
 
 void release_extended_index() {
-  clear_extended_index(ext_index);
-  clear_extended_index(exact_index);
+  drop_extended_index();
   taking = false;
 }
 

@@ -26,10 +26,11 @@ suggest_language disk_language();
 // chosen, or leaves it to the program's walk (spell_defer_extended_index).
 void prepare_extended_index();
 // Builds the extended index (at SPELL_INIT, or at the first
-// SPELL_SUGGEST_EXTENDED without one): read from the disk's SUGGIDX.BIN when
-// it was made from the disk's files as they are (extended_index_sources),
-// else from the loaded dictionaries and WORDLVL.BIN; the user's words added
-// either way. spell_error is left as it was.
+// SPELL_SUGGEST_EXTENDED without one): the disk's SUGGIDX.BIN, mapped and
+// read in place until SPELL_TERM, when it was made from the disk's files as
+// they are (extended_index_sources), else from the loaded dictionaries and
+// WORDLVL.BIN; the user's words added either way. spell_error is left as it
+// was.
 void build_engine_extended_index();
 // SPELL_TERM: the index is released.
 void release_extended_index();
@@ -39,3 +40,6 @@ void note_user_word(const char* word);
 list_node* suggest_extended(char* first, char* last, int16_t count);
 // The engine's index (for measurements: every candidate of a request).
 const extended_index& engine_extended_index();
+// The exact-form table's index, the suggester's second (empty without a
+// loaded table).
+const extended_index& engine_exact_index();

@@ -10,76 +10,93 @@
 
 namespace {
 
-constexpr char index_magic[4] = {'O', 'S', 'X', '2'};
+constexpr char index_magic[4] = {'O', 'S', 'X', '3'};
 constexpr uint32_t byte_order = 0x01020304;
 constexpr size_t covered_from = 24;
+// Two array tables, the dictionaries' index's and the exact-form table's
+// index's: each its entries, the number of arrays, then each array's offset
+// and element count (the second table after the checksum of the exact-form
+// table it was made from). The arrays follow, each from a multiple of
+// array_align, so that the indexes read them where they are mapped.
+constexpr size_t array_count = 12;
+constexpr size_t dictionary_table_at = 24;
+constexpr size_t exact_sum_at = dictionary_table_at + 8 + array_count * 8;
+constexpr size_t exact_table_at = exact_sum_at + 8;
+constexpr size_t arrays_at = exact_table_at + 8 + array_count * 8;
+constexpr size_t array_align = 8;
 
-void put_u32(std::vector<uint8_t>& out, uint32_t v) {
-  uint8_t b[4];
-  std::memcpy(b, &v, sizeof v);
-  out.insert(out.end(), b, b + 4);
+void put_u32_at(std::vector<uint8_t>& out, size_t at, uint32_t v) { std::memcpy(out.data() + at, &v, sizeof v); }
+
+uint32_t u32_at(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
 }
 
+// Appends one array at the next multiple of array_align and writes its
+// place into the table's slot (the slot's offset in the file).
 template <typename T>
-void put_array(std::vector<uint8_t>& out, const std::vector<T>& v) {
-  put_u32(out, static_cast<uint32_t>(v.size()));
+void put_array(std::vector<uint8_t>& out, size_t slot, const index_array<T>& v) {
+  out.resize((out.size() + array_align - 1) / array_align * array_align);
+  put_u32_at(out, slot, static_cast<uint32_t>(out.size()));
+  put_u32_at(out, slot + 4, static_cast<uint32_t>(v.size()));
   const auto* b = reinterpret_cast<const uint8_t*>(v.data());
   out.insert(out.end(), b, b + v.size() * sizeof(T));
 }
 
-// Reads the file's pieces in order; any read past the end fails it.
-struct reader {
-  const uint8_t* at;
-  const uint8_t* end;
-  bool ok = true;
-  uint32_t u32() {
-    uint32_t v = 0;
-    if (end - at < 4) {
-      ok = false;
-      return 0;
-    }
-    std::memcpy(&v, at, sizeof v);
-    at += 4;
-    return v;
-  }
-  template <typename T>
-  void array(std::vector<T>& v) {
-    size_t n = u32();
-    if (!ok || static_cast<size_t>(end - at) / sizeof(T) < n) {
-      ok = false;
-      return;
-    }
-    v.resize(n);
-    std::memcpy(v.data(), at, n * sizeof(T));
-    at += n * sizeof(T);
-  }
-};
-
-bool all_below(const std::vector<uint32_t>& v, size_t limit) {
-  for (uint32_t x : v)
-    if (x >= limit) return false;
+// Makes v a view of the array the table's slot names, when it lies whole in
+// the file at an aligned offset.
+template <typename T>
+bool view_array(const uint8_t* data, size_t size, size_t slot, index_array<T>& v) {
+  const size_t at = u32_at(data + slot);
+  const size_t n = u32_at(data + slot + 4);
+  if (at < arrays_at || at % array_align != 0 || at > size || (size - at) / sizeof(T) < n) return false;
+  v.view(reinterpret_cast<const T*>(data + at), n);
   return true;
 }
 
-// Every count and offset of a decoded index within its arrays, so that the
-// suggester never reads outside them.
+// Every count and offset of an index read in place within its arrays, so
+// that the suggester never reads outside them and every walk ends: one pass
+// over the key lengths finds each key's offset, which the marks and the
+// groups must give exactly, and each sound chain runs to lower entries. The
+// keys' own bytes (and the zero after each) are not looked at: a read index
+// reaches its keys by their lengths alone, and the file's checksum has
+// already shown them to be the build's.
 bool index_sound(const extended_index& x) {
   const size_t n = x.count;
-  if (x.shared.size() != n || x.length.size() != n || x.level.size() != n || x.sound_next.size() != n) return false;
-  size_t at = 0;
+  if (x.shared.size() != n || x.length.size() != n || x.level.size() != n || x.sound_next.size() != n ||
+      x.key_marks.size() != (n + key_mark_step - 1) / key_mark_step || x.group_at.size() != x.group_entry.size() ||
+      x.form_at.size() != x.form_entry.size())
+    return false;
+  const uint8_t* length = x.length.data();
+  const uint32_t* marks = x.key_marks.data();
+  const uint32_t* group_entry = x.group_entry.data();
+  const uint32_t* group_at = x.group_at.data();
+  const size_t groups = x.group_entry.size();
+  size_t at = 0, g = 0;
   for (size_t i = 0; i < n; ++i) {
-    if (x.length[i] == 0 || x.length[i] > max_word_len || x.keys.size() - at <= x.length[i]) return false;
-    if (x.keys[at + x.length[i]] != 0 || std::memchr(&x.keys[at], 0, x.length[i]) != nullptr) return false;
-    at += x.length[i] + 1u;
+    if (i % key_mark_step == 0 && marks[i / key_mark_step] != at) return false;
+    if (g < groups && group_entry[g] == i) {
+      if (group_at[g] != at) return false;
+      ++g;
+    }
+    if (length[i] == 0 || length[i] > max_word_len) return false;
+    at += length[i] + 1u;
   }
-  if (at != x.keys.size()) return false;
+  if (g != groups || at != x.keys.size()) return false;
+  const size_t forms = x.form_entry.size();
+  if (forms != 0 && (x.forms.empty() || x.forms.back() != 0)) return false;
+  for (size_t f = 0; f < forms; ++f)
+    if (x.form_entry[f] >= n || (f > 0 && x.form_entry[f] <= x.form_entry[f - 1]) || x.form_at[f] >= x.forms.size())
+      return false;
   const size_t buckets = x.sound_head.size();
-  return x.key_marks.size() == (n + key_mark_step - 1) / key_mark_step && all_below(x.key_marks, x.keys.size()) &&
-         buckets != 0 && (buckets & (buckets - 1)) == 0 && all_below(x.sound_head, n + 1) &&
-         all_below(x.sound_next, n + 1) && x.group_entry.size() == x.group_at.size() &&
-         all_below(x.group_entry, n) && all_below(x.group_at, x.keys.size()) &&
-         x.form_entry.size() == x.form_at.size() && all_below(x.form_entry, n) &&
-         all_below(x.form_at, x.forms.size()) && (x.forms.empty() || x.forms.back() == 0);
+  if (buckets == 0 || (buckets & (buckets - 1)) != 0) return false;
+  for (size_t b = 0; b < buckets; ++b)
+    if (x.sound_head[b] > n) return false;
+  const uint32_t* next = x.sound_next.data();
+  for (size_t i = 0; i < n; ++i)
+    if (next[i] > i) return false;
+  return true;
 }
 
 }  // namespace
@@ -181,57 +198,80 @@ bool checksum_dictionary_files(uint64_t& sum) {
 
 void forget_dictionary_checksum() { dictionary_sum_known = false; }
 
-std::vector<uint8_t> encode_extended_index(const extended_index& x, uint64_t sources) {
-  std::vector<uint8_t> out(index_magic, index_magic + 4);
-  put_u32(out, byte_order);
-  out.resize(covered_from);
+namespace {
+
+// One index's table at table (its entries, its arrays' count and places)
+// and its arrays at the file's end.
+void put_index(std::vector<uint8_t>& out, size_t table, const extended_index& x) {
+  put_u32_at(out, table, static_cast<uint32_t>(x.count));
+  put_u32_at(out, table + 4, array_count);
+  const size_t slot = table + 8;
+  put_array(out, slot + 0 * 8, x.keys);
+  put_array(out, slot + 1 * 8, x.key_marks);
+  put_array(out, slot + 2 * 8, x.shared);
+  put_array(out, slot + 3 * 8, x.length);
+  put_array(out, slot + 4 * 8, x.level);
+  put_array(out, slot + 5 * 8, x.sound_next);
+  put_array(out, slot + 6 * 8, x.sound_head);
+  put_array(out, slot + 7 * 8, x.group_entry);
+  put_array(out, slot + 8 * 8, x.group_at);
+  put_array(out, slot + 9 * 8, x.form_entry);
+  put_array(out, slot + 10 * 8, x.form_at);
+  put_array(out, slot + 11 * 8, x.forms);
+}
+
+// The index the table at table names, read in place, when its arrays lie in
+// the file and hold together; false with index untouched otherwise.
+bool view_index(const uint8_t* data, size_t size, size_t table, extended_index& index) {
+  if (u32_at(data + table + 4) != array_count) return false;
+  extended_index x;
+  x.count = u32_at(data + table);
+  const size_t slot = table + 8;
+  const bool placed =
+      view_array(data, size, slot + 0 * 8, x.keys) && view_array(data, size, slot + 1 * 8, x.key_marks) &&
+      view_array(data, size, slot + 2 * 8, x.shared) && view_array(data, size, slot + 3 * 8, x.length) &&
+      view_array(data, size, slot + 4 * 8, x.level) && view_array(data, size, slot + 5 * 8, x.sound_next) &&
+      view_array(data, size, slot + 6 * 8, x.sound_head) && view_array(data, size, slot + 7 * 8, x.group_entry) &&
+      view_array(data, size, slot + 8 * 8, x.group_at) && view_array(data, size, slot + 9 * 8, x.form_entry) &&
+      view_array(data, size, slot + 10 * 8, x.form_at) && view_array(data, size, slot + 11 * 8, x.forms);
+  if (!placed || !index_sound(x)) return false;
+  x.built = true;
+  x.sounds_built = true;
+  index = std::move(x);
+  return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> encode_extended_index(const extended_index& index, uint64_t sources,
+                                           const extended_index& exact, uint64_t exact_sum) {
+  std::vector<uint8_t> out(arrays_at, 0);
+  std::memcpy(out.data(), index_magic, 4);
+  put_u32_at(out, 4, byte_order);
   std::memcpy(out.data() + 8, &sources, sizeof sources);
-  put_u32(out, static_cast<uint32_t>(x.count));
-  put_array(out, x.keys);
-  put_array(out, x.key_marks);
-  put_array(out, x.shared);
-  put_array(out, x.length);
-  put_array(out, x.level);
-  put_array(out, x.sound_next);
-  put_array(out, x.sound_head);
-  put_array(out, x.group_entry);
-  put_array(out, x.group_at);
-  put_array(out, x.form_entry);
-  put_array(out, x.form_at);
-  put_array(out, x.forms);
+  put_index(out, dictionary_table_at, index);
+  std::memcpy(out.data() + exact_sum_at, &exact_sum, sizeof exact_sum);
+  put_index(out, exact_table_at, exact);
   uint64_t own = spell_checksum_add(spell_checksum_start, out.data() + covered_from, out.size() - covered_from);
   std::memcpy(out.data() + 16, &own, sizeof own);
   return out;
 }
 
-bool decode_extended_index(const uint8_t* data, size_t size, uint64_t sources, extended_index& index) {
-  if (size < covered_from + 4 || std::memcmp(data, index_magic, 4) != 0) return false;
-  uint32_t order;
+bool view_extended_index(const uint8_t* data, size_t size, uint64_t sources, extended_index& index) {
+  if (size < arrays_at || reinterpret_cast<uintptr_t>(data) % array_align != 0 ||
+      std::memcmp(data, index_magic, 4) != 0)
+    return false;
   uint64_t made_from, own;
-  std::memcpy(&order, data + 4, sizeof order);
   std::memcpy(&made_from, data + 8, sizeof made_from);
   std::memcpy(&own, data + 16, sizeof own);
-  if (order != byte_order || made_from != sources ||
+  if (u32_at(data + 4) != byte_order || made_from != sources ||
       own != spell_checksum_add(spell_checksum_start, data + covered_from, size - covered_from))
     return false;
-  extended_index x;
-  reader r{data + covered_from, data + size};
-  x.count = r.u32();
-  r.array(x.keys);
-  r.array(x.key_marks);
-  r.array(x.shared);
-  r.array(x.length);
-  r.array(x.level);
-  r.array(x.sound_next);
-  r.array(x.sound_head);
-  r.array(x.group_entry);
-  r.array(x.group_at);
-  r.array(x.form_entry);
-  r.array(x.form_at);
-  r.array(x.forms);
-  if (!r.ok || r.at != r.end || !index_sound(x)) return false;
-  x.built = true;
-  x.sounds_built = true;
-  index = std::move(x);
-  return true;
+  return view_index(data, size, dictionary_table_at, index);
+}
+
+bool view_exact_index(const uint8_t* data, size_t size, uint64_t exact_sum, extended_index& exact) {
+  uint64_t made_from;
+  std::memcpy(&made_from, data + exact_sum_at, sizeof made_from);
+  return made_from == exact_sum && u32_at(data + exact_table_at) != 0 && view_index(data, size, exact_table_at, exact);
 }

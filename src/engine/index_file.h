@@ -36,9 +36,20 @@ bool checksum_dictionary_files(uint64_t& sum);
 void forget_dictionary_checksum();
 
 // A built index with its sound buckets (and no user words) as SUGGIDX.BIN's
-// bytes, stamped with sources, the checksum of the files it was made from.
-std::vector<uint8_t> encode_extended_index(const extended_index& index, uint64_t sources);
-// The index from such bytes, built and with its sound buckets, when they
-// are whole (their own checksum, sizes and every offset) and were made from
-// sources; false with index untouched otherwise.
-bool decode_extended_index(const uint8_t* data, size_t size, uint64_t sources, extended_index& index);
+// bytes, stamped with sources, the checksum of the files it was made from;
+// beside it exact, the exact-form table's index (empty when the disk has
+// none), stamped with exact_sum, the table's exact_forms_checksum.
+std::vector<uint8_t> encode_extended_index(const extended_index& index, uint64_t sources,
+                                           const extended_index& exact, uint64_t exact_sum);
+// The index over such bytes, read where they are: its arrays view data,
+// which must stay as it is while the index (or anything moved from it) is in
+// use; a copy of the index owns its arrays. True when the bytes are whole
+// (their own checksum, sizes and every offset), were made from sources and
+// start at a multiple of 8 bytes (as a mapping does); false with index
+// untouched otherwise.
+bool view_extended_index(const uint8_t* data, size_t size, uint64_t sources, extended_index& index);
+// The exact-form table's index over the same bytes, once
+// view_extended_index has taken them: true when it was made from the table
+// whose checksum is exact_sum and holds words; false with exact untouched
+// otherwise (the table's index is then built from the loaded table).
+bool view_exact_index(const uint8_t* data, size_t size, uint64_t exact_sum, extended_index& exact);

@@ -318,7 +318,7 @@ void add_index_word(extended_index& index, std::string_view word, uint8_t level)
         index.form_entry.pop_back();
         index.form_at.pop_back();
       }
-      uint8_t& kept = index.level[last];
+      uint8_t& kept = index.level.writable()[last];
       if (level != level_unknown && (kept == level_unknown || level < kept)) kept = level;
       return;
     }
@@ -327,12 +327,12 @@ void add_index_word(extended_index& index, std::string_view word, uint8_t level)
   size_t at = index.keys.size();
   index.last_at = static_cast<uint32_t>(at);
   index.keys.resize(at + k.size() + 1);
-  std::memcpy(index.keys.data() + at, k.data(), k.size());
-  index.keys[at + k.size()] = 0;
+  std::memcpy(index.keys.writable() + at, k.data(), k.size());
+  index.keys.writable()[at + k.size()] = 0;
   if (differs) {
     index.form_entry.push_back(static_cast<uint32_t>(index.count));
     index.form_at.push_back(static_cast<uint32_t>(index.forms.size()));
-    index.forms.insert(index.forms.end(), word.begin(), word.end());
+    index.forms.append(word.begin(), word.end());
     index.forms.push_back(0);
   }
   index.level.push_back(level);
@@ -440,8 +440,8 @@ void add_sound_buckets(extended_index& index) {
   for (size_t i = 0; i < n; ++i) {
     size_t len = std::strlen(p);
     size_t b = fnv1a(std::string_view(sound, sound_key_chars(std::string_view(p, len), sound))) & (buckets - 1);
-    index.sound_next[i] = index.sound_head[b];
-    index.sound_head[b] = static_cast<uint32_t>(i + 1);
+    index.sound_next.writable()[i] = index.sound_head[b];
+    index.sound_head.writable()[b] = static_cast<uint32_t>(i + 1);
     p += len + 1;
   }
   index.sounds_built = true;
@@ -452,6 +452,22 @@ void build_extended_index(extended_index& index, const std::vector<dictionary_wo
   for (const auto& w : words) add_index_word(index, w.text, w.level);
   finish_extended_index(index);
 }
+
+void build_extended_index(extended_index& index, const std::vector<std::string_view>& words, uint8_t level) {
+  // Added in their keys' order (equal keys in the order given, as the sort
+  // of an index whose words came out of order keeps them), so that nothing
+  // is sorted again; and no room reserved for a dictionary's worth.
+  std::vector<std::string> keys;
+  keys.reserve(words.size());
+  for (std::string_view w : words) keys.push_back(folded(w));
+  std::vector<uint32_t> order(words.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
+  clear_extended_index(index);
+  for (uint32_t w : order) add_index_word(index, words[w], level);
+  finish_extended_index(index);
+}
+
 void add_extended_word(extended_index& index, std::string_view word, uint8_t level) {
   if (word.empty() || word.size() > max_word) return;
   for (const auto& w : index.extra)

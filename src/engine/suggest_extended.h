@@ -36,15 +36,19 @@
 //   or whose file does not match its words, ranks every word as if of one
 //   middle level.
 //
-// Memory: the index lives on the general C++ heap, not in the engine's pool
-// or its 64 KiB heap budget, from its build to SPELL_TERM: the keys' text,
-// 7 bytes an entry (shared prefix, length, level, sound chain), the forms
-// that differ from their keys, 1/32 of the keys' offsets, the groups and the
-// sound buckets: about 2.5 MB for the shipped disk. Building adds no copy of
-// the word list when the words come in order, as a dictionary walk gives
-// them.
+// Memory: an index built in memory lives on the general C++ heap, not in
+// the engine's pool or its 64 KiB heap budget, from its build to SPELL_TERM:
+// the keys' text, 7 bytes an entry (shared prefix, length, level, sound
+// chain), the forms that differ from their keys, 1/32 of the keys' offsets,
+// the groups and the sound buckets: about 2.5 MB for the shipped disk.
+// Building adds no copy of the word list when the words come in order, as a
+// dictionary walk gives them. An index read from the disk's SUGGIDX.BIN
+// takes no heap for its arrays: they are views of the mapped file, read in
+// place, its pages the system's file cache's rather than copies.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -59,21 +63,105 @@ struct dictionary_word {
 constexpr uint8_t level_unknown = 0;
 constexpr uint8_t level_user = 1;  // a word of the user dictionary
 
+// An array of the index: elements of its own while the index is built in
+// memory, or a view of elements that lie elsewhere (a mapped SUGGIDX.BIN)
+// and are read where they are. Reading is the same either way. Whatever
+// changes a viewed array (writable and the growing calls) first copies its
+// elements into storage of its own, and a copy of an array owns its
+// elements, so that the copy outlives the view's memory; a move keeps the
+// view.
+template <typename T>
+struct index_array {
+  using value_type = T;
+  using const_iterator = const T*;
+  using iterator = const T*;
+
+  index_array() = default;
+  index_array(const index_array& other) : own(other.begin(), other.end()) {}
+  index_array(index_array&&) = default;
+  index_array& operator=(const index_array& other) {
+    if (this != &other) {
+      own.assign(other.begin(), other.end());
+      viewed = nullptr;
+      viewed_size = 0;
+    }
+    return *this;
+  }
+  index_array& operator=(index_array&&) = default;
+
+  // Reads n elements at at (which stay valid while this array views them)
+  // instead of its own.
+  void view(const T* at, size_t n) {
+    own = std::vector<T>();
+    viewed = at;
+    viewed_size = n;
+  }
+  bool is_view() const { return viewed != nullptr; }
+
+  const T* data() const { return viewed != nullptr ? viewed : own.data(); }
+  size_t size() const { return viewed != nullptr ? viewed_size : own.size(); }
+  bool empty() const { return size() == 0; }
+  const T* begin() const { return data(); }
+  const T* end() const { return data() + size(); }
+  const T& operator[](size_t i) const { return data()[i]; }
+  const T& back() const { return data()[size() - 1]; }
+
+  // Changing the elements: storage of its own first. Reading never copies
+  // (data and [] are read-only even on an array that may change).
+  T* writable() { return owned().data(); }
+  void reserve(size_t n) { owned().reserve(n); }
+  void resize(size_t n) { owned().resize(n); }
+  void clear() { owned().clear(); }
+  void push_back(T v) { owned().push_back(v); }
+  void pop_back() { owned().pop_back(); }
+  void assign(size_t n, T v) { owned().assign(n, v); }
+  template <typename It>
+  void assign(It first, It last) {
+    std::vector<T> copy(first, last);  // first..last may be this array's own
+    owned() = std::move(copy);
+  }
+  // Appends first..last (the only place the index inserts).
+  template <typename It>
+  void append(It first, It last) {
+    owned().insert(owned().end(), first, last);
+  }
+
+  friend bool operator==(const index_array& a, const index_array& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+  friend bool operator==(const index_array& a, const std::vector<T>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+
+ private:
+  std::vector<T>& owned() {
+    if (viewed != nullptr) {
+      own.assign(viewed, viewed + viewed_size);
+      viewed = nullptr;
+      viewed_size = 0;
+    }
+    return own;
+  }
+  std::vector<T> own;
+  const T* viewed = nullptr;
+  size_t viewed_size = 0;
+};
+
 struct extended_index {
-  std::vector<char> keys;            // the keys in order, each closed by a zero byte
-  std::vector<uint32_t> key_marks;   // the offset of every key_mark_step-th key
-  std::vector<uint8_t> shared;       // per entry: characters shared with the key before
-  std::vector<uint8_t> length;       // per entry: the key's length
-  std::vector<uint8_t> level;        // per entry
-  std::vector<uint32_t> sound_next;  // per entry: the next entry of its sound bucket + 1
-  std::vector<uint32_t> sound_head;  // per bucket: its first entry + 1, 0 empty
+  index_array<char> keys;            // the keys in order, each closed by a zero byte
+  index_array<uint32_t> key_marks;   // the offset of every key_mark_step-th key
+  index_array<uint8_t> shared;       // per entry: characters shared with the key before
+  index_array<uint8_t> length;       // per entry: the key's length
+  index_array<uint8_t> level;        // per entry
+  index_array<uint32_t> sound_next;  // per entry: the next entry of its sound bucket + 1
+  index_array<uint32_t> sound_head;  // per bucket: its first entry + 1, 0 empty
   // The groups: runs of entries that share their first group_prefix
   // characters (a walk passes a closed subtree group by group).
-  std::vector<uint32_t> group_entry;  // ascending: each group's first entry
-  std::vector<uint32_t> group_at;     // its key's offset
-  std::vector<uint32_t> form_entry;  // ascending: the entries whose form differs from the key
-  std::vector<uint32_t> form_at;     // for each: its form's offset in forms
-  std::vector<char> forms;
+  index_array<uint32_t> group_entry;  // ascending: each group's first entry
+  index_array<uint32_t> group_at;     // its key's offset
+  index_array<uint32_t> form_entry;   // ascending: the entries whose form differs from the key
+  index_array<uint32_t> form_at;      // for each: its form's offset in forms
+  index_array<char> forms;
   std::vector<dictionary_word> extra;  // user words, compared one by one
   size_t count = 0;                  // entries
   bool built = false;
@@ -104,6 +192,9 @@ void finish_extended_index(extended_index& index, bool with_sound = true);
 void add_sound_buckets(extended_index& index);
 // All three over a plain list of words.
 void build_extended_index(extended_index& index, const std::vector<dictionary_word>& words);
+// The same over words of one level, in any order, without copying them or
+// sorting the index built (a small index: the exact-form table's).
+void build_extended_index(extended_index& index, const std::vector<std::string_view>& words, uint8_t level);
 // Adds a word (a user word added during a session) to the index's extra words.
 void add_extended_word(extended_index& index, std::string_view word, uint8_t level);
 void clear_extended_index(extended_index& index);

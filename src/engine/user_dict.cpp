@@ -234,6 +234,8 @@ void add_case_forms(const char* word) {
   take_into_table(user_dict, word);
 }
 
+const std::vector<std::string>& user_table_words() { return table_words; }
+
 bool read_user_word(int file, char* buffer) {
   std::memset(buffer, 0, word_buf_size);
   uint8_t c;

@@ -75,6 +75,25 @@ TEST_F(ExtendedEngine, SuggestsFromEveryDictionaryInTheWordsCase) {
   EXPECT_TRUE(extended("wich", 0).empty());
 }
 
+// An index built at the first request takes the user's words the table
+// holds then: the file's, this run's adds, not a word taken back.
+TEST_F(ExtendedEngine, AnIndexBuiltLaterTakesTheUserWordsTheTableHolds) {
+  write({"the", "and"}, {"the", "and", "which"});
+  {
+    std::ofstream user(disk.file("USERDICT.TXT"), std::ios::binary);
+    user << "  Orthova  \x1a";
+  }
+  init(suggester::classic);
+  char kept[] = "zyxxa", taken[] = "quuxle";
+  EXPECT_EQ(spell_cmd(SPELL_ADD_USER, kept, kept + 4, 0), nullptr);
+  EXPECT_EQ(spell_cmd(SPELL_ADD_USER, taken, taken + 5, 0), nullptr);
+  EXPECT_TRUE(spell_take_back_last_add());
+  EXPECT_FALSE(engine_extended_index().built);
+  EXPECT_EQ(extended("orthvoa", 1), words{"Orthova"});
+  EXPECT_EQ(extended("zyxxo", 1), words{"zyxxa"});
+  EXPECT_EQ(extended("quuxl", 5), words{});
+}
+
 TEST_F(ExtendedEngine, TheClassicListsStayAsTheyWere) {
   write({"the", "and"}, {"the", "and", "available", "avail", "which", "witch", "wick", "with"});
   init(suggester::classic);

@@ -207,6 +207,30 @@ TEST(WordLevels, RoundTripAndRefusal) {
   EXPECT_FALSE(apply_word_levels(read, file.data(), file.size()));
 }
 
+// Words of one level in any order, as the exact-form table gives them
+// (capitals first), make the index the general build makes of them: the
+// same keys, forms (the first form given of a key, or its lower-case one)
+// and sound buckets.
+TEST(ExtendedIndex, WordsOfOneLevelInAnyOrderMakeTheSameIndex) {
+  const std::vector<std::string_view> given = {"McCarthy", "PhD", "Zürich", "café", "iPhone",
+                                               "mcCarthy", "phd",  "Phd",    "CAFÉ", "Ångström"};
+  std::vector<dictionary_word> listed;
+  for (std::string_view w : given) listed.push_back({std::string(w), 95});
+  extended_index general, of_one_level;
+  build_extended_index(general, listed);
+  build_extended_index(of_one_level, given, 95);
+  ASSERT_EQ(of_one_level.count, 6u);
+  EXPECT_TRUE(of_one_level.sounds_built);
+  EXPECT_TRUE(of_one_level.keys == general.keys && of_one_level.shared == general.shared &&
+              of_one_level.length == general.length && of_one_level.level == general.level &&
+              of_one_level.form_entry == general.form_entry && of_one_level.form_at == general.form_at &&
+              of_one_level.forms == general.forms && of_one_level.key_marks == general.key_marks &&
+              of_one_level.group_entry == general.group_entry && of_one_level.group_at == general.group_at &&
+              of_one_level.sound_head == general.sound_head && of_one_level.sound_next == general.sound_next);
+  EXPECT_EQ(extended_suggestions(of_one_level, "mccarthy", 1, nullptr), words{"McCarthy"});
+  EXPECT_EQ(extended_suggestions(of_one_level, "phdd", 3, nullptr), extended_suggestions(general, "phdd", 3, nullptr));
+}
+
 TEST(ExtendedIndex, WordsAddedWhenMissingAreAddedOnce) {
   extended_index index;
   begin_extended_index(index);

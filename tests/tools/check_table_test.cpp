@@ -6,6 +6,7 @@
 // built from the walks on every disk, and refused in the same cases.
 #include "dict_reader.h"
 #include "engine.h"
+#include "exact_forms.h"
 #include "extended_cmd.h"
 #include "headless.h"
 #include "index_file.h"
@@ -31,14 +32,18 @@ std::string built_disk(const english_variant& v) {
 }
 
 // A copy of a built disk's dictionaries and table (SPELL_INIT makes a user
-// dictionary where it starts), loaded through the engine on drive A.
+// dictionary where it starts), loaded through the engine on drive A; with
+// exact_forms, its exact-form table too.
 struct loaded_disk {
   temp_dir disk;
-  explicit loaded_disk(const std::string& from) {
+  explicit loaded_disk(const std::string& from, bool exact_forms = false) {
     for (const char* name : extended_index_sources)
       EXPECT_TRUE(write_file(disk.file(name), read_file(from + "/" + name))) << name;
     EXPECT_TRUE(write_file(disk.file(check_table_file), read_file(from + "/" + check_table_file)));
     EXPECT_TRUE(write_file(disk.file(extended_index_file), read_file(from + "/" + extended_index_file)));
+    if (exact_forms) {
+      EXPECT_TRUE(write_file(disk.file(exact_form_file), read_file(from + "/" + exact_form_file)));
+    }
   }
   void start(suggester kind = suggester::classic) {
     headless_start();
@@ -232,10 +237,19 @@ TEST(CheckTable, RefusedWhenDamagedCutOrFromOtherFilesAndTheAnswersStayRight) {
 }
 
 // The index as the engine holds it after SPELL_INIT with the extended
-// suggester, sound buckets added as the first request adds them.
-extended_index held_index(loaded_disk& d) {
+// suggester, sound buckets added as the first request adds them; in_place
+// tells whether the engine read it where SUGGIDX.BIN is mapped. The copy
+// owns its arrays.
+// exact, when not null, takes the exact-form table's index, and
+// exact_in_place whether that was read in place.
+extended_index held_index(loaded_disk& d, bool* in_place = nullptr, extended_index* exact = nullptr,
+                          bool* exact_in_place = nullptr) {
   d.start(suggester::extended);
-  extended_index index = engine_extended_index();
+  const extended_index& held = engine_extended_index();
+  if (in_place != nullptr) *in_place = held.keys.is_view() && held.sound_next.is_view() && held.forms.is_view();
+  if (exact != nullptr) *exact = engine_exact_index();
+  if (exact_in_place != nullptr) *exact_in_place = engine_exact_index().keys.is_view();
+  extended_index index = held;
   add_sound_buckets(index);
   d.stop();
   return index;
@@ -248,73 +262,197 @@ bool same_index(const extended_index& a, const extended_index& b) {
          a.form_entry == b.form_entry && a.form_at == b.form_at && a.forms == b.forms;
 }
 
+// The extended suggestions of a few words through the engine (the disk
+// started with the extended suggester), one list a line: misspellings of
+// each kind the index answers (an edit, a sound-alike, a capital, a form
+// that differs from its key) and a word of the exact-form table.
+std::string suggestion_lists(loaded_disk& d) {
+  d.start(suggester::extended);
+  std::string lists;
+  for (const char* w : {"recieve", "teh", "nite", "fone", "Wendsday", "NASSA", "mccarthy", "jhon", "cafe"}) {
+    char word[32] = {};
+    std::strncpy(word, w, sizeof word - 1);
+    list_node* list = spell_cmd(SPELL_SUGGEST_EXTENDED, word, word + std::strlen(word) - 1, 20);
+    lists += w;
+    for (list_node* n = list; n != nullptr; n = n->link) lists += std::string(" ") + n->value;
+    lists += '\n';
+    free_list_texts(list);
+  }
+  d.stop();
+  return lists;
+}
+
 TEST(SuggestIndex, EveryDiskReadsTheIndexTheWalksBuild) {
   for (const english_variant& v : english_variants) {
-    loaded_disk d(built_disk(v));
-    const extended_index read = held_index(d);
+    loaded_disk d(built_disk(v), true);
+    EXPECT_EQ(read_file(d.disk.file(extended_index_file)).substr(0, 4), "OSX3") << v.name;
+    bool in_place = false, exact_in_place = false;
+    extended_index read_exact, built_exact;
+    const extended_index read = held_index(d, &in_place, &read_exact, &exact_in_place);
+    EXPECT_TRUE(in_place) << v.name;
+    EXPECT_TRUE(exact_in_place) << v.name;
     std::remove(d.disk.file(extended_index_file).c_str());
-    const extended_index built = held_index(d);
+    const extended_index built = held_index(d, &in_place, &built_exact, &exact_in_place);
+    EXPECT_FALSE(in_place) << v.name;
+    EXPECT_FALSE(exact_in_place) << v.name;
     EXPECT_GT(built.count, 50'000u) << v.name;
+    EXPECT_GT(built_exact.count, 100u) << v.name;
     EXPECT_TRUE(built.sounds_built) << v.name;
     EXPECT_TRUE(same_index(read, built)) << v.name;
+    EXPECT_TRUE(same_index(read_exact, built_exact)) << v.name;
   }
 }
 
-// A damaged, cut or stale SUGGIDX.BIN is not read: the walks build the
-// index, the same as ever; a good one is read (the suggestions then come
-// from it, and from the user's words).
+// A SUGGIDX.BIN that is damaged, cut, stale, of the earlier layout, made for
+// another disk or whose offsets do not hold is not read: the walks build the
+// index, and the suggestions are those of the file read in place. A good
+// one is read where it lies.
 TEST(SuggestIndex, RefusedWhenDamagedCutOrStale) {
   const std::string american = built_disk(english_variants[0]);
   const std::string good = read_file(american + "/" + extended_index_file);
   ASSERT_GT(good.size(), 1000u);
   std::vector<uint8_t> bytes(good.begin(), good.end());
-  uint64_t sources = 0;
+  uint64_t sources = 0, exact_sum = 0;
   std::memcpy(&sources, bytes.data() + 8, sizeof sources);
-  extended_index decoded;
-  ASSERT_TRUE(decode_extended_index(bytes.data(), bytes.size(), sources, decoded));
-  EXPECT_FALSE(decode_extended_index(bytes.data(), bytes.size(), sources + 1, decoded));  // other files
+  std::memcpy(&exact_sum, bytes.data() + 128, sizeof exact_sum);  // the exact-form table's
+  auto views = [&](const std::string& file) {
+    // An aligned copy, as a mapping is (never empty: memcpy wants a buffer).
+    std::vector<uint64_t> aligned(file.size() / 8 + 1);
+    std::memcpy(aligned.data(), file.data(), file.size());
+    extended_index x;
+    return view_extended_index(reinterpret_cast<const uint8_t*>(aligned.data()), file.size(), sources, x);
+  };
+  extended_index viewed;
+  ASSERT_TRUE(view_extended_index(bytes.data(), bytes.size(), sources, viewed));
+  EXPECT_TRUE(viewed.keys.is_view() && viewed.level.is_view() && viewed.sound_head.is_view());
+  EXPECT_EQ(viewed.keys.data(), reinterpret_cast<const char*>(bytes.data() + 240));  // the first array
+  extended_index viewed_exact;
+  EXPECT_FALSE(view_exact_index(bytes.data(), bytes.size(), exact_sum + 1, viewed_exact));  // another table
+  ASSERT_TRUE(view_exact_index(bytes.data(), bytes.size(), exact_sum, viewed_exact));
+  EXPECT_TRUE(viewed_exact.keys.is_view() && viewed_exact.count > 100);
+  EXPECT_FALSE(view_extended_index(bytes.data(), bytes.size(), sources + 1, viewed));  // other files
   std::string flipped = good;
   flipped[good.size() / 3] ^= 0x04;
-  EXPECT_FALSE(decode_extended_index(reinterpret_cast<const uint8_t*>(flipped.data()), flipped.size(), sources,
-                                     decoded));
-  EXPECT_FALSE(decode_extended_index(bytes.data(), bytes.size() - 1, sources, decoded));
-  EXPECT_FALSE(decode_extended_index(bytes.data(), 30, sources, decoded));
-  // A file of the earlier layout, whose keys kept accented capitals, whole
-  // and made from these files: refused by its mark.
-  ASSERT_EQ(std::string(good, 0, 4), "OSX2");
-  std::vector<uint8_t> earlier = bytes;
-  earlier[3] = '1';
-  EXPECT_FALSE(decode_extended_index(earlier.data(), earlier.size(), sources, decoded));
-  ASSERT_TRUE(decode_extended_index(bytes.data(), bytes.size(), sources, decoded));
+  EXPECT_FALSE(views(flipped));
+  EXPECT_FALSE(views(good.substr(0, good.size() - 1)));
+  EXPECT_FALSE(views(good.substr(0, 30)));
+  EXPECT_FALSE(views(""));
+  // The arrays are read where they lie only from a multiple of 8 bytes.
+  std::vector<uint8_t> shifted(bytes.size() + 1);
+  std::memcpy(shifted.data() + 1, bytes.data(), bytes.size());
+  EXPECT_FALSE(view_extended_index(shifted.data() + 1, bytes.size(), sources, viewed));
+  // A file of the earlier layout (arrays one after another, unaligned),
+  // whole and made from these files: refused by its mark.
+  ASSERT_EQ(std::string(good, 0, 4), "OSX3");
+  std::string earlier = good;
+  earlier[3] = '2';
+  EXPECT_FALSE(views(earlier));
+  ASSERT_TRUE(views(good));
+
+  // Whole files, their checksums right, whose counts or offsets do not
+  // hold: each would lead a walk outside the arrays or round a loop.
+  const extended_index whole = viewed;  // owns its arrays
+  const struct {
+    const char* what;
+    void (*spoil)(extended_index&);
+  } spoiled[] = {
+      {"an entry more than the arrays hold", [](extended_index& x) { ++x.count; }},
+      {"a key mark one byte off", [](extended_index& x) { ++x.key_marks.writable()[1]; }},
+      {"a group's key one byte off", [](extended_index& x) { ++x.group_at.writable()[7]; }},
+      {"a group out of order", [](extended_index& x) { std::swap(x.group_entry.writable()[3], x.group_entry.writable()[4]); }},
+      {"a key longer than a word", [](extended_index& x) {
+         x.length.writable()[0] = 31;
+         x.keys.resize(x.keys.size() + 30);
+       }},
+      {"a key's length and the keys' text apart", [](extended_index& x) { ++x.length.writable()[5]; }},
+      {"a sound chain running to a later entry", [](extended_index& x) { x.sound_next.writable()[0] = 2; }},
+      {"a sound bucket past the entries", [](extended_index& x) {
+         x.sound_head.writable()[0] = static_cast<uint32_t>(x.count + 1);
+       }},
+      {"buckets not a power of two", [](extended_index& x) { x.sound_head.push_back(0); }},
+      {"a form past the forms", [](extended_index& x) { x.form_at.writable()[0] = static_cast<uint32_t>(x.forms.size()); }},
+      {"the forms not closed", [](extended_index& x) { x.forms.push_back('a'); }},
+  };
+  for (const auto& c : spoiled) {
+    extended_index x = whole;
+    c.spoil(x);
+    std::vector<uint8_t> file = encode_extended_index(x, sources, viewed_exact, exact_sum);
+    EXPECT_FALSE(views(std::string(file.begin(), file.end()))) << c.what;
+    // The same in the exact-form table's index: the file is taken, that
+    // index is not.
+    file = encode_extended_index(whole, sources, x, exact_sum);
+    std::vector<uint64_t> aligned((file.size() + 7) / 8);
+    std::memcpy(aligned.data(), file.data(), file.size());
+    const auto* at = reinterpret_cast<const uint8_t*>(aligned.data());
+    extended_index main_part, exact_part;
+    EXPECT_TRUE(view_extended_index(at, file.size(), sources, main_part)) << c.what;
+    EXPECT_FALSE(view_exact_index(at, file.size(), exact_sum, exact_part)) << c.what;
+  }
+  const std::vector<uint8_t> again = encode_extended_index(whole, sources, viewed_exact, exact_sum);
+  EXPECT_TRUE(again == bytes);  // the build's bytes, from indexes read in place
 
   // A whole file made from the disk's files is what the engine holds: one
   // whose levels differ shows them.
   {
-    loaded_disk d(american);
-    extended_index marked = decoded;
-    marked.level[0] = static_cast<uint8_t>(marked.level[0] ^ 1);
-    std::vector<uint8_t> file = encode_extended_index(marked, sources);
+    loaded_disk d(american, true);
+    extended_index marked = whole;
+    marked.level.writable()[0] ^= 1;
+    std::vector<uint8_t> file = encode_extended_index(marked, sources, viewed_exact, exact_sum);
     ASSERT_TRUE(write_file(d.disk.file(extended_index_file), std::string(file.begin(), file.end())));
     EXPECT_TRUE(same_index(held_index(d), marked));
   }
 
-  // Through the engine: a levels file that changed makes the index stale.
-  loaded_disk d(american);
+  // Through the engine: a file refused for any of these reasons leaves the
+  // index to the walks, and the suggestions are the file's.
+  loaded_disk read_disk(american, true);
+  const std::string lists = suggestion_lists(read_disk);
+  EXPECT_NE(lists.find("recieve receive"), std::string::npos) << lists;
+  const struct {
+    const char* what;
+    std::string file;
+  } refused[] = {
+      {"damaged", flipped},
+      {"cut short", good.substr(0, good.size() / 2)},
+      {"of the earlier layout", earlier},
+      {"another disk's", read_file(built_disk(english_variants[1]) + "/" + extended_index_file)},
+  };
+  for (const auto& c : refused) {
+    loaded_disk d(american, true);
+    ASSERT_TRUE(write_file(d.disk.file(extended_index_file), c.file)) << c.what;
+    bool in_place = true, exact_in_place = true;
+    extended_index exact;
+    EXPECT_TRUE(same_index(held_index(d, &in_place, &exact, &exact_in_place), whole)) << c.what;
+    EXPECT_FALSE(in_place) << c.what;
+    EXPECT_FALSE(exact_in_place) << c.what;
+    EXPECT_TRUE(same_index(exact, viewed_exact)) << c.what;
+    EXPECT_EQ(suggestion_lists(d), lists) << c.what;
+  }
+  // One made from another exact-form table: the dictionaries' index is read
+  // in place, the table's is built, and the suggestions are the same.
+  {
+    loaded_disk d(american, true);
+    const std::vector<uint8_t> file = encode_extended_index(whole, sources, viewed_exact, exact_sum + 1);
+    ASSERT_TRUE(write_file(d.disk.file(extended_index_file), std::string(file.begin(), file.end())));
+    bool in_place = false, exact_in_place = true;
+    extended_index exact;
+    held_index(d, &in_place, &exact, &exact_in_place);
+    EXPECT_TRUE(in_place);
+    EXPECT_FALSE(exact_in_place);
+    EXPECT_TRUE(same_index(exact, viewed_exact));
+    EXPECT_EQ(suggestion_lists(d), lists);
+  }
+
+  // A levels file that changed makes the index stale.
+  loaded_disk d(american, true);
   std::string levels = read_file(d.disk.file("WORDLVL.BIN"));
   levels.back() = static_cast<char>(levels.back() ^ 1);
   ASSERT_TRUE(write_file(d.disk.file("WORDLVL.BIN"), levels));
-  const extended_index stale = held_index(d);
+  bool in_place = true;
+  const extended_index stale = held_index(d, &in_place);
+  EXPECT_FALSE(in_place);
   std::remove(d.disk.file(extended_index_file).c_str());
   EXPECT_TRUE(same_index(stale, held_index(d)));
-  EXPECT_FALSE(same_index(stale, decoded));  // the changed level shows
-  // And the suggestions of a request are those of the built index.
-  ASSERT_TRUE(write_file(d.disk.file(extended_index_file), flipped));
-  d.start(suggester::extended);
-  char word[] = "recieve";
-  list_node* list = spell_cmd(SPELL_SUGGEST_EXTENDED, word, word + 6, 5);
-  ASSERT_NE(list, nullptr);
-  EXPECT_STREQ(list->value, "receive");
-  free_list_texts(list);
+  EXPECT_FALSE(same_index(stale, whole));  // the changed level shows
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
   const char* key = index.keys.data();
   for (size_t i = 0; i < index.count; ++i, key += std::strlen(key) + 1) {
     auto it = levels.find(key);
-    index.level[i] = it == levels.end() ? level_unknown : it->second;
+    index.level.writable()[i] = it == levels.end() ? level_unknown : it->second;
     known += it != levels.end();
   }
   std::vector<uint8_t> file = encode_word_levels(index);

@@ -1,11 +1,13 @@
 // orthova-tables: writes a program disk's CHECKTBL.BIN, the batch checker's
 // table of the disk's dictionaries, and SUGGIDX.BIN, the extended
-// suggester's index with its sound-alike buckets and levels, for programs to
+// suggester's index with its sound-alike buckets and levels (and the
+// exact-form table's index beside it), for programs to
 // read at start instead of walking the dictionaries. Each is what the
 // programs build in memory (resident_walk, the engine's own index build),
 // serialised; the disk build runs this after the dictionaries and
 // WORDLVL.BIN are made.
 #include "engine.h"
+#include "exact_forms.h"
 #include "extended_cmd.h"
 #include "headless.h"
 #include "index_file.h"
@@ -39,6 +41,10 @@ int main(int argc, char** argv) {
   fs::create_directories(scratch, ec);
   for (const char* name : extended_index_sources)
     fs::copy_file(fs::path(dir) / name, scratch / name, fs::copy_options::overwrite_existing, ec);
+  // The exact-form table, when the disk has one: SUGGIDX.BIN holds its index
+  // too.
+  if (fs::exists(fs::path(dir) / exact_form_file, ec))
+    fs::copy_file(fs::path(dir) / exact_form_file, scratch / exact_form_file, fs::copy_options::overwrite_existing, ec);
   headless_start();
   spell_choose_suggester(suggester::extended);  // SPELL_INIT builds the index from the walks
   platform_map_drive(0, scratch.c_str());
@@ -55,7 +61,8 @@ int main(int argc, char** argv) {
   if (ok) {
     extended_index index = engine_extended_index();
     add_sound_buckets(index);
-    std::vector<uint8_t> bytes = encode_extended_index(index, sources);
+    std::vector<uint8_t> bytes =
+        encode_extended_index(index, sources, engine_exact_index(), exact_forms_checksum());
     const fs::path out = fs::path(dir) / extended_index_file;
     const fs::path part = out.string() + ".part";
     std::ofstream o(part, std::ios::binary | std::ios::trunc);
