@@ -157,8 +157,14 @@ TEST(CheckTable, RefusedWhenDamagedCutOrFromOtherFilesAndTheAnswersStayRight) {
   stale_sum[9] ^= 0x01;
   std::string block_sum = good;
   block_sum[40] ^= 0x01;
+  // A whole file of the earlier layout (its slots pointing at every word in
+  // the arena), made from these files: refused by its mark.
+  ASSERT_EQ(std::string(good, 0, 4), "OCT3");
+  std::string earlier = good;
+  earlier[3] = '2';
   const refusal cases[] = {
       {"a block's checksum changed", block_sum, nullptr},
+      {"the earlier layout's mark", earlier, nullptr},
       {"the dictionaries' checksum changed", stale_sum, nullptr},
       {"cut short", good.substr(0, good.size() - 1), nullptr},
       {"only the header", good.substr(0, 40), nullptr},
@@ -193,18 +199,39 @@ TEST(CheckTable, RefusedWhenDamagedCutOrFromOtherFilesAndTheAnswersStayRight) {
   const std::vector<const char*> walked = misses_of(words);
   const size_t walked_plain = plain_accepted(words);
   walked_disk.stop();
-  uint32_t slots, blocks;
+  // The body: 16-byte slots after the header and the block sums (at a
+  // cache line), then the arena of the words too long for a slot.
+  uint32_t slots, arena, blocks;
   std::memcpy(&slots, good.data() + 28, 4);
+  std::memcpy(&arena, good.data() + 32, 4);
   std::memcpy(&blocks, good.data() + 36, 4);
-  const size_t body = 40 + 8 * size_t{blocks};
+  const size_t body = (40 + 8 * size_t{blocks} + 63) / 64 * 64;
+  const size_t arena_at = body + 16 * size_t{slots};
+  ASSERT_GT(arena, 1000u);  // the disk has words longer than a slot holds
+  ASSERT_EQ(arena_at + arena, good.size());
+  // Slots past the middle: one holding a short word, one a long word, an
+  // empty one.
+  size_t short_slot = 0, long_slot = 0, empty_slot = 0;
+  for (size_t at = body + 16 * size_t{slots / 2}; at < arena_at; at += 16) {
+    const size_t length = static_cast<uint8_t>(good[at]) & 0x1f;
+    if (length != 0 && length <= 15 && short_slot == 0) short_slot = at;
+    if (length > 15 && long_slot == 0) long_slot = at;
+    if (good[at] == 0 && empty_slot == 0) empty_slot = at;
+  }
+  ASSERT_NE(short_slot, 0u);
+  ASSERT_NE(long_slot, 0u);
+  ASSERT_NE(empty_slot, 0u);
   const struct {
     const char* what;
     size_t at;
     uint8_t bits;
   } damage[] = {
-      {"a byte of a slot changed", body + 4 * (slots / 3) + 1, 0x01},
-      {"a byte of the arena changed", body + 4 * size_t{slots} + (good.size() - body - 4 * size_t{slots}) / 2, 0x10},
-      {"the arena's spare bytes changed", good.size() - 1, 0x20},
+      {"a slot's length changed", short_slot, 0x01},
+      {"a letter held in a slot changed", short_slot + 2, 0x01},
+      {"an empty slot's last byte changed", empty_slot + 15, 0x40},
+      {"a long word's arena offset changed", long_slot + 8, 0x10},
+      {"a byte of the arena changed", arena_at + arena / 2, 0x10},
+      {"the arena's last byte changed", good.size() - 1, 0x20},
   };
   for (const auto& c : damage) {
     std::string table = good;
