@@ -93,18 +93,39 @@ size_t plain_accepted(const std::string& text) {
   return accepted;
 }
 
-// The words of text made of ASCII letters alone on which
-// resident_accepts_letters and resident_accepts_plain differ.
-std::vector<std::string> letters_disagree(const std::string& text) {
-  std::vector<std::string> differ;
+// The words of text (one a line or set apart by blanks) made of ASCII
+// letters alone.
+std::vector<text_range> letter_words(const std::string& text) {
+  std::vector<text_range> words;
   for (size_t at = 0; at < text.size();) {
     const size_t end = text.find_first_of(" \n", at);
-    const std::string word = text.substr(at, end - at);
+    if (std::all_of(text.begin() + static_cast<ptrdiff_t>(at), text.begin() + static_cast<ptrdiff_t>(end),
+                    [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
+      words.push_back(text_range{at, end - at});
     at = end + 1;
-    if (!std::all_of(word.begin(), word.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
-      continue;
-    if (resident_accepts_letters(word.data(), word.size()) != resident_accepts_plain(word.data(), word.size()))
-      differ.push_back(word);
+  }
+  return words;
+}
+
+// The answers of resident_accepts_letter_words over those words, all at once.
+std::vector<uint8_t> letters_at_once(const std::string& text, const std::vector<text_range>& words) {
+  std::vector<uint8_t> accepted(words.size());
+  resident_accepts_letter_words(text, words.data(), words.size(), accepted.data());
+  return accepted;
+}
+
+// The words of text made of ASCII letters alone on which
+// resident_accepts_letters, or the lookups of them all at once, and
+// resident_accepts_plain differ.
+std::vector<std::string> letters_disagree(const std::string& text) {
+  const std::vector<text_range> words = letter_words(text);
+  const std::vector<uint8_t> at_once = letters_at_once(text, words);
+  std::vector<std::string> differ;
+  for (size_t k = 0; k < words.size(); ++k) {
+    const char* word = text.data() + words[k].start;
+    const bool plain = resident_accepts_plain(word, words[k].length);
+    if (resident_accepts_letters(word, words[k].length) != plain || (at_once[k] != 0) != plain)
+      differ.emplace_back(word, words[k].length);
   }
   return differ;
 }
@@ -198,6 +219,8 @@ TEST(CheckTable, RefusedWhenDamagedCutOrFromOtherFilesAndTheAnswersStayRight) {
   ASSERT_TRUE(resident_walk());
   const std::vector<const char*> walked = misses_of(words);
   const size_t walked_plain = plain_accepted(words);
+  const std::vector<text_range> letters = letter_words(words);
+  const std::vector<uint8_t> walked_at_once = letters_at_once(words, letters);
   walked_disk.stop();
   // The body: 16-byte slots after the header and the block sums (at a
   // cache line), then the arena of the words too long for a slot.
@@ -247,6 +270,11 @@ TEST(CheckTable, RefusedWhenDamagedCutOrFromOtherFilesAndTheAnswersStayRight) {
     // The same through the lookups of words where they stand.
     ASSERT_TRUE(resident_load(d.disk.path.c_str())) << c.what;
     EXPECT_EQ(plain_accepted(words), walked_plain) << c.what;
+    EXPECT_FALSE(resident_mapped()) << c.what;
+    // And through the lookups of plain tokens' words all at once, the
+    // table given up in the middle of them.
+    ASSERT_TRUE(resident_load(d.disk.path.c_str())) << c.what;
+    EXPECT_TRUE(letters_at_once(words, letters) == walked_at_once) << c.what;
     EXPECT_FALSE(resident_mapped()) << c.what;
   }
   // No file: the walk, silently.

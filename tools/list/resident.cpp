@@ -146,7 +146,7 @@ uint8_t fold(uint8_t c) { return static_cast<uint8_t>(c | (is_letter(c) ? 0x20 :
 
 // The hash of a key: its first sixteen bytes (the length and up to fifteen
 // letters: the slot's own), and the next sixteen for a longer word.
-uint32_t hash_key(const probe_key& k) {
+[[gnu::always_inline]] inline uint32_t hash_key(const probe_key& k) {
   constexpr uint64_t mix = 0x9E3779B97F4A7C15u;
   uint64_t h = get_u64(k.bytes) * mix;
   h = (h ^ h >> 29 ^ get_u64(k.bytes + 8)) * mix;
@@ -308,8 +308,8 @@ void build_slots(resident_table& t, size_t entries) {
 
 // Whether the table holds the folded key in a form that the case accepts
 // (capitals: no lower-case letter; capitalised: an upper-case one).
-bool holds(const resident_table& t, const probe_key& k, bool upper, bool lower) {
-  const table_slot& s = *find_slot(t, hash_key(k), k);
+bool holds(const resident_table& t, const probe_key& k, uint32_t hash, bool upper, bool lower) {
+  const table_slot& s = *find_slot(t, hash, k);
   if (s.bytes[0] == 0) return false;
   switch (slot_form(s)) {
     case form_capitals: return !lower;
@@ -490,16 +490,17 @@ bool resident_loaded() { return table != nullptr; }
 
 namespace {
 
-// The table's answer for word (length bytes) folded into k, its capitals
-// and lower-case letters counted: false for irregular case and for
-// capitals holding SS, as resident_accepts_plain says. A damaged mapped
+// The table's answer for word (length bytes) folded into k (of that hash),
+// its capitals and lower-case letters counted: false for irregular case and
+// for capitals holding SS, as resident_accepts_plain says. A damaged mapped
 // table is given up for the walk, which then answers.
-bool accepts_folded(const char* word, size_t length, const probe_key& k, size_t uppers, size_t lowers) {
+bool accepts_folded(const char* word, size_t length, const probe_key& k, uint32_t hash, size_t uppers,
+                    size_t lowers) {
   const bool first_upper = word[0] >= 'A' && word[0] <= 'Z';
   // Irregular case (McDonald) is for the user's words alone.
   if (uppers != 0 && lowers != 0 && !(first_upper && uppers == 1)) return false;
   if (capitals_with_ss(k, lowers != 0)) return false;
-  const bool held = holds(*table, k, uppers != 0, lowers != 0);
+  const bool held = holds(*table, k, hash, uppers != 0, lowers != 0);
   if (!table->damaged) return held;
   resident_walk();  // the answers are the walked table's from here on (or the engine's)
   return resident_accepts_plain(word, length);
@@ -521,14 +522,16 @@ bool resident_accepts_plain(const char* word, size_t length) {
     lowers += lower;
     k.bytes[1 + i] = static_cast<uint8_t>(c | (upper ? 0x20 : 0));
   }
-  return accepts_folded(word, length, k, uppers, lowers);
+  return accepts_folded(word, length, k, hash_key(k), uppers, lowers);
 }
 
-bool resident_accepts_letters(const char* word, size_t length) {
-  if (!table || length < 2 || length > static_cast<size_t>(max_word_len)) return false;
-  // Every byte a letter: folding sets its 0x20 bit, and a capital is one
-  // without it.
-  probe_key k{};
+namespace {
+
+// The key of a word of length ASCII letters (2 to max_word_len); returns
+// its capitals. Every byte a letter: folding sets its 0x20 bit, and a
+// capital is one without it.
+size_t fold_letters(const char* word, size_t length, probe_key& k) {
+  k = probe_key{};
   k.bytes[0] = static_cast<uint8_t>(length);
   size_t uppers = 0;
   for (size_t i = 0; i < length; ++i) {
@@ -536,7 +539,47 @@ bool resident_accepts_letters(const char* word, size_t length) {
     uppers += (c & 0x20) == 0;
     k.bytes[1 + i] = static_cast<uint8_t>(c | 0x20);
   }
-  return accepts_folded(word, length, k, uppers, length - uppers);
+  return uppers;
+}
+
+bool letters_length_fits(size_t length) { return length >= 2 && length <= static_cast<size_t>(max_word_len); }
+
+}  // namespace
+
+bool resident_accepts_letters(const char* word, size_t length) {
+  if (!table || !letters_length_fits(length)) return false;
+  probe_key k;
+  const size_t uppers = fold_letters(word, length, k);
+  return accepts_folded(word, length, k, hash_key(k), uppers, length - uppers);
+}
+
+void resident_accepts_letter_words(std::string_view text, const text_range* words, size_t count, uint8_t* accepted) {
+  // A ring of the words folded and hashed ahead, their first slots fetched:
+  // word k is probed when word k + ahead has been fetched.
+  constexpr size_t ahead = 16;
+  struct pending {
+    probe_key key;
+    uint32_t hash;
+    uint32_t uppers;
+  } ring[ahead];
+  for (size_t k = 0; k < count + ahead; ++k) {
+    if (k >= ahead) {
+      const size_t j = k - ahead;
+      const pending& p = ring[j % ahead];
+      const size_t length = words[j].length;
+      // A damaged mapped table is given up during a call: table is read anew.
+      accepted[j] = table && letters_length_fits(length) &&
+                    accepts_folded(text.data() + words[j].start, length, p.key, p.hash, p.uppers, length - p.uppers);
+    }
+    if (k < count && table) {
+      pending& p = ring[k % ahead];
+      const size_t length = words[k].length;
+      if (!letters_length_fits(length)) continue;
+      p.uppers = static_cast<uint32_t>(fold_letters(text.data() + words[k].start, length, p.key));
+      p.hash = hash_key(p.key);
+      __builtin_prefetch(&table->slot_view[p.hash & table->mask]);
+    }
+  }
 }
 
 bool find_misses(char* first, char* last, std::vector<const char*>& misses) {
