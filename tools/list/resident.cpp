@@ -207,7 +207,8 @@ bool long_word_is(const resident_table& t, const table_slot& s, const probe_key&
 
 // The slot holding the key, or the empty slot where it would go; in a
 // damaged mapped table, an empty slot of none.
-const table_slot* find_slot(const resident_table& t, uint32_t hash, const probe_key& k) {
+[[gnu::always_inline]] inline const table_slot* find_slot(const resident_table& t, uint32_t hash,
+                                                          const probe_key& k) {
   static constexpr table_slot none{};
   const uint64_t head = get_u64(k.bytes), tail = get_u64(k.bytes + 8);
   for (uint32_t i = hash & t.mask, probes = 0; probes <= t.mask; i = (i + 1) & t.mask, ++probes) {
@@ -308,7 +309,8 @@ void build_slots(resident_table& t, size_t entries) {
 
 // Whether the table holds the folded key in a form that the case accepts
 // (capitals: no lower-case letter; capitalised: an upper-case one).
-bool holds(const resident_table& t, const probe_key& k, uint32_t hash, bool upper, bool lower) {
+[[gnu::always_inline]] inline bool holds(const resident_table& t, const probe_key& k, uint32_t hash, bool upper,
+                                         bool lower) {
   const table_slot& s = *find_slot(t, hash, k);
   if (s.bytes[0] == 0) return false;
   switch (slot_form(s)) {
@@ -494,8 +496,8 @@ namespace {
 // its capitals and lower-case letters counted: false for irregular case and
 // for capitals holding SS, as resident_accepts_plain says. A damaged mapped
 // table is given up for the walk, which then answers.
-bool accepts_folded(const char* word, size_t length, const probe_key& k, uint32_t hash, size_t uppers,
-                    size_t lowers) {
+[[gnu::always_inline]] inline bool accepts_folded(const char* word, size_t length, const probe_key& k,
+                                                  uint32_t hash, size_t uppers, size_t lowers) {
   const bool first_upper = word[0] >= 'A' && word[0] <= 'Z';
   // Irregular case (McDonald) is for the user's words alone.
   if (uppers != 0 && lowers != 0 && !(first_upper && uppers == 1)) return false;
