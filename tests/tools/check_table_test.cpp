@@ -155,6 +155,10 @@ TEST(CheckTable, EveryDiskMapsItsTableWithTheWalkedTablesAnswers) {
     EXPECT_EQ(letters_disagree(edges + text), std::vector<std::string>{}) << v.name;
     ASSERT_TRUE(resident_walk());
     EXPECT_FALSE(resident_mapped());
+    // The walked table is the mapped one byte for byte: the layout a
+    // program builds in memory is the file's.
+    ASSERT_TRUE(resident_write(d.disk.path));
+    EXPECT_TRUE(read_file(d.disk.file(check_table_file)) == read_file(dir + "/" + check_table_file)) << v.name;
     const std::vector<const char*> walked = misses_of(text);
     EXPECT_EQ(letters_disagree(edges + text), std::vector<std::string>{}) << v.name;
     EXPECT_TRUE(mapped == walked) << v.name << ": " << mapped.size() << " and " << walked.size() << " misses";
