@@ -151,7 +151,7 @@ TEST(CheckTable, EveryDiskMapsItsTableWithTheWalkedTablesAnswers) {
     const std::vector<const char*> mapped = misses_of(text);
     // Capitals holding SS, irregular case (McDonald), one letter: the quick
     // fold of plain tokens' words answers as the whole one does.
-    const std::string edges = "PASS Pass pass MISSISSIPPI McDonald MCDONALD a A Ab aB AB zz ";
+    const std::string edges = "PASS Pass pass MISSISSIPPI McDonald MCDONALD a A Ab aB AB zz aBc ABc AbC ABCs XX Xx xX ";
     EXPECT_EQ(letters_disagree(edges + text), std::vector<std::string>{}) << v.name;
     ASSERT_TRUE(resident_walk());
     EXPECT_FALSE(resident_mapped());

@@ -334,11 +334,11 @@ bool accepts(const resident_table& t, const char* word) {
   return spell_user_accepts(word);
 }
 
-// An all-capitals word holding SS, which a UTF-8 disk's dictionaries may
-// spell with ß: spell_check_words looks such a word up itself.
-bool capitals_with_ss(const probe_key& k, bool lower) {
-  return !lower &&
-         std::string_view(reinterpret_cast<const char*>(k.word()), k.length()).find("ss") != std::string_view::npos;
+// Whether the folded key holds ss: in an all-capitals word, which a UTF-8
+// disk's dictionaries may spell with ß, spell_check_words looks it up
+// itself.
+bool holds_ss(const probe_key& k) {
+  return std::string_view(reinterpret_cast<const char*>(k.word()), k.length()).find("ss") != std::string_view::npos;
 }
 
 // ---- CHECKTBL.BIN (its layout: engine.h) ----
@@ -492,17 +492,28 @@ bool resident_loaded() { return table != nullptr; }
 
 namespace {
 
+// How a word's letters are written, which decides the forms that accept it.
+enum class letter_case : uint8_t { lower, capitalised, capitals, irregular };
+
+letter_case case_of(bool first_upper, size_t uppers, size_t lowers) {
+  if (uppers == 0) return letter_case::lower;
+  if (lowers == 0) return letter_case::capitals;
+  return first_upper && uppers == 1 ? letter_case::capitalised : letter_case::irregular;
+}
+
+// Whether the table can decide a word of case c folded into k: not one of
+// irregular case (McDonald), the user's words' alone, nor capitals holding
+// SS.
+bool table_decides(letter_case c, const probe_key& k) {
+  return c != letter_case::irregular && !(c == letter_case::capitals && holds_ss(k));
+}
+
 // The table's answer for word (length bytes) folded into k (of that hash),
-// its capitals and lower-case letters counted: false for irregular case and
-// for capitals holding SS, as resident_accepts_plain says. A damaged mapped
-// table is given up for the walk, which then answers.
+// of case c, which table_decides: false when the table lacks it. A damaged
+// mapped table is given up for the walk, which then answers.
 [[gnu::always_inline]] inline bool accepts_folded(const char* word, size_t length, const probe_key& k,
-                                                  uint32_t hash, size_t uppers, size_t lowers) {
-  const bool first_upper = word[0] >= 'A' && word[0] <= 'Z';
-  // Irregular case (McDonald) is for the user's words alone.
-  if (uppers != 0 && lowers != 0 && !(first_upper && uppers == 1)) return false;
-  if (capitals_with_ss(k, lowers != 0)) return false;
-  const bool held = holds(*table, k, hash, uppers != 0, lowers != 0);
+                                                  uint32_t hash, letter_case c) {
+  const bool held = holds(*table, k, hash, c != letter_case::lower, c != letter_case::capitals);
   if (!table->damaged) return held;
   resident_walk();  // the answers are the walked table's from here on (or the engine's)
   return resident_accepts_plain(word, length);
@@ -524,24 +535,29 @@ bool resident_accepts_plain(const char* word, size_t length) {
     lowers += lower;
     k.bytes[1 + i] = static_cast<uint8_t>(c | (upper ? 0x20 : 0));
   }
-  return accepts_folded(word, length, k, hash_key(k), uppers, lowers);
+  const letter_case c = case_of(word[0] >= 'A' && word[0] <= 'Z', uppers, lowers);
+  return table_decides(c, k) && accepts_folded(word, length, k, hash_key(k), c);
 }
 
 namespace {
 
-// The key of a word of length ASCII letters (2 to max_word_len); returns
-// its capitals. Every byte a letter: folding sets its 0x20 bit, and a
-// capital is one without it.
-size_t fold_letters(const char* word, size_t length, probe_key& k) {
+// The key of a word of length ASCII letters (2 to max_word_len), and its
+// case. Every byte a letter: folding sets its 0x20 bit, and a capital is
+// one without it.
+letter_case fold_letters(const char* word, size_t length, probe_key& k) {
   k = probe_key{};
   k.bytes[0] = static_cast<uint8_t>(length);
-  size_t uppers = 0;
-  for (size_t i = 0; i < length; ++i) {
+  const auto first = static_cast<uint8_t>(word[0]);
+  k.bytes[1] = static_cast<uint8_t>(first | 0x20);
+  uint8_t all_after = 0xff, any_after = 0;  // the bytes after the first, and-ed and or-ed
+  for (size_t i = 1; i < length; ++i) {
     const auto c = static_cast<uint8_t>(word[i]);
-    uppers += (c & 0x20) == 0;
+    all_after &= c;
+    any_after |= c;
     k.bytes[1 + i] = static_cast<uint8_t>(c | 0x20);
   }
-  return uppers;
+  if (all_after & 0x20) return first & 0x20 ? letter_case::lower : letter_case::capitalised;
+  return (any_after | first) & 0x20 ? letter_case::irregular : letter_case::capitals;
 }
 
 bool letters_length_fits(size_t length) { return length >= 2 && length <= static_cast<size_t>(max_word_len); }
@@ -551,33 +567,37 @@ bool letters_length_fits(size_t length) { return length >= 2 && length <= static
 bool resident_accepts_letters(const char* word, size_t length) {
   if (!table || !letters_length_fits(length)) return false;
   probe_key k;
-  const size_t uppers = fold_letters(word, length, k);
-  return accepts_folded(word, length, k, hash_key(k), uppers, length - uppers);
+  const letter_case c = fold_letters(word, length, k);
+  return table_decides(c, k) && accepts_folded(word, length, k, hash_key(k), c);
 }
 
 void resident_accepts_letter_words(std::string_view text, const text_range* words, size_t count, uint8_t* accepted) {
   // A ring of the words folded and hashed ahead, their first slots fetched:
-  // word k is probed when word k + ahead has been fetched.
+  // word k is probed when word k + ahead has been fetched. A word the table
+  // cannot decide is not fetched.
   constexpr size_t ahead = 16;
   struct pending {
     probe_key key;
     uint32_t hash;
-    uint32_t uppers;
+    bool decides;
+    letter_case c;
   } ring[ahead];
   for (size_t k = 0; k < count + ahead; ++k) {
     if (k >= ahead) {
       const size_t j = k - ahead;
       const pending& p = ring[j % ahead];
-      const size_t length = words[j].length;
       // A damaged mapped table is given up during a call: table is read anew.
-      accepted[j] = table && letters_length_fits(length) &&
-                    accepts_folded(text.data() + words[j].start, length, p.key, p.hash, p.uppers, length - p.uppers);
+      accepted[j] =
+          p.decides && table && accepts_folded(text.data() + words[j].start, words[j].length, p.key, p.hash, p.c);
     }
-    if (k < count && table) {
+    if (k < count) {
       pending& p = ring[k % ahead];
       const size_t length = words[k].length;
-      if (!letters_length_fits(length)) continue;
-      p.uppers = static_cast<uint32_t>(fold_letters(text.data() + words[k].start, length, p.key));
+      p.decides = false;
+      if (!table || !letters_length_fits(length)) continue;
+      p.c = fold_letters(text.data() + words[k].start, length, p.key);
+      if (!table_decides(p.c, p.key)) continue;
+      p.decides = true;
       p.hash = hash_key(p.key);
       __builtin_prefetch(&table->slot_view[p.hash & table->mask]);
     }
