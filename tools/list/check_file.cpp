@@ -49,8 +49,9 @@ bool check_load(const std::string& name, const list_options& options, std::FILE*
   asked_lengths.clear();
   asked_spans.clear();
   const std::vector<word_span>& spans = words.spans;
-  for (size_t k = 0, j = 0; k < spans.size() || j < plain.size();) {
-    if (j < plain.size() && (k == spans.size() || plain[j].start < spans[k].start)) {
+  const size_t span_count = spans.size(), plain_count = plain.size();
+  for (size_t k = 0, j = 0; k < span_count || j < plain_count;) {
+    if (j < plain_count && (k == span_count || plain[j].start < spans[k].start)) {
       if (!plain_accepted[j]) {
         asked_words.push_back(text.data() + plain[j].start);
         asked_lengths.push_back(plain[j].length);
