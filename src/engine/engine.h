@@ -290,7 +290,7 @@ void spell_progress_scale(size_t before, size_t part, size_t whole);
 //   24  u32 entries: the distinct words held (folded to lower case)
 //   28  u32 slots: a power of two, at least one of them empty
 //   32  u32 arena bytes
-//   36  u32 blocks: the body in blocks of 4,096 bytes (the last one short)
+//   36  u32 blocks: the body in blocks of 512 bytes (the last one short)
 //   40  u64 each block's checksum, then zero bytes up to a multiple of 64
 //   ..  the body: the slots, 16 bytes each, four to a cache line; open
 //       addressing, linear probing from the low bits of the word's hash

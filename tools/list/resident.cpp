@@ -106,8 +106,10 @@ constexpr uint64_t match_bits =
     std::bit_cast<uint64_t>(std::array<uint8_t, 8>{length_mask, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff});
 
 // CHECKTBL.BIN's body (the slots, then the arena) is summed in blocks of
-// this size.
-constexpr unsigned block_shift = 12;
+// this size: small, because a lookup reads one slot and the first lookup
+// in a block sums the whole block (a short file's run touches a few
+// hundred blocks, each once).
+constexpr unsigned block_shift = 9;
 constexpr size_t block_size = size_t{1} << block_shift;
 
 // Built in memory (slots and arena owned), or mapped from CHECKTBL.BIN
