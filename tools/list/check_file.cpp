@@ -45,6 +45,12 @@ bool check_load(const std::string& name, const list_options& options, std::FILE*
   // other kinds of word, the table's misses), asked in text order.
   plain_accepted.resize(plain.size());
   resident_accepts_letter_words(text, plain.data(), plain.size(), plain_accepted.data());
+  // The plain words refused (a few in a hundred), then merged with the
+  // other words in text order.
+  size_t refused = 0;
+  for (size_t j = 0; j < plain.size(); ++j)
+    if (!plain_accepted[j]) plain[refused++] = plain[j];
+  plain.resize(refused);
   asked_words.clear();
   asked_lengths.clear();
   asked_spans.clear();
@@ -52,11 +58,9 @@ bool check_load(const std::string& name, const list_options& options, std::FILE*
   const size_t span_count = spans.size(), plain_count = plain.size();
   for (size_t k = 0, j = 0; k < span_count || j < plain_count;) {
     if (j < plain_count && (k == span_count || plain[j].start < spans[k].start)) {
-      if (!plain_accepted[j]) {
-        asked_words.push_back(text.data() + plain[j].start);
-        asked_lengths.push_back(plain[j].length);
-        asked_spans.push_back(text_range{plain[j].start, plain[j].length});
-      }
+      asked_words.push_back(text.data() + plain[j].start);
+      asked_lengths.push_back(plain[j].length);
+      asked_spans.push_back(plain[j]);
       ++j;
     } else {
       if (!resident_accepts_plain(words.words[k], words.lengths[k])) {
