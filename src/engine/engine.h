@@ -282,7 +282,8 @@ void spell_progress_scale(size_t before, size_t part, size_t whole);
 // build (orthova-tables, from the very walk a program makes at start) and
 // mapped read-only by programs in place of that walk. Numbers little-endian
 // (the byte-order word tells a file of another machine); offsets in bytes:
-//    0  "OCT2"
+//    0  "OCT3" (a file of the earlier "OCT2", whose slots pointed at every
+//       word in the arena, is refused and the table walked)
 //    4  u32 0x01020304, the byte order
 //    8  u64 checksum of the dictionary files it was made from
 //       (check_table_sources, in that order, each file's bytes whole)
@@ -290,20 +291,25 @@ void spell_progress_scale(size_t before, size_t part, size_t whole);
 //   24  u32 entries: the distinct words held (folded to lower case)
 //   28  u32 slots: a power of two, at least one of them empty
 //   32  u32 arena bytes
-//   36  u32 blocks: the body in blocks of 4,096 bytes (the last one short)
-//   40  u64 each block's checksum
-//   ..  the body: the slots, u32 each: 0 empty, else an entry's arena
-//       offset << 8 | the top 8 bits of its word's hash; open addressing,
-//       linear probing from the hash's low bits; then the arena: a 0 byte,
-//       then entries, each one byte (length in the low 5 bits, form_* above
-//       them) and the folded word; 32 zero bytes after
+//   36  u32 blocks: the body in blocks of 512 bytes (the last one short)
+//   40  u64 each block's checksum, then zero bytes up to a multiple of 64
+//   ..  the body: the slots, 16 bytes each, four to a cache line; open
+//       addressing, linear probing from the low bits of the word's hash
+//       (hash_key, tools/list/resident.cpp: its length byte without the
+//       form, then the folded word, zero-filled to 16 bytes, or to 32 for a
+//       word longer than 15). A slot's byte 0 is 0 when it is empty,
+//       else the word's length in its low 5 bits and its form_* above them;
+//       a word of up to 15 bytes follows in bytes 1 to 15 (zero-filled),
+//       folded; a longer one has its first 7 bytes there and at byte 8 a
+//       u32 offset into the arena, which holds those words whole, folded,
+//       one after another
 // The checksums are spell_checksum_add's: a 64-bit multiply-and-fold over
 // 8-byte words in four lanes (32 bytes a step; the lanes folded together,
 // then the remaining words, the last short word zero-filled with its length
 // in its top byte). A program maps the file when the dictionaries' checksum,
 // the header's and the sizes hold, and compares each block of the body with
 // its checksum when a lookup first reads it; a lookup never reads outside
-// the body whatever it holds (an entry's offset is checked against the
+// the body whatever it holds (a long word's offset is checked against the
 // arena, a probe ends after every slot). A block that differs makes the
 // program give the table up and walk the dictionaries, as it does when the
 // file is missing or refused: the same answers either way.

@@ -230,13 +230,15 @@ size_t mixed_run_length(const scanner& s) {
 // or the range's end. Nothing the whole rule recognises reads past a blank,
 // and in such a token it finds no address, mixed run, apostrophe or elided
 // form: its words are its runs of letters, one letter a known word. Those
-// words are appended (but those scan.settled takes) and the scanner moved
-// past the token; false, with nothing changed, when the token is anything
-// else or when the letters just before its first stop are www and the stop
-// a full stop, or mailto and a colon (which start addresses).
+// words are appended (to scan.plain_words when given, but one letter) and
+// the scanner moved past the token; false, with nothing changed, when the
+// token is anything else or when the letters just before its first stop are
+// www and the stop a full stop, or mailto and a colon (which start
+// addresses).
 bool take_plain_token(scanner& s, const text_scan& scan, std::vector<word_span>& words) {
   const std::string_view text = s.text;
   const size_t at = s.i, before = words.size();
+  const size_t plain_before = scan.plain_words ? scan.plain_words->size() : 0;
   bool stops = false, plain = false;
   size_t k = at;
   for (;;) {
@@ -245,14 +247,15 @@ bool take_plain_token(scanner& s, const text_scan& scan, std::vector<word_span>&
     if (k > run) {
       if (stops) break;
       const size_t length = k - run;
-      if (length == 1 || !scan.settled || !scan.settled(text.data() + run, length)) {
+      if (length > 1 && scan.plain_words) {
+        scan.plain_words->push_back(text_range{run, length});
+      } else {
         word_span w;
         w.start = run;
         w.length = length;
         w.offset = s.chars + (run - at);
         w.known = length == 1;
         w.utf8 = s.utf8;
-        w.settled_refused = length > 1 && scan.settled != nullptr;
         words.push_back(w);
       }
     }
@@ -272,6 +275,7 @@ bool take_plain_token(scanner& s, const text_scan& scan, std::vector<word_span>&
   }
   if (!plain) {
     words.resize(before);
+    if (scan.plain_words) scan.plain_words->resize(plain_before);
     return false;
   }
   s.chars += k - at;  // ASCII: a character a byte

@@ -79,7 +79,6 @@ struct word_span {
   bool known = false; // accepted by the rule itself: one letter, an elided form
   bool utf8 = true;   // its line is read as UTF-8
   bool typographic = false;  // holds U+2019
-  bool settled_refused = false;  // scan.settled was asked and did not take it
 };
 
 // Whether the span's bytes are its lookup form already (no U+2019, no
@@ -107,10 +106,11 @@ struct text_scan {
   // whole rule, the reference the quick step is tested against. The spans
   // are the same either way.
   bool plain_tokens_at_once = true;
-  // When given, a word of such a token for which it returns true (a lookup
-  // that accepts the word where it stands: length bytes of ASCII letters)
-  // is not handed out; every other span is.
-  bool (*settled)(const char* word, size_t length) = nullptr;
+  // When given, the words of such tokens of two letters or more (ASCII
+  // letters alone, their lookup forms where they stand) are appended here,
+  // in text order, instead of among the spans, so that a caller can look
+  // them up all together; every other span is handed out as before.
+  std::vector<text_range>* plain_words = nullptr;
 };
 
 // The word spans of text, in text order.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -165,18 +166,26 @@ TEST(TextWords, PlainTokensGiveTheWholeRulesSpans) {
   }
 }
 
-// A settled word of a plain token is left out; the others stay, one
-// letter and the words of other tokens included.
-TEST(TextWords, SettledPlainWordsAreLeftOut) {
+// With plain_words, the words of plain tokens go there, in text order; one
+// letter and the words of other tokens stay among the spans, and a token
+// found not plain after its first letters (teh's, www.) leaves nothing in
+// plain_words.
+TEST(TextWords, PlainTokensWordsGoApart) {
+  std::vector<text_range> plain;
   text_scan scan;
-  scan.settled = [](const char* word, size_t length) { return std::string(word, length) != "teh"; };
-  const std::string text = "the teh, a cat x86 teh's dog.";
+  scan.plain_words = &plain;
+  const std::string text = "the teh, a cat x86 teh's dog. www.example.org end.";
   const std::vector<word_span> spans = text_words(text, scan);
-  EXPECT_EQ(described(text, spans), (words{"teh@4+4u", "a@9+9ku", "teh's@19+19u"}));
-  // Only the plain token's word the check refused is marked so: the one
-  // letter was not asked, teh's is the whole rule's.
-  ASSERT_EQ(spans.size(), 3u);
-  EXPECT_TRUE(spans[0].settled_refused);
-  EXPECT_FALSE(spans[1].settled_refused);
-  EXPECT_FALSE(spans[2].settled_refused);
+  EXPECT_EQ(described(text, spans), (words{"a@9+9ku", "teh's@19+19u"}));
+  words plain_words;
+  for (const text_range& r : plain) plain_words.push_back(text.substr(r.start, r.length) + "@" + std::to_string(r.start));
+  EXPECT_EQ(plain_words, (words{"the@0", "teh@4", "cat@11", "dog@25", "end@46"}));
+  // Both lists together are the spans of a scan without it.
+  std::vector<size_t> starts;
+  for (const word_span& w : spans) starts.push_back(w.start);
+  for (const text_range& r : plain) starts.push_back(r.start);
+  std::sort(starts.begin(), starts.end());
+  std::vector<size_t> whole;
+  for (const word_span& w : text_words(text, text_scan{})) whole.push_back(w.start);
+  EXPECT_EQ(starts, whole);
 }

@@ -98,18 +98,39 @@ size_t plain_accepted(const std::string& text) {
   return accepted;
 }
 
-// The words of text made of ASCII letters alone on which
-// resident_accepts_letters and resident_accepts_plain differ.
-std::vector<std::string> letters_disagree(const std::string& text) {
-  std::vector<std::string> differ;
+// The words of text (one a line or set apart by blanks) made of ASCII
+// letters alone.
+std::vector<text_range> letter_words(const std::string& text) {
+  std::vector<text_range> words;
   for (size_t at = 0; at < text.size();) {
     const size_t end = text.find_first_of(" \n", at);
-    const std::string word = text.substr(at, end - at);
+    if (std::all_of(text.begin() + static_cast<ptrdiff_t>(at), text.begin() + static_cast<ptrdiff_t>(end),
+                    [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
+      words.push_back(text_range{at, end - at});
     at = end + 1;
-    if (!std::all_of(word.begin(), word.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
-      continue;
-    if (resident_accepts_letters(word.data(), word.size()) != resident_accepts_plain(word.data(), word.size()))
-      differ.push_back(word);
+  }
+  return words;
+}
+
+// The answers of resident_accepts_letter_words over those words, all at once.
+std::vector<uint8_t> letters_at_once(const std::string& text, const std::vector<text_range>& words) {
+  std::vector<uint8_t> accepted(words.size());
+  resident_accepts_letter_words(text, words.data(), words.size(), accepted.data());
+  return accepted;
+}
+
+// The words of text made of ASCII letters alone on which
+// resident_accepts_letters, or the lookups of them all at once, and
+// resident_accepts_plain differ.
+std::vector<std::string> letters_disagree(const std::string& text) {
+  const std::vector<text_range> words = letter_words(text);
+  const std::vector<uint8_t> at_once = letters_at_once(text, words);
+  std::vector<std::string> differ;
+  for (size_t k = 0; k < words.size(); ++k) {
+    const char* word = text.data() + words[k].start;
+    const bool plain = resident_accepts_plain(word, words[k].length);
+    if (resident_accepts_letters(word, words[k].length) != plain || (at_once[k] != 0) != plain)
+      differ.emplace_back(word, words[k].length);
   }
   return differ;
 }
@@ -135,10 +156,14 @@ TEST(CheckTable, EveryDiskMapsItsTableWithTheWalkedTablesAnswers) {
     const std::vector<const char*> mapped = misses_of(text);
     // Capitals holding SS, irregular case (McDonald), one letter: the quick
     // fold of plain tokens' words answers as the whole one does.
-    const std::string edges = "PASS Pass pass MISSISSIPPI McDonald MCDONALD a A Ab aB AB zz ";
+    const std::string edges = "PASS Pass pass MISSISSIPPI McDonald MCDONALD a A Ab aB AB zz aBc ABc AbC ABCs XX Xx xX ";
     EXPECT_EQ(letters_disagree(edges + text), std::vector<std::string>{}) << v.name;
     ASSERT_TRUE(resident_walk());
     EXPECT_FALSE(resident_mapped());
+    // The walked table is the mapped one byte for byte: the layout a
+    // program builds in memory is the file's.
+    ASSERT_TRUE(resident_write(d.disk.path));
+    EXPECT_TRUE(read_file(d.disk.file(check_table_file)) == read_file(dir + "/" + check_table_file)) << v.name;
     const std::vector<const char*> walked = misses_of(text);
     EXPECT_EQ(letters_disagree(edges + text), std::vector<std::string>{}) << v.name;
     EXPECT_TRUE(mapped == walked) << v.name << ": " << mapped.size() << " and " << walked.size() << " misses";
@@ -162,8 +187,14 @@ TEST(CheckTable, RefusedWhenDamagedCutOrFromOtherFilesAndTheAnswersStayRight) {
   stale_sum[9] ^= 0x01;
   std::string block_sum = good;
   block_sum[40] ^= 0x01;
+  // A whole file of the earlier layout (its slots pointing at every word in
+  // the arena), made from these files: refused by its mark.
+  ASSERT_EQ(std::string(good, 0, 4), "OCT3");
+  std::string earlier = good;
+  earlier[3] = '2';
   const refusal cases[] = {
       {"a block's checksum changed", block_sum, nullptr},
+      {"the earlier layout's mark", earlier, nullptr},
       {"the dictionaries' checksum changed", stale_sum, nullptr},
       {"cut short", good.substr(0, good.size() - 1), nullptr},
       {"only the header", good.substr(0, 40), nullptr},
@@ -197,19 +228,42 @@ TEST(CheckTable, RefusedWhenDamagedCutOrFromOtherFilesAndTheAnswersStayRight) {
   ASSERT_TRUE(resident_walk());
   const std::vector<const char*> walked = misses_of(words);
   const size_t walked_plain = plain_accepted(words);
+  const std::vector<text_range> letters = letter_words(words);
+  const std::vector<uint8_t> walked_at_once = letters_at_once(words, letters);
   walked_disk.stop();
-  uint32_t slots, blocks;
+  // The body: 16-byte slots after the header and the block sums (at a
+  // cache line), then the arena of the words too long for a slot.
+  uint32_t slots, arena, blocks;
   std::memcpy(&slots, good.data() + 28, 4);
+  std::memcpy(&arena, good.data() + 32, 4);
   std::memcpy(&blocks, good.data() + 36, 4);
-  const size_t body = 40 + 8 * size_t{blocks};
+  const size_t body = (40 + 8 * size_t{blocks} + 63) / 64 * 64;
+  const size_t arena_at = body + 16 * size_t{slots};
+  ASSERT_GT(arena, 1000u);  // the disk has words longer than a slot holds
+  ASSERT_EQ(arena_at + arena, good.size());
+  // Slots past the middle: one holding a short word, one a long word, an
+  // empty one.
+  size_t short_slot = 0, long_slot = 0, empty_slot = 0;
+  for (size_t at = body + 16 * size_t{slots / 2}; at < arena_at; at += 16) {
+    const size_t length = static_cast<uint8_t>(good[at]) & 0x1f;
+    if (length != 0 && length <= 15 && short_slot == 0) short_slot = at;
+    if (length > 15 && long_slot == 0) long_slot = at;
+    if (good[at] == 0 && empty_slot == 0) empty_slot = at;
+  }
+  ASSERT_NE(short_slot, 0u);
+  ASSERT_NE(long_slot, 0u);
+  ASSERT_NE(empty_slot, 0u);
   const struct {
     const char* what;
     size_t at;
     uint8_t bits;
   } damage[] = {
-      {"a byte of a slot changed", body + 4 * (slots / 3) + 1, 0x01},
-      {"a byte of the arena changed", body + 4 * size_t{slots} + (good.size() - body - 4 * size_t{slots}) / 2, 0x10},
-      {"the arena's spare bytes changed", good.size() - 1, 0x20},
+      {"a slot's length changed", short_slot, 0x01},
+      {"a letter held in a slot changed", short_slot + 2, 0x01},
+      {"an empty slot's last byte changed", empty_slot + 15, 0x40},
+      {"a long word's arena offset changed", long_slot + 8, 0x10},
+      {"a byte of the arena changed", arena_at + arena / 2, 0x10},
+      {"the arena's last byte changed", good.size() - 1, 0x20},
   };
   for (const auto& c : damage) {
     std::string table = good;
@@ -225,6 +279,11 @@ TEST(CheckTable, RefusedWhenDamagedCutOrFromOtherFilesAndTheAnswersStayRight) {
     // The same through the lookups of words where they stand.
     ASSERT_TRUE(resident_load(d.disk.path.c_str())) << c.what;
     EXPECT_EQ(plain_accepted(words), walked_plain) << c.what;
+    EXPECT_FALSE(resident_mapped()) << c.what;
+    // And through the lookups of plain tokens' words all at once, the
+    // table given up in the middle of them.
+    ASSERT_TRUE(resident_load(d.disk.path.c_str())) << c.what;
+    EXPECT_TRUE(letters_at_once(words, letters) == walked_at_once) << c.what;
     EXPECT_FALSE(resident_mapped()) << c.what;
   }
   // No file: the walk, silently.

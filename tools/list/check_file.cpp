@@ -30,40 +30,58 @@ bool check_load(const std::string& name, const list_options& options, std::FILE*
                 uint64_t offset, const std::vector<text_range>* ranges, const format_ranges* format) {
   // Kept from load to load, with their room.
   static lookup_words words;
+  static std::vector<text_range> plain;
+  static std::vector<uint8_t> plain_accepted;
   static std::vector<const char*> asked_words;
-  static std::vector<size_t> asked, asked_lengths;
-  static std::vector<bool> accepted;
+  static std::vector<size_t> asked_lengths;
+  static std::vector<text_range> asked_spans;
   text_scan scan;
   scan.ranges = ranges;
-  scan.settled = resident_accepts_letters;
+  plain.clear();
+  scan.plain_words = &plain;
   text_lookup_words(text, scan, words);
-  // The table decides most words where they stand; spell_check_words the
-  // rest (the user's words, other kinds of word, the table's misses).
-  const size_t count = words.words.size();
-  accepted.assign(count, true);
-  asked.clear();
+  // The table decides most words: the plain tokens' all together, the
+  // others where they stand; spell_check_words the rest (the user's words,
+  // other kinds of word, the table's misses), asked in text order.
+  plain_accepted.resize(plain.size());
+  resident_accepts_letter_words(text, plain.data(), plain.size(), plain_accepted.data());
+  // The plain words refused (a few in a hundred), then merged with the
+  // other words in text order.
+  size_t refused = 0;
+  for (size_t j = 0; j < plain.size(); ++j)
+    if (!plain_accepted[j]) plain[refused++] = plain[j];
+  plain.resize(refused);
   asked_words.clear();
   asked_lengths.clear();
-  for (size_t k = 0; k < count; ++k) {
-    // A plain token's word the table has just refused is not asked again.
-    if (!words.spans[k].settled_refused && resident_accepts_plain(words.words[k], words.lengths[k])) continue;
-    asked.push_back(k);
-    asked_words.push_back(words.words[k]);
-    asked_lengths.push_back(words.lengths[k]);
-  }
-  std::unique_ptr<bool[]> verdicts(new bool[asked.size() + 1]);
-  if (spell_check_words(asked_words.data(), asked_lengths.data(), asked.size(), verdicts.get(), resident_check) !=
-      spell_ok)
-    return false;
-  for (size_t j = 0; j < asked.size(); ++j) accepted[asked[j]] = verdicts[j];
+  asked_spans.clear();
   const std::vector<word_span>& spans = words.spans;
-  for (size_t k = 0; k < spans.size(); ++k) {
-    if (accepted[k]) continue;
-    const uint64_t at = offset + spans[k].start;
-    if (format != nullptr && touches_letter_entity(format->entities, at, at + spans[k].length)) continue;
+  const size_t span_count = spans.size(), plain_count = plain.size();
+  for (size_t k = 0, j = 0; k < span_count || j < plain_count;) {
+    if (j < plain_count && (k == span_count || plain[j].start < spans[k].start)) {
+      asked_words.push_back(text.data() + plain[j].start);
+      asked_lengths.push_back(plain[j].length);
+      asked_spans.push_back(plain[j]);
+      ++j;
+    } else {
+      if (!resident_accepts_plain(words.words[k], words.lengths[k])) {
+        asked_words.push_back(words.words[k]);
+        asked_lengths.push_back(words.lengths[k]);
+        asked_spans.push_back(text_range{spans[k].start, spans[k].length});
+      }
+      ++k;
+    }
+  }
+  std::unique_ptr<bool[]> verdicts(new bool[asked_words.size() + 1]);
+  if (spell_check_words(asked_words.data(), asked_lengths.data(), asked_words.size(), verdicts.get(),
+                        resident_check) != spell_ok)
+    return false;
+  for (size_t j = 0; j < asked_spans.size(); ++j) {
+    if (verdicts[j]) continue;
+    const uint64_t at = offset + asked_spans[j].start;
+    if (format != nullptr && touches_letter_entity(format->entities, at, at + asked_spans[j].length)) continue;
     if (options.show_names) std::fprintf(out, "%s:", name.c_str());
     if (options.offsets) std::fprintf(out, "%llu ", static_cast<unsigned long long>(at));
-    std::fwrite(text.data() + spans[k].start, 1, spans[k].length, out);
+    std::fwrite(text.data() + asked_spans[j].start, 1, asked_spans[j].length, out);
     std::fputc('\n', out);
   }
   return true;

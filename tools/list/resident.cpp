@@ -1,4 +1,5 @@
-// The resident table: open addressing over an arena of folded words.
+// The resident table: open addressing over slots that hold short words
+// whole, and the longer ones' rest in an arena.
 #include "resident.h"
 
 #include "engine.h"
@@ -13,6 +14,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -24,17 +27,15 @@
 
 namespace {
 
-// An arena entry: one byte of length (low 5 bits) and form (the bits
-// above), then the folded word. A slot holds an entry's arena offset in its
-// high 24 bits and 8 bits of the word's hash below, so that most probes
-// that miss never read the arena. Offset 0 is never an entry, so a slot of
-// 0 is empty.
+// A walk entry: one byte of length (low 5 bits) and form (the bits above),
+// then the folded word. A slot's first byte is the same.
 constexpr unsigned form_shift = 5;
 constexpr uint8_t length_mask = (1u << form_shift) - 1;
 constexpr size_t max_arena = size_t{1} << 24;
 
-// The arena: malloc'd so that the room it keeps ahead is never touched
-// (and not part of the process's memory) until words are written there.
+// The walk's entries, until the slots are built from them: malloc'd so
+// that the room it keeps ahead is never touched (and not part of the
+// process's memory) until words are written there.
 struct word_arena {
   char* bytes = nullptr;
   size_t used = 0;
@@ -55,12 +56,36 @@ struct word_arena {
     }
     return bytes + used;
   }
+  void release() {
+    std::free(bytes);
+    bytes = nullptr;
+    used = capacity = 0;
+  }
 };
 
-// CHECKTBL.BIN's body (the slots, the arena and its spare bytes) is summed
-// in blocks of this size.
-constexpr unsigned block_shift = 12;
-constexpr size_t block_size = size_t{1} << block_shift;
+// A slot: byte 0 the word's length (low 5 bits; 0 in an empty slot) and
+// its form (the bits above); then a word of up to inline_max bytes itself,
+// zero-filled, so that the lookup of such a word (nearly every word of
+// running text) reads one slot and nothing else. A longer word has its
+// first long_prefix bytes there and, at byte 8, the u32 offset of the whole
+// word in the arena, which is read only when the length and those bytes
+// are the key's. Four slots fill a cache line.
+struct alignas(16) table_slot {
+  uint8_t bytes[16];
+};
+constexpr size_t slot_size = sizeof(table_slot);
+constexpr size_t inline_max = slot_size - 1;
+constexpr size_t long_prefix = 7;
+constexpr size_t long_offset_at = 8;
+
+// A key laid out as a slot holds it: the length, the folded word, zeros up
+// to key_room bytes (a word is 29 bytes at most).
+constexpr size_t key_room = 32;
+struct probe_key {
+  alignas(8) uint8_t bytes[key_room];
+  size_t length() const { return bytes[0]; }
+  const uint8_t* word() const { return bytes + 1; }
+};
 
 void put_u32(uint8_t* at, uint32_t v) { std::memcpy(at, &v, sizeof v); }
 void put_u64(uint8_t* at, uint64_t v) { std::memcpy(at, &v, sizeof v); }
@@ -75,19 +100,33 @@ uint64_t get_u64(const uint8_t* at) {
   return v;
 }
 
-// Built in memory (arena and slots owned), or mapped from CHECKTBL.BIN
-// (map owned, words and slot_view pointing into it); lookups read the views.
+// The bits of a slot's first eight bytes that a key must match: all but
+// the form's, whatever the byte order.
+constexpr uint64_t match_bits =
+    std::bit_cast<uint64_t>(std::array<uint8_t, 8>{length_mask, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff});
+
+// CHECKTBL.BIN's body (the slots, then the arena) is summed in blocks of
+// this size: small, because a lookup reads one slot and the first lookup
+// in a block sums the whole block (a short file's run touches a few
+// hundred blocks, each once).
+constexpr unsigned block_shift = 9;
+constexpr size_t block_size = size_t{1} << block_shift;
+
+// Built in memory (slots and arena owned), or mapped from CHECKTBL.BIN
+// (map owned, slot_view and words pointing into it); lookups read the
+// views.
 struct resident_table {
-  word_arena arena;
-  std::vector<uint32_t> slots;  // size a power of two
+  word_arena walked;  // the walk's entries, released once the slots hold them
+  std::vector<table_slot> slots;  // size a power of two
+  std::string long_words;         // the arena: the words longer than inline_max, folded
+  const table_slot* slot_view = nullptr;
   const char* words = nullptr;
-  const uint32_t* slot_view = nullptr;
   uint32_t mask = 0;
   size_t entries = 0;
   void* map = nullptr;
   size_t map_size = 0;
   // Mapped: each block of the body is compared with its sum when a lookup
-  // first reads it; a block that differs, or an entry outside the arena,
+  // first reads it; a block that differs, or a word outside the arena,
   // makes the table damaged, and a damaged table is given up for the walk.
   const uint8_t* body = nullptr;
   const uint8_t* block_sums = nullptr;
@@ -103,48 +142,30 @@ struct resident_table {
   }
 };
 
-uint32_t slot_tag(uint32_t hash) { return hash >> 24; }
-
 resident_table* table = nullptr;
 
 uint8_t fold(uint8_t c) { return static_cast<uint8_t>(c | (is_letter(c) ? 0x20 : 0)); }
 
-// Keys are hashed eight bytes at a time: every key lies in at least
-// key_room readable bytes (the arena ends in that many spare bytes).
-constexpr size_t key_room = 32;
-
-uint32_t hash_key(const char* key, size_t length) {
-  uint64_t h = length * 0x9E3779B97F4A7C15u;
-  for (size_t i = 0; i < length; i += 8) {
-    uint64_t v;
-    std::memcpy(&v, key + i, sizeof v);
-    if (length - i < 8) v &= (uint64_t{1} << (8 * (length - i))) - 1;
-    h = (h ^ v) * 0x9E3779B97F4A7C15u;
-    h ^= h >> 29;
+// The hash of a key: its first sixteen bytes (the length and up to fifteen
+// letters: the slot's own), and the next sixteen for a longer word.
+[[gnu::always_inline]] inline uint32_t hash_key(const probe_key& k) {
+  constexpr uint64_t mix = 0x9E3779B97F4A7C15u;
+  uint64_t h = get_u64(k.bytes) * mix;
+  h = (h ^ h >> 29 ^ get_u64(k.bytes + 8)) * mix;
+  if (k.length() > inline_max) {
+    h = (h ^ h >> 29 ^ get_u64(k.bytes + 16)) * mix;
+    h = (h ^ h >> 29 ^ get_u64(k.bytes + 24)) * mix;
   }
   return static_cast<uint32_t>(h ^ h >> 32);
 }
 
-// Whether the length bytes at entry (an arena word, with key_room bytes
-// readable from it) are key's; eight bytes at a time, as hash_key reads.
-bool same_key(const char* entry, const char* key, size_t length) {
-  for (size_t i = 0; i < length; i += 8) {
-    uint64_t a, b;
-    std::memcpy(&a, entry + i, sizeof a);
-    std::memcpy(&b, key + i, sizeof b);
-    uint64_t diff = a ^ b;
-    if (length - i < 8) diff &= (uint64_t{1} << (8 * (length - i))) - 1;
-    if (diff != 0) return false;
-  }
-  return true;
-}
-
-// Folds word into out (key_room bytes) and returns its length.
-size_t fold_word(const char* word, char* out) {
+// The key of word (zero-ended), folded.
+probe_key fold_word(const char* word) {
+  probe_key k{};
   size_t n = 0;
-  for (; word[n]; ++n) out[n] = static_cast<char>(fold(static_cast<uint8_t>(word[n])));
-  std::memset(out + n, 0, key_room - n);
-  return n;
+  for (; word[n]; ++n) k.bytes[1 + n] = fold(static_cast<uint8_t>(word[n]));
+  k.bytes[0] = static_cast<uint8_t>(n);
+  return k;
 }
 
 // Whether n bytes of a mapped table's body from from are as the disk build
@@ -173,30 +194,42 @@ size_t fold_word(const char* word, char* out) {
   return check_blocks(t, from, n);
 }
 
-// The slot holding the folded key, or the empty slot where it would go; in
-// a damaged mapped table, an empty slot of none.
-const uint32_t* find_slot(const resident_table& t, uint32_t hash, const char* key, size_t length) {
-  static constexpr uint32_t none = 0;
-  const uint32_t tag = slot_tag(hash);
-  const size_t slot_bytes = (size_t{t.mask} + 1) * 4;
+// Whether the long word of slot s (its length and prefix the key's) is the
+// key's: the arena's bytes compared, in a mapped table only once they are
+// known to lie in the arena as built.
+bool long_word_is(const resident_table& t, const table_slot& s, const probe_key& k) {
+  const size_t at = get_u32(s.bytes + long_offset_at), length = k.length();
+  if (t.map && (at > t.arena_size || t.arena_size - at < length ||
+                !body_read(t, (size_t{t.mask} + 1) * slot_size + at, length))) {
+    t.damaged = true;
+    return false;
+  }
+  return std::memcmp(t.words + at, k.word(), length) == 0;
+}
+
+// The slot holding the key, or the empty slot where it would go; in a
+// damaged mapped table, an empty slot of none.
+[[gnu::always_inline]] inline const table_slot* find_slot(const resident_table& t, uint32_t hash,
+                                                          const probe_key& k) {
+  static constexpr table_slot none{};
+  const uint64_t head = get_u64(k.bytes), tail = get_u64(k.bytes + 8);
   for (uint32_t i = hash & t.mask, probes = 0; probes <= t.mask; i = (i + 1) & t.mask, ++probes) {
-    if (t.map && !body_read(t, size_t{i} * 4, 4)) return &none;
-    uint32_t slot = t.slot_view[i];
-    if (slot == 0) return &t.slot_view[i];
-    if ((slot & 0xff) != tag) continue;
-    const size_t at = slot >> 8;
-    // An entry is read with the key_room bytes after it (same_key).
-    if (t.map && (at == 0 || at >= t.arena_size || !body_read(t, slot_bytes + at, 1 + key_room))) {
-      t.damaged = true;
-      return &none;
+    if (t.map && !body_read(t, size_t{i} * slot_size, slot_size)) return &none;
+    const table_slot& s = t.slot_view[i];
+    const uint64_t first = get_u64(s.bytes);
+    if (((first ^ head) & match_bits) == 0) {
+      // The length and the first seven letters are the key's.
+      if (k.length() <= inline_max ? get_u64(s.bytes + 8) == tail : long_word_is(t, s, k)) return &s;
+      if (t.damaged) return &none;
+    } else if (s.bytes[0] == 0) {
+      return &s;
     }
-    const char* e = t.words + at;
-    if ((static_cast<uint8_t>(*e) & length_mask) == length && same_key(e + 1, key, length))
-      return &t.slot_view[i];
   }
   t.damaged = true;  // no empty slot: the build always leaves some
   return &none;
 }
+
+uint8_t slot_form(const table_slot& s) { return static_cast<uint8_t>(s.bytes[0] >> form_shift); }
 
 struct walk_state {
   resident_table* table;
@@ -209,7 +242,7 @@ void take_word(void* context, const walk_word& w) {
   auto* s = static_cast<walk_state*>(context);
   spell_extended_take(s->dictionary, w);  // the same walk builds the extended index
   const size_t length = static_cast<size_t>(w.length);
-  word_arena& arena = s->table->arena;
+  word_arena& arena = s->table->walked;
   char* e = arena.room(1 + length);
   e[0] = static_cast<char>(length | static_cast<size_t>(w.form) << form_shift);
   for (size_t i = 0; i < length; ++i) e[1 + i] = static_cast<char>(fold(static_cast<uint8_t>(w.text[i])));
@@ -217,13 +250,13 @@ void take_word(void* context, const walk_word& w) {
   ++s->entries;
 }
 
-// The table over the arena's entries; an entry whose word is there already
-// widens that one's form (the forms are nested: any case, then capitalised,
-// then capitals) and is left out.
+// The slots over the walk's entries, which are released after; an entry
+// whose word is there already widens that one's form (the forms are nested:
+// any case, then capitalised, then capitals) and is left out.
 void build_slots(resident_table& t, size_t entries) {
   size_t size = 1024;
   while (size < entries + entries / 2) size *= 2;
-  t.slots.assign(size, 0);
+  t.slots.assign(size, table_slot{});
   t.slot_view = t.slots.data();
   t.mask = static_cast<uint32_t>(size - 1);
   t.entries = 0;
@@ -231,46 +264,58 @@ void build_slots(resident_table& t, size_t entries) {
   // entries are hashed a few ahead and their first slots fetched early.
   constexpr size_t ahead = 16;
   struct pending {
-    size_t at;
+    probe_key key;
+    uint8_t form;
     uint32_t hash;
   } ring[ahead];
-  size_t next = 1;  // arena offset of the next entry to hash
+  size_t next = 0;  // offset of the next entry to hash
   size_t queued = 0, done = 0;
-  const size_t end = t.arena.used;
-  std::memset(t.arena.room(key_room), 0, key_room);  // the spare bytes hash_key may read
-  t.words = t.arena.bytes;  // the arena grows no more
+  const char* entry = t.walked.bytes;
+  const size_t end = t.walked.used;
   auto hash_next = [&] {
-    size_t length = static_cast<uint8_t>(t.arena.bytes[next]) & length_mask;
-    uint32_t hash = hash_key(t.arena.bytes + next + 1, length);
-    __builtin_prefetch(&t.slots[hash & t.mask], 1);
-    ring[queued++ % ahead] = {next, hash};
+    pending& p = ring[queued++ % ahead];
+    const size_t length = static_cast<uint8_t>(entry[next]) & length_mask;
+    p.key = probe_key{};
+    p.key.bytes[0] = static_cast<uint8_t>(length);
+    std::memcpy(p.key.bytes + 1, entry + next + 1, length);
+    p.form = static_cast<uint8_t>(static_cast<uint8_t>(entry[next]) >> form_shift);
+    p.hash = hash_key(p.key);
+    __builtin_prefetch(&t.slots[p.hash & t.mask], 1);
     next += 1 + length;
   };
   while (next < end && queued < ahead) hash_next();
   while (done < queued) {
     const pending p = ring[done++ % ahead];
     if (next < end) hash_next();
-    const char* e = t.arena.bytes + p.at;
-    size_t length = static_cast<uint8_t>(*e) & length_mask;
-    uint8_t form = static_cast<uint8_t>(*e) >> form_shift;
-    auto* slot = const_cast<uint32_t*>(find_slot(t, p.hash, e + 1, length));
-    if (*slot == 0) {
-      *slot = static_cast<uint32_t>(p.at) << 8 | slot_tag(p.hash);
+    auto& slot = const_cast<table_slot&>(*find_slot(t, p.hash, p.key));
+    const size_t length = p.key.length();
+    if (slot.bytes[0] == 0) {
+      if (length <= inline_max) {
+        std::memcpy(slot.bytes, p.key.bytes, slot_size);
+      } else {
+        std::memcpy(slot.bytes, p.key.bytes, 1 + long_prefix);
+        put_u32(slot.bytes + long_offset_at, static_cast<uint32_t>(t.long_words.size()));
+        t.long_words.append(reinterpret_cast<const char*>(p.key.word()), length);
+        t.words = t.long_words.data();
+      }
+      slot.bytes[0] = static_cast<uint8_t>(length | p.form << form_shift);
       ++t.entries;
-    } else {
-      char& held = t.arena.bytes[*slot >> 8];
-      uint8_t held_form = static_cast<uint8_t>(held) >> form_shift;
-      if (form < held_form) held = static_cast<char>(length | form << form_shift);
+    } else if (p.form < slot_form(slot)) {
+      slot.bytes[0] = static_cast<uint8_t>(length | p.form << form_shift);
     }
   }
+  t.words = t.long_words.data();
+  t.arena_size = t.long_words.size();
+  t.walked.release();
 }
 
 // Whether the table holds the folded key in a form that the case accepts
 // (capitals: no lower-case letter; capitalised: an upper-case one).
-bool holds(const resident_table& t, const char* key, size_t length, bool upper, bool lower) {
-  const uint32_t* slot = find_slot(t, hash_key(key, length), key, length);
-  if (*slot == 0) return false;
-  switch (static_cast<uint8_t>(t.words[*slot >> 8]) >> form_shift) {
+[[gnu::always_inline]] inline bool holds(const resident_table& t, const probe_key& k, uint32_t hash, bool upper,
+                                         bool lower) {
+  const table_slot& s = *find_slot(t, hash, k);
+  if (s.bytes[0] == 0) return false;
+  switch (slot_form(s)) {
     case form_capitals: return !lower;
     case form_capitalised: return upper;
     default: return true;
@@ -285,28 +330,34 @@ bool holds(const resident_table& t, const char* key, size_t length, bool upper, 
 // as in SPELL_CHECK.
 bool accepts(const resident_table& t, const char* word) {
   if (!is_letter(static_cast<uint8_t>(word[0])) || !is_regular_case(word)) return spell_user_accepts(word);
-  char key[key_room];
-  size_t length = fold_word(word, key);
-  const uint32_t* slot = find_slot(t, hash_key(key, length), key, length);
-  if (*slot != 0 && form_accepts(static_cast<uint8_t>(t.words[*slot >> 8]) >> form_shift, word)) return true;
+  const probe_key k = fold_word(word);
+  const table_slot& s = *find_slot(t, hash_key(k), k);
+  if (s.bytes[0] != 0 && form_accepts(slot_form(s), word)) return true;
   return spell_user_accepts(word);
 }
 
-// An all-capitals word holding SS, which a UTF-8 disk's dictionaries may
-// spell with ß: spell_check_words looks such a word up itself.
-bool capitals_with_ss(const char* key, size_t length, bool lower) {
-  return !lower && std::string_view(key, length).find("ss") != std::string_view::npos;
+// Whether the folded key holds ss: in an all-capitals word, which a UTF-8
+// disk's dictionaries may spell with ß, spell_check_words looks it up
+// itself.
+bool holds_ss(const probe_key& k) {
+  return std::string_view(reinterpret_cast<const char*>(k.word()), k.length()).find("ss") != std::string_view::npos;
 }
 
 // ---- CHECKTBL.BIN (its layout: engine.h) ----
 
-constexpr char table_magic[4] = {'O', 'C', 'T', '2'};
+constexpr char table_magic[4] = {'O', 'C', 'T', '3'};
 constexpr uint32_t table_byte_order = 0x01020304;
 constexpr size_t table_header_size = 40;
 constexpr size_t covered_from = 24;  // the header's checksum covers the file from here to the body
+constexpr size_t body_alignment = 64;  // a cache line: four slots in each, none across two
 
 size_t block_count(size_t body_size) { return (body_size + block_size - 1) >> block_shift; }
 
+// Where the body starts: after the header and the block sums, zero-filled
+// up to a cache line.
+size_t body_offset(size_t blocks) {
+  return (table_header_size + 8 * blocks + body_alignment - 1) / body_alignment * body_alignment;
+}
 
 // Maps dir's CHECKTBL.BIN when it was made from exactly these dictionary
 // files (their checksum) and its header and block sums are whole (their
@@ -329,13 +380,13 @@ resident_table* map_table(const std::string& dir, uint64_t dictionaries) {
   const auto* b = static_cast<const uint8_t*>(map);
   const uint32_t slot_count = get_u32(b + 28);
   const uint32_t arena_size = get_u32(b + 32);
-  const size_t body_size = size_t{slot_count} * 4 + arena_size + key_room;
+  const size_t body_size = size_t{slot_count} * slot_size + arena_size;
   const size_t blocks = block_count(body_size);
-  const size_t body_at = table_header_size + 8 * blocks;
+  const size_t body_at = body_offset(blocks);
   bool ok = std::memcmp(b, table_magic, sizeof table_magic) == 0 && get_u32(b + 4) == table_byte_order &&
             get_u64(b + 8) == dictionaries && slot_count >= 2 && (slot_count & (slot_count - 1)) == 0 &&
-            slot_count <= (size_t{1} << 28) && arena_size >= 1 && arena_size <= max_arena &&
-            get_u32(b + 36) == blocks && size == body_at + body_size;
+            slot_count <= (size_t{1} << 28) && arena_size <= max_arena && get_u32(b + 36) == blocks &&
+            size == body_at + body_size;
   if (ok) ok = spell_checksum_add(spell_checksum_start, b + covered_from, body_at - covered_from) == get_u64(b + 16);
   if (!ok) {
     munmap(map, size);
@@ -349,8 +400,8 @@ resident_table* map_table(const std::string& dir, uint64_t dictionaries) {
   t->block_sums = b + table_header_size;
   t->arena_size = arena_size;
   t->verified.assign(blocks, 0);
-  t->slot_view = reinterpret_cast<const uint32_t*>(t->body);
-  t->words = reinterpret_cast<const char*>(t->body + size_t{slot_count} * 4);
+  t->slot_view = reinterpret_cast<const table_slot*>(t->body);
+  t->words = reinterpret_cast<const char*>(t->body + size_t{slot_count} * slot_size);
   t->mask = slot_count - 1;
   t->entries = get_u32(b + 24);
   return t;
@@ -367,10 +418,10 @@ bool resident_write(const std::string& dir) {
   uint64_t dictionaries;
   if (!table || table->map || !dictionaries_checksum(dictionaries)) return false;
   const resident_table& t = *table;
-  const size_t arena_size = t.arena.used;
-  const size_t body_size = t.slots.size() * 4 + arena_size + key_room;
+  const size_t slots_size = t.slots.size() * slot_size;
+  const size_t body_size = slots_size + t.long_words.size();
   const size_t blocks = block_count(body_size);
-  const size_t body_at = table_header_size + 8 * blocks;
+  const size_t body_at = body_offset(blocks);
   std::string file(body_at + body_size, '\0');
   auto* b = reinterpret_cast<uint8_t*>(file.data());
   std::memcpy(b, table_magic, sizeof table_magic);
@@ -378,10 +429,10 @@ bool resident_write(const std::string& dir) {
   put_u64(b + 8, dictionaries);
   put_u32(b + 24, static_cast<uint32_t>(t.entries));
   put_u32(b + 28, static_cast<uint32_t>(t.slots.size()));
-  put_u32(b + 32, static_cast<uint32_t>(arena_size));
+  put_u32(b + 32, static_cast<uint32_t>(t.long_words.size()));
   put_u32(b + 36, static_cast<uint32_t>(blocks));
-  std::memcpy(b + body_at, t.slots.data(), t.slots.size() * 4);
-  std::memcpy(b + body_at + t.slots.size() * 4, t.words, arena_size);
+  std::memcpy(b + body_at, t.slots.data(), slots_size);
+  std::memcpy(b + body_at + slots_size, t.long_words.data(), t.long_words.size());
   for (size_t k = 0; k < blocks; ++k) {
     const size_t at = k << block_shift;
     put_u64(b + table_header_size + 8 * k,
@@ -416,8 +467,6 @@ bool resident_load(const char* disk_dir) {
 bool resident_walk() {
   resident_release();
   auto* t = new resident_table;
-  *t->arena.room(1) = 0;  // offset 0: no entry
-  t->arena.used = 1;
   walk_state state{t, 0, 0};
   for (int16_t dictionary : {walk_fast, walk_main}) {
     state.dictionary = dictionary;
@@ -426,8 +475,8 @@ bool resident_walk() {
       return false;
     }
   }
-  if (t->arena.used > max_arena) {
-    // Beyond what a slot can address: the engine's lookups serve.
+  if (t->walked.used > max_arena) {
+    // More than the table is made to hold: the engine's lookups serve.
     delete t;
     return true;
   }
@@ -445,17 +494,28 @@ bool resident_loaded() { return table != nullptr; }
 
 namespace {
 
-// The table's answer for word (length bytes) folded into key (key_room
-// bytes, zero after the word), its capitals and lower-case letters
-// counted: false for irregular case and for capitals holding SS, as
-// resident_accepts_plain says. A damaged mapped table is given up for the
-// walk, which then answers.
-bool accepts_folded(const char* word, size_t length, const char* key, size_t uppers, size_t lowers) {
-  const bool first_upper = word[0] >= 'A' && word[0] <= 'Z';
-  // Irregular case (McDonald) is for the user's words alone.
-  if (uppers != 0 && lowers != 0 && !(first_upper && uppers == 1)) return false;
-  if (capitals_with_ss(key, length, lowers != 0)) return false;
-  const bool held = holds(*table, key, length, uppers != 0, lowers != 0);
+// How a word's letters are written, which decides the forms that accept it.
+enum class letter_case : uint8_t { lower, capitalised, capitals, irregular };
+
+letter_case case_of(bool first_upper, size_t uppers, size_t lowers) {
+  if (uppers == 0) return letter_case::lower;
+  if (lowers == 0) return letter_case::capitals;
+  return first_upper && uppers == 1 ? letter_case::capitalised : letter_case::irregular;
+}
+
+// Whether the table can decide a word of case c folded into k: not one of
+// irregular case (McDonald), the user's words' alone, nor capitals holding
+// SS.
+bool table_decides(letter_case c, const probe_key& k) {
+  return c != letter_case::irregular && !(c == letter_case::capitals && holds_ss(k));
+}
+
+// The table's answer for word (length bytes) folded into k (of that hash),
+// of case c, which table_decides: false when the table lacks it. A damaged
+// mapped table is given up for the walk, which then answers.
+[[gnu::always_inline]] inline bool accepts_folded(const char* word, size_t length, const probe_key& k,
+                                                  uint32_t hash, letter_case c) {
+  const bool held = holds(*table, k, hash, c != letter_case::lower, c != letter_case::capitals);
   if (!table->damaged) return held;
   resident_walk();  // the answers are the walked table's from here on (or the engine's)
   return resident_accepts_plain(word, length);
@@ -466,7 +526,8 @@ bool accepts_folded(const char* word, size_t length, const char* key, size_t upp
 bool resident_accepts_plain(const char* word, size_t length) {
   if (!table || length < 2 || length > static_cast<size_t>(max_word_len)) return false;
   // Folded as it is read; the case classes of ASCII letters counted on the way.
-  char key[key_room] = {};
+  probe_key k{};
+  k.bytes[0] = static_cast<uint8_t>(length);
   size_t uppers = 0, lowers = 0;
   for (size_t i = 0; i < length; ++i) {
     const auto c = static_cast<uint8_t>(word[i]);
@@ -474,23 +535,75 @@ bool resident_accepts_plain(const char* word, size_t length) {
     if (!upper && !lower && (c != '\'' || i == 0)) return false;
     uppers += upper;
     lowers += lower;
-    key[i] = static_cast<char>(c | (upper ? 0x20 : 0));
+    k.bytes[1 + i] = static_cast<uint8_t>(c | (upper ? 0x20 : 0));
   }
-  return accepts_folded(word, length, key, uppers, lowers);
+  const letter_case c = case_of(word[0] >= 'A' && word[0] <= 'Z', uppers, lowers);
+  return table_decides(c, k) && accepts_folded(word, length, k, hash_key(k), c);
 }
 
-bool resident_accepts_letters(const char* word, size_t length) {
-  if (!table || length < 2 || length > static_cast<size_t>(max_word_len)) return false;
-  // Every byte a letter: folding sets its 0x20 bit, and a capital is one
-  // without it.
-  char key[key_room] = {};
-  size_t uppers = 0;
-  for (size_t i = 0; i < length; ++i) {
+namespace {
+
+// The key of a word of length ASCII letters (2 to max_word_len), and its
+// case. Every byte a letter: folding sets its 0x20 bit, and a capital is
+// one without it.
+letter_case fold_letters(const char* word, size_t length, probe_key& k) {
+  k = probe_key{};
+  k.bytes[0] = static_cast<uint8_t>(length);
+  const auto first = static_cast<uint8_t>(word[0]);
+  k.bytes[1] = static_cast<uint8_t>(first | 0x20);
+  uint8_t all_after = 0xff, any_after = 0;  // the bytes after the first, and-ed and or-ed
+  for (size_t i = 1; i < length; ++i) {
     const auto c = static_cast<uint8_t>(word[i]);
-    uppers += (c & 0x20) == 0;
-    key[i] = static_cast<char>(c | 0x20);
+    all_after &= c;
+    any_after |= c;
+    k.bytes[1 + i] = static_cast<uint8_t>(c | 0x20);
   }
-  return accepts_folded(word, length, key, uppers, length - uppers);
+  if (all_after & 0x20) return first & 0x20 ? letter_case::lower : letter_case::capitalised;
+  return (any_after | first) & 0x20 ? letter_case::irregular : letter_case::capitals;
+}
+
+bool letters_length_fits(size_t length) { return length >= 2 && length <= static_cast<size_t>(max_word_len); }
+
+}  // namespace
+
+bool resident_accepts_letters(const char* word, size_t length) {
+  if (!table || !letters_length_fits(length)) return false;
+  probe_key k;
+  const letter_case c = fold_letters(word, length, k);
+  return table_decides(c, k) && accepts_folded(word, length, k, hash_key(k), c);
+}
+
+void resident_accepts_letter_words(std::string_view text, const text_range* words, size_t count, uint8_t* accepted) {
+  // A ring of the words folded and hashed ahead, their first slots fetched:
+  // word k is probed when word k + ahead has been fetched. A word the table
+  // cannot decide is not fetched.
+  constexpr size_t ahead = 16;
+  struct pending {
+    probe_key key;
+    uint32_t hash;
+    bool decides;
+    letter_case c;
+  } ring[ahead];
+  for (size_t k = 0; k < count + ahead; ++k) {
+    if (k >= ahead) {
+      const size_t j = k - ahead;
+      const pending& p = ring[j % ahead];
+      // A damaged mapped table is given up during a call: table is read anew.
+      accepted[j] =
+          p.decides && table && accepts_folded(text.data() + words[j].start, words[j].length, p.key, p.hash, p.c);
+    }
+    if (k < count) {
+      pending& p = ring[k % ahead];
+      const size_t length = words[k].length;
+      p.decides = false;
+      if (!table || !letters_length_fits(length)) continue;
+      p.c = fold_letters(text.data() + words[k].start, length, p.key);
+      if (!table_decides(p.c, p.key)) continue;
+      p.decides = true;
+      p.hash = hash_key(p.key);
+      __builtin_prefetch(&table->slot_view[p.hash & table->mask]);
+    }
+  }
 }
 
 bool find_misses(char* first, char* last, std::vector<const char*>& misses) {

@@ -20,8 +20,11 @@
 // writes with resident_write from a walked table: one builder.
 #pragma once
 
+#include "text.h"
+
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Holds the table for the loaded engine (after a successful SPELL_INIT,
@@ -62,6 +65,12 @@ bool resident_accepts_plain(const char* word, size_t length);
 // resident_accepts_plain for a word of ASCII letters alone (the words of
 // text's plain tokens), which need not be sorted byte by byte.
 bool resident_accepts_letters(const char* word, size_t length);
+// resident_accepts_letters for each of count words of text (ranges of
+// ASCII letters alone: text_scan's plain_words), its answer in accepted[k]
+// (1 or 0). The lookups overlap: each word's slot is fetched a few words
+// before it is probed, so that their waits on memory are not taken one by
+// one.
+void resident_accepts_letter_words(std::string_view text, const text_range* words, size_t count, uint8_t* accepted);
 
 // The start of each misspelled word of first..last, in text order, as
 // SPELL_CHECK lists them; appended to misses. False when an engine command
