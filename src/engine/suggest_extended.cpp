@@ -207,6 +207,25 @@ struct ranked {
   std::string_view form;
 };
 
+// Whether typed's one capital is its second letter (iLcence, oSnt) and form
+// begins with typed's first two letters exchanged: shift was held for the
+// word's first letter, typed second, and the capital goes with that letter
+// to the front (Licence, Sont).
+bool capital_moved_first(std::string_view form, const std::string& typed) {
+  int letters = 0;
+  for (size_t i = 0; i < typed.size();) {
+    const latin_letter l = latin_letter_at(typed.c_str() + i);
+    if (l.length == 0) return false;
+    if (l.upper != (letters == 1)) return false;
+    ++letters;
+    i += static_cast<size_t>(l.length);
+  }
+  if (letters < 2) return false;
+  char32_t t[2], f[2];
+  if (key_chars(folded(typed), t, 2) < 2 || key_chars(folded(form), f, 2) < 2) return false;
+  return f[0] == t[1] && f[1] == t[0];
+}
+
 // The form given the typed word's case, as the classic suggestions do (all
 // capitals: all capitals, from two letters on; a capital first letter: the
 // first letter a capital), accented capitals too (café: CAFÉ, Café).
@@ -225,6 +244,7 @@ std::string with_case(std::string_view form, std::string_view typed) {
   if (letter && is_all_caps(t.c_str()) && t.size() >= 2)
     return exact_capitals(form, false);
   if (latin_letter_at(t.c_str()).upper) return exact_capitals(form, true);
+  if (capital_moved_first(form, t)) return exact_capitals(form, true);
   return std::string(form);
 }
 
