@@ -25,11 +25,6 @@ constexpr int cost_silent = 8;         // h, e, w dropped or added (often silent
 constexpr int cost_vowel_indel = 8;    // another vowel dropped or added
 constexpr int cost_apostrophe = 9;     // an apostrophe left out or put in
 constexpr int cost_first = 4;          // extra for a change at the first letter
-// Outside English, the first two letters exchanged (avut for vaut, acso for
-// caso) cost what an exchange elsewhere costs: both letters are the right
-// ones, and with the first-letter extra the exchange ranked behind the many
-// forms one letter from the typed word.
-constexpr int exchange_first = 0;
 // An accent left off, put on or wrong (cafe, café; fur, für; ß and ss;
 // in German also ae, oe, ue for ä, ö, ü): the commonest slip in the
 // languages that write accents, cheaper than any other edit, and no dearer
@@ -278,7 +273,11 @@ int edit_cost(std::string_view typed_text, std::string_view intended_text, sugge
       best = std::min(best, d[i - 1][j] + del[i]);  // typed has a letter too many
       best = std::min(best, d[i][j - 1] + ins[j]);  // typed lacks intended's letter
       if (i >= 2 && j >= 2 && a == intended[j - 2] && typed[i - 2] == b && a != b)
-        best = std::min(best, d[i - 2][j - 2] + cost_exchange + (english ? extra(j - 2) : exchange_first));
+        // Outside English the first two letters exchanged (avut for vaut,
+        // acso for caso) cost what an exchange elsewhere costs: both letters
+        // are the right ones, and with the first-letter extra the exchange
+        // ranked behind the many forms a letter from the typed word.
+        best = std::min(best, d[i - 2][j - 2] + cost_exchange + (english ? extra(j - 2) : 0));
       // ß written ss, or ss for ß (æ, œ the same).
       if (j >= 2 && spells_fold(typed_fold[i - 1], intended[j - 2], b))
         best = std::min(best, d[i - 1][j - 2] + cost_accent);
