@@ -40,10 +40,12 @@ constexpr int cost_accent = 2;
 // slips nothing there; English keeps the weights fitted on its own pairs.
 constexpr int cost_missing_other = 7;
 // Outside English, a letter typed too many beside the key of the letter
-// before or after it (incluire for incluir, idera for idea: a finger that
-// struck two keys) costs what a letter left out costs, no more than the
-// inflected forms a letter longer that the typed word also reaches.
-constexpr int cost_extra_neighbour = cost_missing_other;
+// before or after it (idera for idea, PLeter for Peter: a finger that struck
+// two keys) costs what a vowel too many costs, not a plain edit: the
+// inflected forms a letter longer than the typed word ranked before it. No
+// less: a vowel left out (bystr for byster) would then rank behind the
+// form without the letter beside it (byst).
+constexpr int cost_extra_neighbour = cost_vowel_indel;
 
 // A vowel, accents left off (ä, é, ô are vowels too).
 bool vowel(char32_t c) {

@@ -134,12 +134,10 @@ TEST(ExtendedLanguages, ASlipOfRealTextRanksInTheFirstFive) {
         "b\xC3\xB6ig", "obige"},
        "boige", "obige"},
       {L::dutch, {"eggen", "egden", "eigen", "Eben", "Egem", "Egon", "eten", "even", "geen"}, "egen", "geen"},
-      // A letter typed too many beside its neighbour's key (e beside r, r
-      // beside e).
-      {L::spanish,
-       {"incluir\xC3\xA9", "incluirle", "incluirme", "incluirse", "incluirte", "incluir",
-        "incluir\xC3\xA1", "incluite"},
-       "incluire", "incluir"},
+      // A letter typed too many beside its neighbour's key (r beside e, l
+      // beside p).
+      {L::dutch, {"Pletter", "Plenter", "Pleiter", "Ploeter", "Pleger", "Peter", "Pieter", "Pleier"}, "PLeter",
+       "Peter"},
       {L::spanish, {"idear", "ideara", "itera", "diera", "ibera", "idea", "idear\xC3\xA1", "iter\xC3\xA1"}, "idera",
        "idea"},
       // The capital goes first with its letter.
