@@ -43,8 +43,8 @@ constexpr int cost_missing_other = 7;
 // before or after it (idera for idea, PLeter for Peter: a finger that struck
 // two keys) costs what a vowel too many costs, not a plain edit: the
 // inflected forms a letter longer than the typed word ranked before it. No
-// less: a vowel left out (bystr for byster) would then rank behind the
-// form without the letter beside it (byst).
+// less: at 7 a vowel left out (bystr for byster) ranked behind the form
+// without the letter beside it (byst).
 constexpr int cost_extra_neighbour = cost_vowel_indel;
 
 // A vowel, accents left off (ä, é, ô are vowels too).

@@ -549,9 +549,17 @@ std::vector<std::string> extended_suggestions(const extended_index& index, std::
     int score = edit_cost(q, key, language) + level_cost(index.extra[k].level) + (!sounds || alike ? 0 : sound_differs);
     list.push_back({score, index.extra[k].level, key, index.extra[k].text});
   }
-  std::sort(list.begin(), list.end(), [](const ranked& a, const ranked& b) {
+  // Outside English, where nearly every word is of one level, many forms
+  // tie; of those, the ones no shorter than the typed word (in bytes: an
+  // accented letter is two) go first. A letter or an accent that was typed
+  // is seldom one too many: huilë gives huilé before huile, bystr byster
+  // before byst.
+  const bool typed_kept_first = language != suggest_language::english;
+  const auto keeps_typed = [&](const ranked& r) { return r.key.size() >= q.size(); };
+  std::sort(list.begin(), list.end(), [&](const ranked& a, const ranked& b) {
     if (a.score != b.score) return a.score < b.score;
     if (a.level != b.level) return a.level < b.level;
+    if (typed_kept_first && keeps_typed(a) != keeps_typed(b)) return keeps_typed(a);
     return a.key < b.key;
   });
 

@@ -66,6 +66,8 @@ TEST(ExtendedLanguages, AnAccentSlipRanksFirst) {
       {L::french, {"\xC3\xA9" "cole", "\xC3\xA9" "coule", "coule", "encolle"}, "Ecole", "\xC3\x89" "cole"},
       {L::french, {"caf\xC3\xA9", "cave", "cage", "cape", "cafre"}, "cafe", "caf\xC3\xA9"},
       {L::french, {"tr\xC3\xA8s", "tris", "tres\xC3\xA9"}, "tr\xC3\xA9s", "tr\xC3\xA8s"},  // a wrong accent
+      // A wrong accent against none, at one cost: the typed accent was meant.
+      {L::french, {"huile", "huil\xC3\xA9", "huil\xC3\xA9" "e", "huila"}, "huil\xC3\xAB", "huil\xC3\xA9"},
       {L::spanish, {"ni\xC3\xB1o", "nido", "Nilo", "ninfo", "nio"}, "nino", "ni\xC3\xB1o"},
       {L::italian, {"perch\xC3\xA9", "perch", "peche", "perse"}, "perch\xC3\xA8", "perch\xC3\xA9"},
       {L::portuguese, {"a\xC3\xA7\xC3\xA3o", "a\xC3\xA7o", "acto", "cao"}, "acao", "a\xC3\xA7\xC3\xA3o"},
@@ -149,6 +151,9 @@ TEST(ExtendedLanguages, ASlipOfRealTextRanksInTheFirstFive) {
     const words got = suggest(index_of(r.list), r.typed, r.language, 5);
     EXPECT_TRUE(offers(got, r.intended)) << r.typed << ": " << ::testing::PrintToString(got);
   }
+  // A vowel left out ranks before the letter beside it dropped: at one
+  // cost the form that keeps every typed letter goes first.
+  EXPECT_EQ(suggest(index_of({"byst", "byster", "bysts"}), "bystr", L::swedish, 1), words{"byster"});
   // The capital moves only with its letter: the other words keep the
   // typed word's first letter in lower case.
   EXPECT_TRUE(offers(suggest(index_of({"osant", "sont"}), "oSnt", L::french), "osant"));
