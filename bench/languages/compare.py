@@ -42,7 +42,8 @@ or less, typos found and top-5 want 1 or more.
 Writes markdown tables to standard output; --examples N adds, per language,
 N of Orthova's flagged correct words (most frequent first), N words both
 flag (the ones to judge by hand) and N typos whose intended word Orthova
-does not put in its first five.
+does not put in its first five; --misses lists every such typo with both
+checkers' ranks and suggestions (Orthova's first eight, hunspell's five).
 """
 import argparse
 import collections
@@ -296,6 +297,9 @@ def main():
     ap.add_argument("--seed", type=int, default=24)
     ap.add_argument("--examples", type=int, default=0)
     ap.add_argument("--keep", help="a folder to keep each language's text and typos in")
+    ap.add_argument("--misses", action="store_true",
+                    help="list every typo whose intended word Orthova does not put in its first five, "
+                         "with Orthova's first eight suggestions and hunspell's first five")
     args = ap.parse_args()
 
     lister = os.path.join(args.build, "tools", "orthova-list")
@@ -304,7 +308,7 @@ def main():
     work = args.keep or home
     os.makedirs(work, exist_ok=True)
 
-    alarms, typo_rows, kind_rows, notes, examples = [], [], [], [], []
+    alarms, typo_rows, kind_rows, notes, examples, misses = [], [], [], [], [], []
     for language, dic, layout, globs in LANGUAGES:
         if args.language and language not in args.language:
             continue
@@ -380,6 +384,15 @@ def main():
             examples.append(f"- {language}: flagged correct (compounds left out): {', '.join(wrong)}\n"
                             f"  flagged by both (to judge by hand): {', '.join(both[: args.examples])}\n"
                             f"  intended word not in the first five: {', '.join(missed)}")
+        if args.misses:
+            for (t, w, k), a, b in zip(planted, ans_o, ans_h):
+                if a is not None and w in a[:5]:
+                    continue
+                rank = lambda s: s.index(w) + 1 if s and w in s else 0  # noqa: E731
+                ours_list = "not flagged" if a is None else ", ".join(a[:8])
+                theirs_list = "not flagged" if b is None else ", ".join(b[:5])
+                misses.append(f"- {language}: {t}→{w} ({k}): Orthova {rank(a)}: {ours_list} | "
+                              f"hunspell {rank(b)}: {theirs_list}")
         print(f"{language} done", file=sys.stderr)
 
     print("### Correct words flagged (distinct)\n")
@@ -411,6 +424,9 @@ def main():
     if examples:
         print("\n### Examples\n")
         print("\n".join(examples))
+    if misses:
+        print("\n### Orthova's misses (rank, 0 when absent: the suggestions)\n")
+        print("\n".join(misses))
 
 
 if __name__ == "__main__":

@@ -39,6 +39,13 @@ constexpr int cost_accent = 2;
 // planted in real text (bench/languages/compare.py) and costs the other
 // slips nothing there; English keeps the weights fitted on its own pairs.
 constexpr int cost_missing_other = 7;
+// Outside English, a letter typed too many beside the key of the letter
+// before or after it (idera for idea, PLeter for Peter: a finger that struck
+// two keys) costs what a vowel too many costs, not a plain edit: the
+// inflected forms a letter longer than the typed word ranked before it. No
+// less: at 7 a vowel left out (bystr for byster) ranked behind the form
+// without the letter beside it (byst).
+constexpr int cost_extra_neighbour = cost_vowel_indel;
 
 // A vowel, accents left off (ä, é, ô are vowels too).
 bool vowel(char32_t c) {
@@ -95,6 +102,7 @@ struct cost_tables {
   std::array<char32_t, slots - 27> own{};  // the keyboard's letters beyond a-z, by slot from 26
   size_t own_count = 0;
   size_t other = 26;
+  std::array<std::array<bool, slots>, slots> near{};  // keys side by side
   size_t slot(char32_t c) const {
     if (c >= 'a' && c <= 'z') return c - 'a';
     for (size_t k = 0; k < own_count; ++k)
@@ -135,8 +143,10 @@ cost_tables make_tables(const keyboard& keys) {
       }
       int c = cost_edit;
       if (placed[a] && placed[b] && std::abs(y[a] - y[b]) <= 1 &&
-          std::abs(x4[a] - x4[b]) <= (y[a] == y[b] ? 4 : 3))
+          std::abs(x4[a] - x4[b]) <= (y[a] == y[b] ? 4 : 3)) {
         c = std::min(c, cost_neighbour);
+        t.near[a][b] = true;
+      }
       if (a != t.other && b != t.other && vowel(letter_of(a)) && vowel(letter_of(b))) c = std::min(c, cost_vowel);
       t.sub[a][b] = static_cast<uint8_t>(c);
     }
@@ -217,11 +227,15 @@ int edit_cost(std::string_view typed_text, std::string_view intended_text, sugge
   auto extra = [](size_t k) { return k == 0 ? cost_first : 0; };
   // The cost of deleting typed's letter i-1 and of inserting intended's
   // letter j-1 depend on one side only.
-  int del[32], ins[32];
-  for (size_t i = 1; i <= n; ++i)
-    del[i] = indel_cost(typed_base[i - 1], i >= 2 ? typed_base[i - 2] : U'\0', base_letter(at(typed, n, i))) +
-             extra(i - 1);
   const bool english = language == suggest_language::english;
+  int del[32], ins[32];
+  for (size_t i = 1; i <= n; ++i) {
+    int c = indel_cost(typed_base[i - 1], i >= 2 ? typed_base[i - 2] : U'\0', base_letter(at(typed, n, i)));
+    const auto& near = t.near[typed_slot[i - 1]];
+    if (!english && ((i >= 2 && near[typed_slot[i - 2]]) || (i < n && near[typed_slot[i]])))
+      c = std::min(c, cost_extra_neighbour);
+    del[i] = c + extra(i - 1);
+  }
   for (size_t j = 1; j <= m; ++j) {
     int c = indel_cost(intended_base[j - 1], j >= 2 ? intended_base[j - 2] : U'\0', base_letter(at(intended, m, j)));
     if (!english && c == cost_edit) c = cost_missing_other;
@@ -261,7 +275,11 @@ int edit_cost(std::string_view typed_text, std::string_view intended_text, sugge
       best = std::min(best, d[i - 1][j] + del[i]);  // typed has a letter too many
       best = std::min(best, d[i][j - 1] + ins[j]);  // typed lacks intended's letter
       if (i >= 2 && j >= 2 && a == intended[j - 2] && typed[i - 2] == b && a != b)
-        best = std::min(best, d[i - 2][j - 2] + cost_exchange + extra(j - 2));
+        // Outside English the first two letters exchanged (avut for vaut,
+        // acso for caso) cost what an exchange elsewhere costs: both letters
+        // are the right ones, and with the first-letter extra the exchange
+        // ranked behind the many forms a letter from the typed word.
+        best = std::min(best, d[i - 2][j - 2] + cost_exchange + (english ? extra(j - 2) : 0));
       // ß written ss, or ss for ß (æ, œ the same).
       if (j >= 2 && spells_fold(typed_fold[i - 1], intended[j - 2], b))
         best = std::min(best, d[i - 1][j - 2] + cost_accent);

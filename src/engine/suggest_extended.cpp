@@ -207,6 +207,25 @@ struct ranked {
   std::string_view form;
 };
 
+// Whether typed's one capital is its second letter (iLcence, oSnt) and form
+// begins with typed's first two letters exchanged: shift was held for the
+// word's first letter, typed second, and the capital goes with that letter
+// to the front (Licence, Sont).
+bool capital_moved_first(std::string_view form, const std::string& typed) {
+  int letters = 0;
+  for (size_t i = 0; i < typed.size();) {
+    const latin_letter l = latin_letter_at(typed.c_str() + i);
+    if (l.length == 0) return false;
+    if (l.upper != (letters == 1)) return false;
+    ++letters;
+    i += static_cast<size_t>(l.length);
+  }
+  if (letters < 2) return false;
+  char32_t t[2], f[2];
+  if (key_chars(folded(typed), t, 2) < 2 || key_chars(folded(form), f, 2) < 2) return false;
+  return f[0] == t[1] && f[1] == t[0];
+}
+
 // The form given the typed word's case, as the classic suggestions do (all
 // capitals: all capitals, from two letters on; a capital first letter: the
 // first letter a capital), accented capitals too (café: CAFÉ, Café).
@@ -225,6 +244,7 @@ std::string with_case(std::string_view form, std::string_view typed) {
   if (letter && is_all_caps(t.c_str()) && t.size() >= 2)
     return exact_capitals(form, false);
   if (latin_letter_at(t.c_str()).upper) return exact_capitals(form, true);
+  if (capital_moved_first(form, t)) return exact_capitals(form, true);
   return std::string(form);
 }
 
@@ -545,9 +565,17 @@ std::vector<std::string> extended_suggestions(const extended_index& index, std::
     int score = edit_cost(q, key, language) + level_cost(index.extra[k].level) + (!sounds || alike ? 0 : sound_differs);
     list.push_back({score, index.extra[k].level, key, index.extra[k].text});
   }
-  std::sort(list.begin(), list.end(), [](const ranked& a, const ranked& b) {
+  // Outside English, where nearly every word is of one level, many forms
+  // tie; of those, the ones no shorter than the typed word (in bytes: an
+  // accented letter is two) go first. A letter or an accent that was typed
+  // is seldom one too many: huilë gives huilé before huile, bystr byster
+  // before byst.
+  const bool typed_kept_first = language != suggest_language::english;
+  const auto keeps_typed = [&](const ranked& r) { return r.key.size() >= q.size(); };
+  std::sort(list.begin(), list.end(), [&](const ranked& a, const ranked& b) {
     if (a.score != b.score) return a.score < b.score;
     if (a.level != b.level) return a.level < b.level;
+    if (typed_kept_first && keeps_typed(a) != keeps_typed(b)) return keeps_typed(a);
     return a.key < b.key;
   });
 

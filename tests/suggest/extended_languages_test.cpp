@@ -66,6 +66,8 @@ TEST(ExtendedLanguages, AnAccentSlipRanksFirst) {
       {L::french, {"\xC3\xA9" "cole", "\xC3\xA9" "coule", "coule", "encolle"}, "Ecole", "\xC3\x89" "cole"},
       {L::french, {"caf\xC3\xA9", "cave", "cage", "cape", "cafre"}, "cafe", "caf\xC3\xA9"},
       {L::french, {"tr\xC3\xA8s", "tris", "tres\xC3\xA9"}, "tr\xC3\xA9s", "tr\xC3\xA8s"},  // a wrong accent
+      // A wrong accent against none, at one cost: the typed accent was meant.
+      {L::french, {"huile", "huil\xC3\xA9", "huil\xC3\xA9" "e", "huila"}, "huil\xC3\xAB", "huil\xC3\xA9"},
       {L::spanish, {"ni\xC3\xB1o", "nido", "Nilo", "ninfo", "nio"}, "nino", "ni\xC3\xB1o"},
       {L::italian, {"perch\xC3\xA9", "perch", "peche", "perse"}, "perch\xC3\xA8", "perch\xC3\xA9"},
       {L::portuguese, {"a\xC3\xA7\xC3\xA3o", "a\xC3\xA7o", "acto", "cao"}, "acao", "a\xC3\xA7\xC3\xA3o"},
@@ -90,16 +92,20 @@ TEST(ExtendedLanguages, AnAccentSlipRanksFirst) {
   EXPECT_GT(edit_cost("fuer", "f\xC3\xBCr", L::swedish), edit_cost("fur", "f\xC3\xBCr", L::swedish));
 }
 
-TEST(ExtendedLanguages, ALetterDroppedFromALongFormRanksInTheFirstFive) {
-  // Typos from real text, each with the words that ranked before the
-  // intended one on its disk when a dropped letter cost a plain edit.
-  struct dropped {
+TEST(ExtendedLanguages, ASlipOfRealTextRanksInTheFirstFive) {
+  // Typos planted in real text, each with the words that ranked before the
+  // intended one on its disk: a letter dropped from a long form (when it
+  // cost a plain edit), the first two letters exchanged (when the exchange
+  // paid the first-letter extra), a letter typed too many beside its
+  // neighbour's key (when it cost a plain edit or a vowel's), and a capital
+  // typed second that goes first with its letter.
+  struct slip {
     L language;
     words list;
     const char* typed;
     const char* intended;
   };
-  const std::vector<dropped> rows = {
+  const std::vector<slip> rows = {
       {L::spanish,
        {"abr\xC3\xAD", "abri\xC3\xB3", "abra", "abre", "abro", "abrid", "abril", "abrir", "abr\xC3\xAD" "a",
         "abr\xC3\xADs"},
@@ -118,15 +124,48 @@ TEST(ExtendedLanguages, ALetterDroppedFromALongFormRanksInTheFirstFive) {
        "mostado", "mostrado"},
       {L::dutch, {"tassen", "teasen", "taken", "taksen", "talen", "tanen", "tapen", "taser", "tasten"}, "tasen",
        "tasten"},
+      // The first two letters exchanged.
+      {L::french, {"avaut", "avit", "av\xC3\xAEt", "ajut", "avu", "avue", "avus", "vaut"}, "avut", "vaut"},
+      {L::spanish, {"acorta", "aceta", "acata", "acert\xC3\xA1", "acort\xC3\xA1", "acota", "acta", "acuta", "carta"},
+       "acrta", "carta"},
+      {L::spanish, {"sentado", "saetado", "sedado", "segado", "serado", "estado", "sebado", "secado"}, "SETADO",
+       "ESTADO"},
+      {L::italian, {"asco", "asso", "acro", "anso", "arso", "caso", "ans\xC3\xB2", "accaso"}, "acso", "caso"},
+      {L::german,
+       {"b\xC3\xB6ige", "beige", "b\xC3\xB6igem", "b\xC3\xB6igen", "b\xC3\xB6iger", "b\xC3\xB6iges", "borge",
+        "b\xC3\xB6ig", "obige"},
+       "boige", "obige"},
+      {L::dutch, {"eggen", "egden", "eigen", "Eben", "Egem", "Egon", "eten", "even", "geen"}, "egen", "geen"},
+      // A letter typed too many beside its neighbour's key (r beside e, l
+      // beside p).
+      {L::dutch, {"Pletter", "Plenter", "Pleiter", "Ploeter", "Pleger", "Peter", "Pieter", "Pleier"}, "PLeter",
+       "Peter"},
+      {L::spanish, {"idear", "ideara", "itera", "diera", "ibera", "idea", "idear\xC3\xA1", "iter\xC3\xA1"}, "idera",
+       "idea"},
+      // The capital goes first with its letter.
+      {L::french, {"osant", "osent", "Osny", "oint", "ont", "ost", "os\xC3\xA2t", "sont"}, "oSnt", "Sont"},
+      {L::french, {"licence", "licences", "licencie", "innocence", "ind\xC3\xA9" "cence"}, "iLcence", "Licence"},
+      {L::spanish, {"cadenas", "ace\xC3\xB1" "as", "acensa", "adensa", "cadena"}, "aCdenas", "Cadenas"},
   };
-  for (const dropped& r : rows) {
+  for (const slip& r : rows) {
     const words got = suggest(index_of(r.list), r.typed, r.language, 5);
     EXPECT_TRUE(offers(got, r.intended)) << r.typed << ": " << ::testing::PrintToString(got);
   }
-  // English keeps a dropped consonant at a plain edit, dearer than a vowel
-  // for a vowel.
+  // A vowel left out ranks before the letter beside it dropped: at one
+  // cost the form that keeps every typed letter goes first.
+  EXPECT_EQ(suggest(index_of({"byst", "byster", "bysts"}), "bystr", L::swedish, 1), words{"byster"});
+  // The capital moves only with its letter: the other words keep the
+  // typed word's first letter in lower case.
+  EXPECT_TRUE(offers(suggest(index_of({"osant", "sont"}), "oSnt", L::french), "osant"));
+  // English keeps the weights fitted on its own pairs: a dropped consonant
+  // a plain edit, dearer than a vowel for a vowel; the first-letter extra
+  // on an exchange; a letter too many a plain edit beside any key.
   EXPECT_LT(edit_cost("abri", "abrir", L::spanish), edit_cost("abri", "abra", L::spanish));
   EXPECT_GT(edit_cost("abri", "abrir", L::english), edit_cost("abri", "abra", L::english));
+  EXPECT_EQ(edit_cost("avut", "vaut", L::french), edit_cost("vaut", "vatu", L::french));
+  EXPECT_GT(edit_cost("avut", "vaut", L::english), edit_cost("vaut", "vatu", L::english));
+  EXPECT_LT(edit_cost("idera", "idea", L::spanish), edit_cost("idexa", "idea", L::spanish));
+  EXPECT_EQ(edit_cost("idera", "idea", L::english), edit_cost("idexa", "idea", L::english));
 }
 
 TEST(ExtendedLanguages, EachLanguageHasItsKeyboard) {
@@ -154,6 +193,10 @@ TEST(ExtendedLanguages, EachLanguageHasItsKeyboard) {
   // y is beside t on the US keyboard, which Dutch typists use, not on QWERTZ.
   EXPECT_EQ(edit_cost("xy", "xt", L::dutch), edit_cost("xy", "xt", L::english));
   EXPECT_GT(edit_cost("xy", "xt", L::german), edit_cost("xy", "xt", L::english));
+  // A letter typed too many is cheaper beside its neighbour's key, on the
+  // language's keyboard: z beside t on QWERTZ, not on the US keyboard.
+  EXPECT_LT(edit_cost("atzb", "atb", L::german), edit_cost("atzb", "atb", L::dutch));
+  EXPECT_EQ(edit_cost("atyb", "atb", L::dutch), edit_cost("atzb", "atb", L::german));
   // A letter no key holds is typed on its base letter's key (é on QWERTZ).
   EXPECT_EQ(edit_cost("x\xC3\xA9", "xr", L::german), edit_cost("xe", "xr", L::german));
   // The neighbour decides between two words one substitution away.
