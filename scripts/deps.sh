@@ -1,7 +1,7 @@
 # Sourced by the other scripts: makes sure the Debian packages the build and
 # the tests need are installed. As root, installs what is missing; otherwise
 # names the missing packages and stops.
-orthova_packages="g++ cmake ninja-build make libncurses-dev libunistring-dev libgtest-dev nettle-dev pkgconf tmux neomutt mutt alpine nano scowl wngerman wfrench wspanish witalian wportuguese wbrazilian wdutch wswedish hunspell-tools hunspell-es hunspell-fr-classical hunspell-it hunspell-pt-br hunspell-sv emacs-nox dpkg-dev lintian man-db groff-base nlohmann-json3-dev libenchant-2-dev enchant-2 python3-enchant neovim"
+orthova_packages="g++ cmake ninja-build make libncurses-dev libunistring-dev libgtest-dev nettle-dev pkgconf tmux neomutt mutt alpine nano scowl wngerman wfrench wspanish witalian wportuguese wbrazilian wdutch wswedish hunspell-tools hunspell hunspell-es hunspell-fr-classical hunspell-it hunspell-pt-br hunspell-sv emacs-nox dpkg-dev lintian man-db groff-base nlohmann-json3-dev libenchant-2-dev enchant-2 python3-enchant neovim"
 
 orthova_missing_packages() {
   local missing="" p

@@ -321,6 +321,9 @@ TEST(languages, TheWordRuleOfEachLanguage) {
        "metadadoss\n"},
       {"french", "c\xC5\x93ur \xC5\x92uvres S\xC5\x92UR coeur c\xC5\x93urr", "c\xC5\x93urr\n"},
       {"swedish", "filnamn s\xC3\xB6kv\xC3\xA4g nyckelord filnamm", "filnamm\n"},
+      // but not the forms the expansion makes up and hunspell itself rejects.
+      {"french", "am\xC3\xA8ne employ\xC3\xA9 contigu\xC3\xAB amene employe blanchissanttes contigue",
+       "amene\nemploye\nblanchissanttes\ncontigue\n"},
   };
   for (const rule& c : cases) {
     tool_result r = list_as_user(home, {"--language", c.language}, c.text);
