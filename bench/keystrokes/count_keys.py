@@ -81,6 +81,19 @@ def settle(before, timeout=10.0):
     return last
 
 
+def hold_still(rows, quiet=0.3, timeout=5.0):
+    """The pane once it has not changed for quiet seconds: a screen that is
+    ready may still be being drawn (a menu below the word)."""
+    end = time.time() + timeout
+    still = time.time()
+    while time.time() < end and time.time() - still < quiet:
+        time.sleep(0.05)
+        now = screen()
+        if now != rows:
+            rows, still = now, time.time()
+    return rows
+
+
 def ended(rows):
     return any(r.startswith("exit=") for r in rows)
 
@@ -112,7 +125,12 @@ def orthova_ready(rows, wrong):
 
 
 def aspell_ready(rows, wrong):
-    return any("x) Exit" in r for r in rows) and any(wrong in r for r in rows)
+    # aspell shows the word it offers in reverse video among its context
+    # lines, which may hold the next misspelling too.
+    if not any("x) Exit" in r for r in rows):
+        return False
+    marked = tmux("capture-pane", "-e", "-p", "-t", "keys")
+    return "\x1b[7m%s\x1b[" % wrong in marked
 
 
 def hunspell_ready(rows, wrong):
@@ -199,6 +217,7 @@ def count(name, command, lister, accept, menu, typed, ready, rechecks, workdir, 
             rows = wait_ready(ready, settle(before), wrong)
         if ended(rows):
             break
+        rows = hold_still(rows)
         if wrong in CORRECTIONS:
             right = CORRECTIONS[wrong]
             pick = [k for k, w in menu(rows).items() if w == right]
