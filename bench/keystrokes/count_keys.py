@@ -15,7 +15,7 @@ gives (orthova-list, aspell list, hunspell -l). Every checker's file is
 then compared with the expected corrected letter byte for byte.
 
 usage: count_keys.py [--build DIR] [--disk DIR] [--british] [--accept-all]
-                     [--letter FILE --pairs FILE | --draw K[,K...]]
+                     [--letter FILE --pairs FILE | --draw K[,K...] | --all-pairs]
   --build  the orthova build tree (default: build beside this folder's repo)
   --disk   the program disk for orthova (default: BUILD/program-disk, with
            --british BUILD/program-disk-british)
@@ -36,6 +36,13 @@ usage: count_keys.py [--build DIR] [--disk DIR] [--british] [--accept-all]
            letter-sample.txt), the expected letter letter.txt with their
            corrections in the same places; each letter is corrected by every
            checker in turn, and each checker's keys are summed over them
+  --all-pairs  no letter and no tmux: for every pair of
+           bench/suggest/ranks-extended.tab, the keys each checker's screen
+           would take by the same rules, from the lists of its pipe mode
+           (orthova-list -a as far as row 21 holds them, the first ten of
+           aspell -a and hunspell -a), a word they do not list typed in, and
+           aspell's and hunspell's accept key more when their pipe flags the
+           word typed; a model of the screens, summed over every pair
 Needs tmux, aspell with aspell-en, hunspell with hunspell-en-us (and
 hunspell-en-gb for --british); a missing checker is reported and left out.
 """
@@ -81,6 +88,19 @@ def settle(before, timeout=10.0):
     return last
 
 
+def hold_still(rows, quiet=0.3, timeout=5.0):
+    """The pane once it has not changed for quiet seconds: a screen that is
+    ready may still be being drawn (a menu below the word)."""
+    end = time.time() + timeout
+    still = time.time()
+    while time.time() < end and time.time() - still < quiet:
+        time.sleep(0.05)
+        now = screen()
+        if now != rows:
+            rows, still = now, time.time()
+    return rows
+
+
 def ended(rows):
     return any(r.startswith("exit=") for r in rows)
 
@@ -112,7 +132,12 @@ def orthova_ready(rows, wrong):
 
 
 def aspell_ready(rows, wrong):
-    return any("x) Exit" in r for r in rows) and any(wrong in r for r in rows)
+    # aspell shows the word it offers in reverse video among its context
+    # lines, which may hold the next misspelling too.
+    if not any("x) Exit" in r for r in rows):
+        return False
+    marked = tmux("capture-pane", "-e", "-p", "-t", "keys")
+    return "\x1b[7m%s\x1b[" % wrong in marked
 
 
 def hunspell_ready(rows, wrong):
@@ -199,6 +224,7 @@ def count(name, command, lister, accept, menu, typed, ready, rechecks, workdir, 
             rows = wait_ready(ready, settle(before), wrong)
         if ended(rows):
             break
+        rows = hold_still(rows)
         if wrong in CORRECTIONS:
             right = CORRECTIONS[wrong]
             pick = [k for k, w in menu(rows).items() if w == right]
@@ -263,6 +289,82 @@ def drawn_letters(offsets):
     return out
 
 
+def pipe_lists(command, words):
+    """Each word's suggestions from a checker's pipe mode, in order ([] when
+    it has none, None when it accepts the word)."""
+    out = subprocess.run(command, shell=True, input="".join("^%s\n" % w for w in words), capture_output=True,
+                         encoding="latin-1").stdout.split("\n")[1:]
+    lists, current = [], None
+    for line in out:
+        if line == "":
+            lists.append(current)
+            current = None
+        elif line.startswith("&"):
+            current = line.split(": ", 1)[1].split(", ")
+        elif line.startswith("#"):
+            current = []
+    if len(lists) < len(words):
+        sys.exit("%s answered %d of %d words" % (command, len(lists), len(words)))
+    return lists[:len(words)]
+
+
+def orthova_row(word, suggestions):
+    """The suggestions row 21 holds for word: at most nine, "N word" and two
+    blanks each, from column 10 (or two past the field's word), as many as
+    fit whole in the 80 columns, none longer than the 30-character field."""
+    col, shown = max(10, len(word) + 2), []
+    for s in suggestions:
+        if len(shown) == 9:
+            break
+        if len(s) > 30:
+            continue
+        if col + 2 + len(s) > 80:
+            break
+        shown.append(s)
+        col += 2 + len(s) + 2
+    return shown
+
+
+def run_all_pairs(build, disk, lang):
+    lines = open(os.path.join(HERE, "..", "suggest", "ranks-extended.tab")).read().split("\n")[1:]
+    pairs = [tuple(l.split()[:2]) for l in lines if l.strip()]
+    wrongs = [w for w, _ in pairs]
+    rights = [r for _, r in pairs]
+    checkers = [
+        ("orthova FILE", "'%s/tools/orthova-list' -d '%s' -a" % (build, disk), orthova_row, 1, False),
+        ("aspell check", "aspell --lang=%s -a" % lang, lambda w, s: s[:10], 2, True),
+        ("hunspell", "hunspell -d %s -a" % lang, lambda w, s: s[:10], 2, True),
+    ]
+    totals = {}
+    print("| checker | keys over %d pairs | of them typed in | accepted when typed | passed | ratio to aspell |"
+          % len(pairs))
+    print("|---|---|---|---|---|---|")
+    for name, command, shown, typed_extra, rechecks in checkers:
+        if shutil.which(command.split()[0].strip("'")) is None:
+            print("| %s | (not installed) | | | | |" % name)
+            continue
+        lists = pipe_lists(command, wrongs)
+        flagged_rights = pipe_lists(command, rights) if rechecks else [None] * len(rights)
+        keys = typed = accepted = passed = 0
+        for (wrong, right), sugg, right_answer in zip(pairs, lists, flagged_rights):
+            if sugg is None:
+                passed += 1
+            elif right in shown(wrong, sugg):
+                keys += 1
+            else:
+                typed += 1
+                keys += len(right) + typed_extra
+                if right_answer is not None:
+                    keys += 1
+                    accepted += 1
+        totals[name] = (keys, typed, accepted, passed)
+    base = totals.get("aspell check", (0,))[0]
+    for name, (keys, typed, accepted, passed) in totals.items():
+        print("| %s | %d | %d | %d | %d | %s |" % (name, keys, typed, accepted, passed,
+                                                 "%.2f" % (keys / base) if base else ""))
+    return 0
+
+
 def run_drawn(offsets, checkers, run):
     """Each drawn letter corrected by every checker in turn; a row a letter,
     then the totals and each total's ratio to aspell check's."""
@@ -312,6 +414,7 @@ def main():
     parser.add_argument("--pairs", default=os.path.join(HERE, "common.pairs"))
     parser.add_argument("--accept-all", action="store_true")
     parser.add_argument("--draw", type=lambda v: [int(k) for k in v.split(",")])
+    parser.add_argument("--all-pairs", action="store_true")
     a = parser.parse_args()
     LETTER = os.path.abspath(a.letter)
     ACCEPT_ALL = a.accept_all
@@ -321,6 +424,8 @@ def main():
     build = os.path.abspath(a.build)
     disk = os.path.abspath(a.disk or os.path.join(build, "program-disk-british" if a.british else "program-disk"))
     lang = "en_GB" if a.british else "en_US"
+    if a.all_pairs:
+        return run_all_pairs(build, disk, lang)
     checkers = [
         ("orthova FILE", "'%s/src/shell/orthova' letter.txt" % build, "'%s/tools/orthova-list' -d '%%s' letter.txt" % build,
          "F5" if ACCEPT_ALL else "F4", orthova_menu, orthova_typed, orthova_ready, False),

@@ -203,7 +203,8 @@ int16_t edit_word_until(char* field, int max_chars, const int16_t* also_ends, of
           beep();
           break;
         }
-        std::memcpy(ed.field, ed.offer->word, edit_field_size);
+        std::memset(ed.field, 0, static_cast<size_t>(ed.max_chars) + 1);
+        std::strncpy(ed.field, ed.offer->word, static_cast<size_t>(ed.max_chars));
         ed.offer->selected = true;
         ed.index = 0;
         draw_field(ed);
