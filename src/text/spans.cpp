@@ -96,11 +96,37 @@ struct scanner {
   size_t chars = 0;
   bool utf8 = true;
   text_encoding encoding;
+  // Where the line holding the next byte from 0x80 up at or after
+  // high_from (and before to) starts, or the line holding to when none
+  // does: a line that starts from high_from and before it is ASCII, so
+  // most lines are not read again for their encoding.
+  size_t high_from = std::string_view::npos;
+  size_t high_line = 0;
 
   void read_line_from(size_t line_start) {
+    if (encoding != text_encoding::by_line) {
+      utf8 = encoding == text_encoding::utf8;
+      return;
+    }
+    if (line_start < high_from || line_start > high_line) {
+      const size_t high = first_high_byte(text, line_start, to);
+      const size_t line_end = high == line_start ? std::string_view::npos : text.rfind('\n', high - 1);
+      high_from = line_start;
+      high_line = line_end == std::string_view::npos || line_end < line_start ? line_start : line_end + 1;
+    }
+    if (line_start < high_line) {
+      utf8 = true;
+      return;
+    }
     size_t line_end = text.find('\n', line_start);
     if (line_end == std::string_view::npos) line_end = text.size();
     utf8 = line_is_utf8(text.substr(line_start, line_end - line_start), encoding);
+  }
+  // Moves past the line end at i.
+  void pass_line_end() {
+    ++i;
+    chars = 0;
+    read_line_from(i);
   }
   // The bytes of the character at k (an invalid byte is one).
   size_t char_length(size_t k) const {
@@ -135,9 +161,7 @@ struct scanner {
         continue;
       }
       if (text[i] == '\n') {
-        ++i;
-        chars = 0;
-        read_line_from(i);
+        pass_line_end();
         continue;
       }
       i += char_length(i);
@@ -315,7 +339,7 @@ bool take_plain_tokens(scanner& s, const text_scan& scan, std::vector<word_span>
       s.i = k;
       if (s.i == s.to) return true;
       if (s.text[s.i] != '\n') break;
-      s.advance(1);
+      s.pass_line_end();
     }
   }
 }
