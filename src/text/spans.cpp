@@ -87,6 +87,13 @@ constexpr std::array<plain_kind, 256> plain_kinds = [] {
 
 bool is_blank(char c) { return plain_kinds[static_cast<uint8_t>(c)] == plain_kind::blank; }
 
+// The blanks within a line: space, tab and CR.
+constexpr std::array<bool, 256> line_blanks = [] {
+  std::array<bool, 256> blanks{};
+  blanks[' '] = blanks['\t'] = blanks['\r'] = true;
+  return blanks;
+}();
+
 // One scan over text[from, to): the position, the characters counted on the
 // current line, and that line's encoding.
 struct scanner {
@@ -334,7 +341,7 @@ bool take_plain_tokens(scanner& s, const text_scan& scan, std::vector<word_span>
     if (!take_plain_token(s, scan, words) && !pass_letterless_token(s)) return s.i > at;
     for (;;) {
       size_t k = s.i;
-      while (k < s.to && (s.text[k] == ' ' || s.text[k] == '\t' || s.text[k] == '\r')) ++k;
+      while (k < s.to && line_blanks[static_cast<uint8_t>(s.text[k])]) ++k;
       s.chars += k - s.i;
       s.i = k;
       if (s.i == s.to) return true;

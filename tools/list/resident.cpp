@@ -194,6 +194,15 @@ probe_key fold_word(const char* word) {
   return check_blocks(t, from, n);
 }
 
+// body_read for slot i: a slot lies in one block (a block is whole slots),
+// so one byte says whether it was compared.
+static_assert(block_size % slot_size == 0);
+[[gnu::always_inline]] inline bool slot_read(const resident_table& t, uint32_t i) {
+  const size_t from = size_t{i} * slot_size;
+  if (t.verified[from >> block_shift]) return true;
+  return check_blocks(t, from, slot_size);
+}
+
 // Whether the long word of slot s (its length and prefix the key's) is the
 // key's: the arena's bytes compared, in a mapped table only once they are
 // known to lie in the arena as built.
@@ -214,7 +223,7 @@ bool long_word_is(const resident_table& t, const table_slot& s, const probe_key&
   static constexpr table_slot none{};
   const uint64_t head = get_u64(k.bytes), tail = get_u64(k.bytes + 8);
   for (uint32_t i = hash & t.mask, probes = 0; probes <= t.mask; i = (i + 1) & t.mask, ++probes) {
-    if (t.map && !body_read(t, size_t{i} * slot_size, slot_size)) return &none;
+    if (t.map && !slot_read(t, i)) return &none;
     const table_slot& s = t.slot_view[i];
     const uint64_t first = get_u64(s.bytes);
     if (((first ^ head) & match_bits) == 0) {
