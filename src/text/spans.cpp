@@ -268,8 +268,9 @@ size_t mixed_run_length(const scanner& s) {
 // addresses).
 bool take_plain_token(scanner& s, const text_scan& scan, std::vector<word_span>& words) {
   const std::string_view text = s.text;
-  const size_t at = s.i, before = words.size();
-  const size_t plain_before = scan.plain_words ? scan.plain_words->size() : 0;
+  const size_t at = s.i;
+  // The words appended so far, taken back when the token is not plain.
+  size_t added = 0, plain_added = 0;
   bool stops = false, plain = false;
   size_t k = at;
   for (;;) {
@@ -280,6 +281,7 @@ bool take_plain_token(scanner& s, const text_scan& scan, std::vector<word_span>&
       const size_t length = k - run;
       if (length > 1 && scan.plain_words) {
         scan.plain_words->push_back(text_range{run, length});
+        ++plain_added;
       } else {
         word_span w;
         w.start = run;
@@ -288,6 +290,7 @@ bool take_plain_token(scanner& s, const text_scan& scan, std::vector<word_span>&
         w.known = length == 1;
         w.utf8 = s.utf8;
         words.push_back(w);
+        ++added;
       }
     }
     const plain_kind kind = k == s.to ? plain_kind::blank : plain_kinds[static_cast<uint8_t>(text[k])];
@@ -305,8 +308,8 @@ bool take_plain_token(scanner& s, const text_scan& scan, std::vector<word_span>&
     ++k;
   }
   if (!plain) {
-    words.resize(before);
-    if (scan.plain_words) scan.plain_words->resize(plain_before);
+    words.resize(words.size() - added);
+    if (scan.plain_words) scan.plain_words->resize(scan.plain_words->size() - plain_added);
     return false;
   }
   s.chars += k - at;  // ASCII: a character a byte
