@@ -555,7 +555,7 @@ namespace {
 // The key of a word of length ASCII letters (2 to max_word_len), and its
 // case. Every byte a letter: folding sets its 0x20 bit, and a capital is
 // one without it.
-letter_case fold_letters(const char* word, size_t length, probe_key& k) {
+[[gnu::always_inline]] inline letter_case fold_letters(const char* word, size_t length, probe_key& k) {
   k = probe_key{};
   k.bytes[0] = static_cast<uint8_t>(length);
   const auto first = static_cast<uint8_t>(word[0]);
