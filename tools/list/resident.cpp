@@ -331,19 +331,6 @@ void build_slots(resident_table& t, size_t entries) {
   }
 }
 
-// The table holds every word the fast and main dictionaries decide, so a
-// word it does not accept can only be one of the user's: the engine's user
-// dictionary and personal list decide that (a probe in memory, no check
-// pass), and words added during the session count at once. A word of
-// irregular case or beginning with an apostrophe is the user's words' alone,
-// as in SPELL_CHECK.
-bool accepts(const resident_table& t, const char* word) {
-  if (!is_letter(static_cast<uint8_t>(word[0])) || !is_regular_case(word)) return spell_user_accepts(word);
-  const probe_key k = fold_word(word);
-  const table_slot& s = *find_slot(t, hash_key(k), k);
-  if (s.bytes[0] != 0 && form_accepts(slot_form(s), word)) return true;
-  return spell_user_accepts(word);
-}
 
 // Whether the folded key holds ss: in an all-capitals word, which a UTF-8
 // disk's dictionaries may spell with ß, spell_check_words looks it up
@@ -515,7 +502,7 @@ letter_case case_of(bool first_upper, size_t uppers, size_t lowers) {
 // Whether the table can decide a word of case c folded into k: not one of
 // irregular case (McDonald), the user's words' alone, nor capitals holding
 // SS.
-bool table_decides(letter_case c, const probe_key& k) {
+[[gnu::always_inline]] inline bool table_decides(letter_case c, const probe_key& k) {
   return c != letter_case::irregular && !(c == letter_case::capitals && holds_ss(k));
 }
 
@@ -572,6 +559,30 @@ namespace {
 }
 
 bool letters_length_fits(size_t length) { return length >= 2 && length <= static_cast<size_t>(max_word_len); }
+
+// The table holds every word the fast and main dictionaries decide, so a
+// word it does not accept can only be one of the user's: the engine's user
+// dictionary and personal list decide that (a probe in memory, no check
+// pass), and words added during the session count at once. A word of
+// irregular case or beginning with an apostrophe is the user's words' alone,
+// as in SPELL_CHECK.
+bool accepts(const resident_table& t, const char* word) {
+  // A word of ASCII letters alone (most of them) has its case read as it
+  // is folded, as a plain token's word has.
+  size_t letters = 0;
+  while (is_letter(static_cast<uint8_t>(word[letters]))) ++letters;
+  if (word[letters] == 0 && letters_length_fits(letters)) {
+    probe_key k;
+    const letter_case c = fold_letters(word, letters, k);
+    if (table_decides(c, k))
+      return holds(t, k, hash_key(k), c != letter_case::lower, c != letter_case::capitals) || spell_user_accepts(word);
+  }
+  if (!is_letter(static_cast<uint8_t>(word[0])) || !is_regular_case(word)) return spell_user_accepts(word);
+  const probe_key k = fold_word(word);
+  const table_slot& s = *find_slot(t, hash_key(k), k);
+  if (s.bytes[0] != 0 && form_accepts(slot_form(s), word)) return true;
+  return spell_user_accepts(word);
+}
 
 }  // namespace
 
