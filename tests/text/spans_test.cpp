@@ -75,6 +75,30 @@ TEST(TextWords, LettersOfEachEncoding) {
   EXPECT_EQ(spans("\xC3\xA9t\xC3\xA9 \xC2\xA3" "5 teh", text_encoding::latin1), (words{"=\xC3", "t\xC3", "=\xC2", "teh"}));
 }
 
+TEST(TextWords, EachLineReadInItsOwnEncoding) {
+  // ASCII lines around a Latin-1 line and a UTF-8 one; a range that ends
+  // before its line's byte from 0x80 up still reads the line whole.
+  const std::string text = "teh dgo\ncat\nna\xEFve wrold\nab cd\ncaf\xC3\xA9 dgo\r\nteh\n\nwrold caf\xE9\n";
+  struct range_case {
+    std::vector<text_range> ranges;
+    std::vector<std::pair<std::string, bool>> words;  // each word and whether its line is UTF-8
+  };
+  const range_case cases[] = {
+      {{},
+       {{"teh", true}, {"dgo", true}, {"cat", true}, {"na\xEFve", false}, {"wrold", false}, {"ab", true},
+        {"cd", true}, {"caf\xC3\xA9", true}, {"dgo", true}, {"teh", true}, {"wrold", false}, {"caf\xE9", false}}},
+      {{{46, 6}}, {{"wrold", false}}},
+      {{{12, 2}, {24, 2}}, {{"na", false}, {"ab", true}}},
+  };
+  for (const range_case& c : cases) {
+    text_scan scan;
+    if (!c.ranges.empty()) scan.ranges = &c.ranges;
+    std::vector<std::pair<std::string, bool>> got;
+    for (const word_span& w : text_words(text, scan)) got.emplace_back(text.substr(w.start, w.length), w.utf8);
+    EXPECT_EQ(got, c.words) << (c.ranges.empty() ? 0 : c.ranges[0].start);
+  }
+}
+
 TEST(TextWords, OffsetsCountCharactersOfTheLine) {
   const std::string text = "na\xC3\xAFve wrold\n\xC3\xA9 teh";
   text_scan scan;
