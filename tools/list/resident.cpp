@@ -558,6 +558,29 @@ namespace {
   return (any_after | first) & 0x20 ? letter_case::irregular : letter_case::capitals;
 }
 
+// fold_letters for a word held in its slot whole (up to inline_max letters)
+// that has sixteen bytes of text from its start: read eight bytes at a
+// time and stored as the key's two halves, which the hash then reads back
+// as they were stored (a key stored a byte at a time keeps the hash's reads
+// waiting on the stores). Every byte a letter, as for fold_letters.
+[[gnu::always_inline]] inline letter_case fold_short_letters(const char* word, size_t length, probe_key& k) {
+  constexpr uint64_t case_bits = 0x2020202020202020u;  // a letter's 0x20 bit: set in lower case
+  const auto* bytes = reinterpret_cast<const uint8_t*>(word);
+  const uint64_t low_mask = length >= 8 ? ~uint64_t{0} : (uint64_t{1} << 8 * length) - 1;
+  const uint64_t high_mask = length <= 8 ? 0 : (uint64_t{1} << 8 * (length - 8)) - 1;
+  const uint64_t low = get_u64(bytes) & low_mask, high = get_u64(bytes + 8) & high_mask;
+  const uint64_t low_folded = low | (case_bits & low_mask), high_folded = high | (case_bits & high_mask);
+  k = probe_key{};
+  put_u64(k.bytes, length | low_folded << 8);
+  put_u64(k.bytes + 8, low_folded >> 56 | high_folded << 8);
+  // The case bits of the letters after the first, all of them and those set.
+  const uint64_t after_low = case_bits & low_mask & ~uint64_t{0xFF}, after_high = case_bits & high_mask;
+  const uint64_t set_low = low & after_low, set_high = high & after_high;
+  const bool first_lower = (low & 0x20) != 0;
+  if (set_low == after_low && set_high == after_high) return first_lower ? letter_case::lower : letter_case::capitalised;
+  return (set_low | set_high) != 0 || first_lower ? letter_case::irregular : letter_case::capitals;
+}
+
 bool letters_length_fits(size_t length) { return length >= 2 && length <= static_cast<size_t>(max_word_len); }
 
 // The table holds every word the fast and main dictionaries decide, so a
@@ -617,7 +640,10 @@ void resident_accepts_letter_words(std::string_view text, const text_range* word
       const size_t length = words[k].length;
       p.decides = false;
       if (!table || !letters_length_fits(length)) continue;
-      p.c = fold_letters(text.data() + words[k].start, length, p.key);
+      const char* word = text.data() + words[k].start;
+      const bool eight_at_a_time = std::endian::native == std::endian::little && length <= inline_max &&
+                                   text.size() - words[k].start >= 2 * sizeof(uint64_t);
+      p.c = eight_at_a_time ? fold_short_letters(word, length, p.key) : fold_letters(word, length, p.key);
       if (!table_decides(p.c, p.key)) continue;
       p.decides = true;
       p.hash = hash_key(p.key);
