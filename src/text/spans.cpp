@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -21,6 +23,29 @@ constexpr std::array<std::string_view, 30> name_commands = {
     "newcommand", "renewcommand", "setlength", "vspace",   "hspace",       "color"};
 
 bool is_ascii_letter(char c) { return static_cast<uint8_t>((static_cast<uint8_t>(c) | 0x20) - 'a') < 26; }
+
+// The end of the run of ASCII letters from k, reading nothing at or beyond
+// to. Eight bytes a step where eight are there: a word's end is then found
+// without a branch a byte, which the processor cannot foresee at each
+// word's end.
+size_t ascii_letters_end(std::string_view text, size_t k, size_t to) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t ones = 0x0101010101010101u;
+    for (; to - k >= 8; k += 8) {
+      uint64_t eight;
+      std::memcpy(&eight, text.data() + k, sizeof eight);
+      // Each byte folded and without its top bit (so no sum carries into
+      // the next byte), then its top bit set where it lies from a to z and
+      // was below 0x80.
+      const uint64_t folded = (eight | 0x20 * ones) & 0x7F * ones;
+      const uint64_t from_a = folded + (0x80 - 'a') * ones, past_z = folded + (0x80 - 'z' - 1) * ones;
+      const uint64_t others = ~(from_a & ~past_z & ~eight) & 0x80 * ones;
+      if (others != 0) return k + static_cast<size_t>(std::countr_zero(others)) / 8;
+    }
+  }
+  while (k < to && is_ascii_letter(text[k])) ++k;
+  return k;
+}
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool is_name_command(std::string_view name) {
@@ -275,7 +300,7 @@ bool take_plain_token(scanner& s, const text_scan& scan, std::vector<word_span>&
   size_t k = at;
   for (;;) {
     const size_t run = k;
-    while (k < s.to && is_ascii_letter(text[k])) ++k;
+    k = ascii_letters_end(text, k, s.to);
     if (k > run) {
       if (stops) break;
       const size_t length = k - run;
