@@ -163,7 +163,7 @@ std::vector<std::string> described(const std::string& text, const std::vector<wo
 // Tokens at the edge of what is taken in one step: the spans, every field
 // of them, are the whole rule's.
 TEST(TextWords, PlainTokensGiveTheWholeRulesSpans) {
-  const std::string texts[] = {
+  std::vector<std::string> texts = {
       "end. Mr. Smith, (the) \"quoted\" words; etc.) and so... on!",
       "www. www.example.org (www.x.io) awww. wwww. WWW. x.www. www",
       "end.It e.g. a.b.c docs.rs/x foo.)bar foo.com, foo.com. end.",
@@ -176,6 +176,13 @@ TEST(TextWords, PlainTokensGiveTheWholeRulesSpans) {
       // own encoding (the third line Latin-1, the fourth UTF-8).
       "one two\n\n  three\tfour \r\nfive caf\xE9 six\nseven caf\xC3\xA9 eight\n\nnine 42\n-- ten\n",
   };
+  // Every byte after runs of 1 to 17 letters (a run's end at each place in
+  // eight bytes, and past them).
+  std::string every_byte;
+  for (int b = 0; b < 256; ++b)
+    for (size_t letters = 1; letters <= 17; ++letters)
+      every_byte += std::string(letters, letters % 2 ? 'q' : 'Z') + static_cast<char>(b) + "yz ";
+  texts.push_back(every_byte);
   for (const std::string& text : texts) {
     for (text_encoding encoding : {text_encoding::by_line, text_encoding::utf8, text_encoding::latin1}) {
       const std::vector<text_range> ranges{{0, 11}, {14, 30}, {50, 200}};
