@@ -70,6 +70,19 @@ bool utf8_as_latin1(std::string_view word, std::string* out) {
   return true;
 }
 
+size_t first_high_byte(std::string_view text, size_t from, size_t to) {
+  // Eight bytes a step until a step holds one, then that step byte by byte.
+  size_t k = from;
+  for (; k + 8 <= to; k += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, text.data() + k, sizeof eight);
+    if (eight & 0x8080808080808080u) break;
+  }
+  for (; k < to; ++k)
+    if (static_cast<uint8_t>(text[k]) >= 0x80) return k;
+  return to;
+}
+
 bool line_is_utf8(std::string_view line, text_encoding encoding) {
   if (encoding != text_encoding::by_line) return encoding == text_encoding::utf8;
   // A file's line: UTF-8 unless its bytes from 0x80 up form no sequence at

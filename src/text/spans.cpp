@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -21,6 +23,29 @@ constexpr std::array<std::string_view, 30> name_commands = {
     "newcommand", "renewcommand", "setlength", "vspace",   "hspace",       "color"};
 
 bool is_ascii_letter(char c) { return static_cast<uint8_t>((static_cast<uint8_t>(c) | 0x20) - 'a') < 26; }
+
+// The end of the run of ASCII letters from k, reading nothing at or beyond
+// to. Eight bytes a step where eight are there: a word's end is then found
+// without a branch a byte, which the processor cannot foresee at each
+// word's end.
+size_t ascii_letters_end(std::string_view text, size_t k, size_t to) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t ones = 0x0101010101010101u;
+    for (; to - k >= 8; k += 8) {
+      uint64_t eight;
+      std::memcpy(&eight, text.data() + k, sizeof eight);
+      // Each byte folded and without its top bit (so no sum carries into
+      // the next byte), then its top bit set where it lies from a to z and
+      // was below 0x80.
+      const uint64_t folded = (eight | 0x20 * ones) & 0x7F * ones;
+      const uint64_t from_a = folded + (0x80 - 'a') * ones, past_z = folded + (0x80 - 'z' - 1) * ones;
+      const uint64_t others = ~(from_a & ~past_z & ~eight) & 0x80 * ones;
+      if (others != 0) return k + static_cast<size_t>(std::countr_zero(others)) / 8;
+    }
+  }
+  while (k < to && is_ascii_letter(text[k])) ++k;
+  return k;
+}
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool is_name_command(std::string_view name) {
@@ -87,6 +112,13 @@ constexpr std::array<plain_kind, 256> plain_kinds = [] {
 
 bool is_blank(char c) { return plain_kinds[static_cast<uint8_t>(c)] == plain_kind::blank; }
 
+// The blanks within a line: space, tab and CR.
+constexpr std::array<bool, 256> line_blanks = [] {
+  std::array<bool, 256> blanks{};
+  blanks[' '] = blanks['\t'] = blanks['\r'] = true;
+  return blanks;
+}();
+
 // One scan over text[from, to): the position, the characters counted on the
 // current line, and that line's encoding.
 struct scanner {
@@ -96,11 +128,37 @@ struct scanner {
   size_t chars = 0;
   bool utf8 = true;
   text_encoding encoding;
+  // Where the line holding the next byte from 0x80 up at or after
+  // high_from (and before to) starts, or the line holding to when none
+  // does: a line that starts from high_from and before it is ASCII, so
+  // most lines are not read again for their encoding.
+  size_t high_from = std::string_view::npos;
+  size_t high_line = 0;
 
   void read_line_from(size_t line_start) {
+    if (encoding != text_encoding::by_line) {
+      utf8 = encoding == text_encoding::utf8;
+      return;
+    }
+    if (line_start < high_from || line_start > high_line) {
+      const size_t high = first_high_byte(text, line_start, to);
+      const size_t line_end = high == line_start ? std::string_view::npos : text.rfind('\n', high - 1);
+      high_from = line_start;
+      high_line = line_end == std::string_view::npos || line_end < line_start ? line_start : line_end + 1;
+    }
+    if (line_start < high_line) {
+      utf8 = true;
+      return;
+    }
     size_t line_end = text.find('\n', line_start);
     if (line_end == std::string_view::npos) line_end = text.size();
     utf8 = line_is_utf8(text.substr(line_start, line_end - line_start), encoding);
+  }
+  // Moves past the line end at i.
+  void pass_line_end() {
+    ++i;
+    chars = 0;
+    read_line_from(i);
   }
   // The bytes of the character at k (an invalid byte is one).
   size_t char_length(size_t k) const {
@@ -135,9 +193,7 @@ struct scanner {
         continue;
       }
       if (text[i] == '\n') {
-        ++i;
-        chars = 0;
-        read_line_from(i);
+        pass_line_end();
         continue;
       }
       i += char_length(i);
@@ -237,18 +293,20 @@ size_t mixed_run_length(const scanner& s) {
 // addresses).
 bool take_plain_token(scanner& s, const text_scan& scan, std::vector<word_span>& words) {
   const std::string_view text = s.text;
-  const size_t at = s.i, before = words.size();
-  const size_t plain_before = scan.plain_words ? scan.plain_words->size() : 0;
+  const size_t at = s.i;
+  // The words appended so far, taken back when the token is not plain.
+  size_t added = 0, plain_added = 0;
   bool stops = false, plain = false;
   size_t k = at;
   for (;;) {
     const size_t run = k;
-    while (k < s.to && is_ascii_letter(text[k])) ++k;
+    k = ascii_letters_end(text, k, s.to);
     if (k > run) {
       if (stops) break;
       const size_t length = k - run;
       if (length > 1 && scan.plain_words) {
         scan.plain_words->push_back(text_range{run, length});
+        ++plain_added;
       } else {
         word_span w;
         w.start = run;
@@ -257,6 +315,7 @@ bool take_plain_token(scanner& s, const text_scan& scan, std::vector<word_span>&
         w.known = length == 1;
         w.utf8 = s.utf8;
         words.push_back(w);
+        ++added;
       }
     }
     const plain_kind kind = k == s.to ? plain_kind::blank : plain_kinds[static_cast<uint8_t>(text[k])];
@@ -274,8 +333,8 @@ bool take_plain_token(scanner& s, const text_scan& scan, std::vector<word_span>&
     ++k;
   }
   if (!plain) {
-    words.resize(before);
-    if (scan.plain_words) scan.plain_words->resize(plain_before);
+    words.resize(words.size() - added);
+    if (scan.plain_words) scan.plain_words->resize(scan.plain_words->size() - plain_added);
     return false;
   }
   s.chars += k - at;  // ASCII: a character a byte
@@ -310,12 +369,12 @@ bool take_plain_tokens(scanner& s, const text_scan& scan, std::vector<word_span>
     if (!take_plain_token(s, scan, words) && !pass_letterless_token(s)) return s.i > at;
     for (;;) {
       size_t k = s.i;
-      while (k < s.to && (s.text[k] == ' ' || s.text[k] == '\t' || s.text[k] == '\r')) ++k;
+      while (k < s.to && line_blanks[static_cast<uint8_t>(s.text[k])]) ++k;
       s.chars += k - s.i;
       s.i = k;
       if (s.i == s.to) return true;
       if (s.text[s.i] != '\n') break;
-      s.advance(1);
+      s.pass_line_end();
     }
   }
 }

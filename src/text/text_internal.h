@@ -20,3 +20,7 @@ bool is_elided_word(std::string_view word);
 // The byte length of U+2019 in UTF-8, and whether it stands at text[at].
 constexpr size_t typographic_apostrophe_length = 3;
 bool typographic_apostrophe_at(std::string_view text, size_t at, size_t end);
+
+// The offset of the first byte from 0x80 up in text[from, to), to when
+// there is none.
+size_t first_high_byte(std::string_view text, size_t from, size_t to);

@@ -75,6 +75,30 @@ TEST(TextWords, LettersOfEachEncoding) {
   EXPECT_EQ(spans("\xC3\xA9t\xC3\xA9 \xC2\xA3" "5 teh", text_encoding::latin1), (words{"=\xC3", "t\xC3", "=\xC2", "teh"}));
 }
 
+TEST(TextWords, EachLineReadInItsOwnEncoding) {
+  // ASCII lines around a Latin-1 line and a UTF-8 one; a range that ends
+  // before its line's byte from 0x80 up still reads the line whole.
+  const std::string text = "teh dgo\ncat\nna\xEFve wrold\nab cd\ncaf\xC3\xA9 dgo\r\nteh\n\nwrold caf\xE9\n";
+  struct range_case {
+    std::vector<text_range> ranges;
+    std::vector<std::pair<std::string, bool>> words;  // each word and whether its line is UTF-8
+  };
+  const range_case cases[] = {
+      {{},
+       {{"teh", true}, {"dgo", true}, {"cat", true}, {"na\xEFve", false}, {"wrold", false}, {"ab", true},
+        {"cd", true}, {"caf\xC3\xA9", true}, {"dgo", true}, {"teh", true}, {"wrold", false}, {"caf\xE9", false}}},
+      {{{46, 6}}, {{"wrold", false}}},
+      {{{12, 2}, {24, 2}}, {{"na", false}, {"ab", true}}},
+  };
+  for (const range_case& c : cases) {
+    text_scan scan;
+    if (!c.ranges.empty()) scan.ranges = &c.ranges;
+    std::vector<std::pair<std::string, bool>> got;
+    for (const word_span& w : text_words(text, scan)) got.emplace_back(text.substr(w.start, w.length), w.utf8);
+    EXPECT_EQ(got, c.words) << (c.ranges.empty() ? 0 : c.ranges[0].start);
+  }
+}
+
 TEST(TextWords, OffsetsCountCharactersOfTheLine) {
   const std::string text = "na\xC3\xAFve wrold\n\xC3\xA9 teh";
   text_scan scan;
@@ -139,7 +163,7 @@ std::vector<std::string> described(const std::string& text, const std::vector<wo
 // Tokens at the edge of what is taken in one step: the spans, every field
 // of them, are the whole rule's.
 TEST(TextWords, PlainTokensGiveTheWholeRulesSpans) {
-  const std::string texts[] = {
+  std::vector<std::string> texts = {
       "end. Mr. Smith, (the) \"quoted\" words; etc.) and so... on!",
       "www. www.example.org (www.x.io) awww. wwww. WWW. x.www. www",
       "end.It e.g. a.b.c docs.rs/x foo.)bar foo.com, foo.com. end.",
@@ -152,6 +176,13 @@ TEST(TextWords, PlainTokensGiveTheWholeRulesSpans) {
       // own encoding (the third line Latin-1, the fourth UTF-8).
       "one two\n\n  three\tfour \r\nfive caf\xE9 six\nseven caf\xC3\xA9 eight\n\nnine 42\n-- ten\n",
   };
+  // Every byte after runs of 1 to 17 letters (a run's end at each place in
+  // eight bytes, and past them).
+  std::string every_byte;
+  for (int b = 0; b < 256; ++b)
+    for (size_t letters = 1; letters <= 17; ++letters)
+      every_byte += std::string(letters, letters % 2 ? 'q' : 'Z') + static_cast<char>(b) + "yz ";
+  texts.push_back(every_byte);
   for (const std::string& text : texts) {
     for (text_encoding encoding : {text_encoding::by_line, text_encoding::utf8, text_encoding::latin1}) {
       const std::vector<text_range> ranges{{0, 11}, {14, 30}, {50, 200}};

@@ -48,8 +48,10 @@ bool next_load(load_reader& r, char* text, size_t& length, uint64_t& offset) {
   }
   const size_t n = std::min(r.have, load_size);
   const bool more = r.have > load_size;
-  std::memset(text, 0, load_buffer_size);
+  // The bytes past the copy are zero, as the engine's text buffer is (the
+  // cut below reads the text as a string).
   std::memcpy(text, r.window, n);
+  std::memset(text + n, 0, load_buffer_size - n);
   const auto* bytes = reinterpret_cast<const unsigned char*>(text);
   offset = r.offset;
   length = n;

@@ -194,6 +194,15 @@ probe_key fold_word(const char* word) {
   return check_blocks(t, from, n);
 }
 
+// body_read for slot i: a slot lies in one block (a block is whole slots),
+// so one byte says whether it was compared.
+static_assert(block_size % slot_size == 0);
+[[gnu::always_inline]] inline bool slot_read(const resident_table& t, uint32_t i) {
+  const size_t from = size_t{i} * slot_size;
+  if (t.verified[from >> block_shift]) return true;
+  return check_blocks(t, from, slot_size);
+}
+
 // Whether the long word of slot s (its length and prefix the key's) is the
 // key's: the arena's bytes compared, in a mapped table only once they are
 // known to lie in the arena as built.
@@ -214,7 +223,7 @@ bool long_word_is(const resident_table& t, const table_slot& s, const probe_key&
   static constexpr table_slot none{};
   const uint64_t head = get_u64(k.bytes), tail = get_u64(k.bytes + 8);
   for (uint32_t i = hash & t.mask, probes = 0; probes <= t.mask; i = (i + 1) & t.mask, ++probes) {
-    if (t.map && !body_read(t, size_t{i} * slot_size, slot_size)) return &none;
+    if (t.map && !slot_read(t, i)) return &none;
     const table_slot& s = t.slot_view[i];
     const uint64_t first = get_u64(s.bytes);
     if (((first ^ head) & match_bits) == 0) {
@@ -322,19 +331,6 @@ void build_slots(resident_table& t, size_t entries) {
   }
 }
 
-// The table holds every word the fast and main dictionaries decide, so a
-// word it does not accept can only be one of the user's: the engine's user
-// dictionary and personal list decide that (a probe in memory, no check
-// pass), and words added during the session count at once. A word of
-// irregular case or beginning with an apostrophe is the user's words' alone,
-// as in SPELL_CHECK.
-bool accepts(const resident_table& t, const char* word) {
-  if (!is_letter(static_cast<uint8_t>(word[0])) || !is_regular_case(word)) return spell_user_accepts(word);
-  const probe_key k = fold_word(word);
-  const table_slot& s = *find_slot(t, hash_key(k), k);
-  if (s.bytes[0] != 0 && form_accepts(slot_form(s), word)) return true;
-  return spell_user_accepts(word);
-}
 
 // Whether the folded key holds ss: in an all-capitals word, which a UTF-8
 // disk's dictionaries may spell with ß, spell_check_words looks it up
@@ -506,7 +502,7 @@ letter_case case_of(bool first_upper, size_t uppers, size_t lowers) {
 // Whether the table can decide a word of case c folded into k: not one of
 // irregular case (McDonald), the user's words' alone, nor capitals holding
 // SS.
-bool table_decides(letter_case c, const probe_key& k) {
+[[gnu::always_inline]] inline bool table_decides(letter_case c, const probe_key& k) {
   return c != letter_case::irregular && !(c == letter_case::capitals && holds_ss(k));
 }
 
@@ -546,7 +542,7 @@ namespace {
 // The key of a word of length ASCII letters (2 to max_word_len), and its
 // case. Every byte a letter: folding sets its 0x20 bit, and a capital is
 // one without it.
-letter_case fold_letters(const char* word, size_t length, probe_key& k) {
+[[gnu::always_inline]] inline letter_case fold_letters(const char* word, size_t length, probe_key& k) {
   k = probe_key{};
   k.bytes[0] = static_cast<uint8_t>(length);
   const auto first = static_cast<uint8_t>(word[0]);
@@ -562,7 +558,54 @@ letter_case fold_letters(const char* word, size_t length, probe_key& k) {
   return (any_after | first) & 0x20 ? letter_case::irregular : letter_case::capitals;
 }
 
+// fold_letters for a word held in its slot whole (up to inline_max letters)
+// that has sixteen bytes of text from its start: read eight bytes at a
+// time and stored as the key's two halves, which the hash then reads back
+// as they were stored (a key stored a byte at a time keeps the hash's reads
+// waiting on the stores). Every byte a letter, as for fold_letters.
+[[gnu::always_inline]] inline letter_case fold_short_letters(const char* word, size_t length, probe_key& k) {
+  constexpr uint64_t case_bits = 0x2020202020202020u;  // a letter's 0x20 bit: set in lower case
+  const auto* bytes = reinterpret_cast<const uint8_t*>(word);
+  const uint64_t low_mask = length >= 8 ? ~uint64_t{0} : (uint64_t{1} << 8 * length) - 1;
+  const uint64_t high_mask = length <= 8 ? 0 : (uint64_t{1} << 8 * (length - 8)) - 1;
+  const uint64_t low = get_u64(bytes) & low_mask, high = get_u64(bytes + 8) & high_mask;
+  const uint64_t low_folded = low | (case_bits & low_mask), high_folded = high | (case_bits & high_mask);
+  k = probe_key{};
+  put_u64(k.bytes, length | low_folded << 8);
+  put_u64(k.bytes + 8, low_folded >> 56 | high_folded << 8);
+  // The case bits of the letters after the first, all of them and those set.
+  const uint64_t after_low = case_bits & low_mask & ~uint64_t{0xFF}, after_high = case_bits & high_mask;
+  const uint64_t set_low = low & after_low, set_high = high & after_high;
+  const bool first_lower = (low & 0x20) != 0;
+  if (set_low == after_low && set_high == after_high) return first_lower ? letter_case::lower : letter_case::capitalised;
+  return (set_low | set_high) != 0 || first_lower ? letter_case::irregular : letter_case::capitals;
+}
+
 bool letters_length_fits(size_t length) { return length >= 2 && length <= static_cast<size_t>(max_word_len); }
+
+// The table holds every word the fast and main dictionaries decide, so a
+// word it does not accept can only be one of the user's: the engine's user
+// dictionary and personal list decide that (a probe in memory, no check
+// pass), and words added during the session count at once. A word of
+// irregular case or beginning with an apostrophe is the user's words' alone,
+// as in SPELL_CHECK.
+bool accepts(const resident_table& t, const char* word) {
+  // A word of ASCII letters alone (most of them) has its case read as it
+  // is folded, as a plain token's word has.
+  size_t letters = 0;
+  while (is_letter(static_cast<uint8_t>(word[letters]))) ++letters;
+  if (word[letters] == 0 && letters_length_fits(letters)) {
+    probe_key k;
+    const letter_case c = fold_letters(word, letters, k);
+    if (table_decides(c, k))
+      return holds(t, k, hash_key(k), c != letter_case::lower, c != letter_case::capitals) || spell_user_accepts(word);
+  }
+  if (!is_letter(static_cast<uint8_t>(word[0])) || !is_regular_case(word)) return spell_user_accepts(word);
+  const probe_key k = fold_word(word);
+  const table_slot& s = *find_slot(t, hash_key(k), k);
+  if (s.bytes[0] != 0 && form_accepts(slot_form(s), word)) return true;
+  return spell_user_accepts(word);
+}
 
 }  // namespace
 
@@ -597,7 +640,10 @@ void resident_accepts_letter_words(std::string_view text, const text_range* word
       const size_t length = words[k].length;
       p.decides = false;
       if (!table || !letters_length_fits(length)) continue;
-      p.c = fold_letters(text.data() + words[k].start, length, p.key);
+      const char* word = text.data() + words[k].start;
+      const bool eight_at_a_time = std::endian::native == std::endian::little && length <= inline_max &&
+                                   text.size() - words[k].start >= 2 * sizeof(uint64_t);
+      p.c = eight_at_a_time ? fold_short_letters(word, length, p.key) : fold_letters(word, length, p.key);
       if (!table_decides(p.c, p.key)) continue;
       p.decides = true;
       p.hash = hash_key(p.key);
