@@ -241,7 +241,7 @@ TEST(lazy_walk, TheAnswersAreTheSameWhereverTheWalkFalls) {
     const struct {
       std::vector<std::string> args;
       const std::string& input;
-    } modes[] = {{{}, text}, {{"--offsets"}, text}, {{"-l"}, text}, {{"-a"}, pipe}};
+    } modes[] = {{{}, text}, {{"--offsets"}, text}, {{"--check"}, text}, {{"-l"}, text}, {{"-a"}, pipe}};
     for (const auto& m : modes) {
       std::vector<std::string> args{"-d", disk.path, "-p", data.file("personal")};
       args.insert(args.end(), m.args.begin(), m.args.end());
@@ -249,7 +249,7 @@ TEST(lazy_walk, TheAnswersAreTheSameWhereverTheWalkFalls) {
         EXPECT_TRUE(write_file(disk.file("USERDICT.TXT"), user_words));
         EXPECT_TRUE(write_file(data.file("personal"), personal));  // *WORD adds to it
         tool_result r = run_tool(ORTHOVA_LIST, a, m.input, env);
-        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.status, m.args == std::vector<std::string>{"--check"} ? 1 : 0) << r.err;  // 1: words reported
         return r.out;
       };
       std::vector<std::string> engine_args = args;
