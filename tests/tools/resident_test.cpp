@@ -205,6 +205,7 @@ std::string sample_text(const std::string& disk_dir) {
   EXPECT_TRUE(read_dictionary(disk_dir, "MAINDICT", d, error)) << error;
   const std::vector<std::string> words = dictionary_words(d);
   std::string text;
+  if (words.empty()) return text;
   for (size_t i = 0; i < 120; ++i) {
     std::string w = words[(i * 7919) % words.size()];
     if (i % 5 == 1) w += "x";              // a miss
@@ -220,6 +221,8 @@ TEST(lazy_walk, TheAnswersAreTheSameWhereverTheWalkFalls) {
                                   lazy_walk_disk{"american, no table", american, nullptr},
                                   lazy_walk_disk{"american, damaged table", american, "OCT3 not a table"}}) {
     SCOPED_TRACE(c.name);
+    // The sanitizer build makes no language disks.
+    if (ORTHOVA_SANITIZED && read_file(c.from + "/MAINDICT.IDX").empty()) continue;
     temp_dir disk, data;
     for (const char* name : {"FASTDICT.IDX", "FASTDICT.HUF", "MAINDICT.IDX", "MAINDICT.HUF", "HUFFTREE.BIN",
                              "EXACTFRM.BIN", "LANGUAGE.TXT", "ELISIONS.TXT", "WORDLVL.BIN", "SUGGIDX.BIN"}) {
