@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -175,6 +176,12 @@ TEST(CheckTable, EveryDiskMapsItsTableWithTheWalkedTablesAnswers) {
 // What a damaged or foreign table is refused for; the walk serves, with the
 // walked table's answers.
 TEST(CheckTable, RefusedWhenDamagedCutOrFromOtherFilesAndTheAnswersStayRight) {
+  // A table refused or given up is walked at once here (as after enough
+  // words), so that the walked table's answers can be compared.
+  ASSERT_EQ(setenv("ORTHOVA_LIST_WALK_AFTER", "0", 1), 0);
+  struct walk_setting_restored {
+    ~walk_setting_restored() { unsetenv("ORTHOVA_LIST_WALK_AFTER"); }
+  } restored;
   const std::string american = built_disk(english_variants[0]);
   const std::string good = read_file(american + "/" + check_table_file);
   ASSERT_GT(good.size(), 1000u);

@@ -199,10 +199,11 @@ TEST_F(list_fixture, AnUnreadableMainDictionaryIsNamedWithStatusOne) {
     EXPECT_EQ(r.out.find("*"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("xqzzyv"), std::string::npos) << r.out;
   }
-  // List mode with both dictionaries held: read whole at the start, so a
-  // main dictionary removed afterwards changes nothing.
+  // List mode with both dictionaries held: read whole at the start (as a
+  // disk without CHECKTBL.BIN is once enough words were checked), so a main
+  // dictionary removed afterwards changes nothing.
   write_file(huf, whole);
-  std::string program = std::string("'") + ORTHOVA_LIST + "' -d '" + disk.path + "'";
+  std::string program = std::string("ORTHOVA_LIST_WALK_AFTER=0 '") + ORTHOVA_LIST + "' -d '" + disk.path + "'";
   tool_result r = run_tool("/bin/sh", {"-c", "{ sleep 0.3; rm '" + huf + "'; echo 'xqzzyv dog'; } | " + program});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "xqzzyv\n");

@@ -470,7 +470,10 @@ TEST(programs, RunningOutOfMemoryIsOneLineAndStatusOne) {
     std::vector<std::string> args;
     std::string input;
   };
-  const std::vector<std::string> env = {"ORTHOVA_DRIVE_A=" + work.file("disk"), "HOME=" + work.path};
+  // orthova-list walks this disk (it has no CHECKTBL.BIN) at the start, as
+  // it does after enough words: the walk is what runs out of memory.
+  const std::vector<std::string> env = {"ORTHOVA_DRIVE_A=" + work.file("disk"), "HOME=" + work.path,
+                                        "ORTHOVA_LIST_WALK_AFTER=0"};
   const program_case cases[] = {
       {ORTHOVA_LIST, {"-a"}, "teh cat\n"},
       {ORTHOVA_LIST, {}, "teh cat\n"},

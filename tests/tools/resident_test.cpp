@@ -186,4 +186,119 @@ TEST_F(resident_fixture, PersonalListWordsAreTheSame) {
   EXPECT_NE(out.find("\n*\n*\n#"), std::string::npos) << out;
 }
 
+// A disk without a usable CHECKTBL.BIN: the engine's lookups answer until
+// the input has shown a walk is worth it (ORTHOVA_LIST_WALK_AFTER words:
+// 0 walks at the start), then the walked table. The walk at the start,
+// part-way (within a line, before and after words added over -a, with -p's
+// words) and never, against --engine-lookups: the same answers in every
+// mode. French holds its table after the walk; an American disk without
+// the file, or with a damaged one, walks as it does.
+struct lazy_walk_disk {
+  const char* name;
+  std::string from;
+  const char* table;  // what CHECKTBL.BIN becomes: left out, or damaged
+};
+
+std::string sample_text(const std::string& disk_dir) {
+  dict_contents d;
+  std::string error;
+  EXPECT_TRUE(read_dictionary(disk_dir, "MAINDICT", d, error)) << error;
+  const std::vector<std::string> words = dictionary_words(d);
+  std::string text;
+  if (words.empty()) return text;
+  for (size_t i = 0; i < 120; ++i) {
+    std::string w = words[(i * 7919) % words.size()];
+    if (i % 5 == 1) w += "x";              // a miss
+    if (i % 11 == 3) w[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(w[0])));
+    text += w + (i % 10 == 9 ? "\n" : " ");
+  }
+  return text;
+}
+
+TEST(lazy_walk, TheAnswersAreTheSameWhereverTheWalkFalls) {
+  const std::string american = ORTHOVA_DISK_DIR;
+  for (const lazy_walk_disk& c : {lazy_walk_disk{"french", american + "-french", nullptr},
+                                  lazy_walk_disk{"american, no table", american, nullptr},
+                                  lazy_walk_disk{"american, damaged table", american, "OCT3 not a table"}}) {
+    SCOPED_TRACE(c.name);
+    // The sanitizer build makes no language disks.
+    if (ORTHOVA_SANITIZED && read_file(c.from + "/MAINDICT.IDX").empty()) continue;
+    temp_dir disk, data;
+    for (const char* name : {"FASTDICT.IDX", "FASTDICT.HUF", "MAINDICT.IDX", "MAINDICT.HUF", "HUFFTREE.BIN",
+                             "EXACTFRM.BIN", "LANGUAGE.TXT", "ELISIONS.TXT", "WORDLVL.BIN", "SUGGIDX.BIN"}) {
+      const std::string bytes = read_file(c.from + "/" + name);
+      if (!bytes.empty()) {
+        ASSERT_TRUE(write_file(disk.file(name), bytes)) << name;
+      }
+    }
+    if (c.table) {
+      ASSERT_TRUE(write_file(disk.file("CHECKTBL.BIN"), c.table));
+    }
+    const std::string personal = "zorblax\nQuuxville\n";
+    const std::string text = sample_text(c.from) + "zorblax Quuxville zorblaxx\n";
+    // Over -a: a word added before the walk and used on both sides of it,
+    // one added after it.
+    std::string pipe = "*blorpish\n";
+    for (size_t i = 0; i < 6; ++i) pipe += "^blorpish zibbet " + text.substr(i * 200, 200) + "\n";
+    pipe += "*zibbet\n^zibbet Blorpish ZIBBET " + text + "\n";
+    const struct {
+      std::vector<std::string> args;
+      const std::string& input;
+    } modes[] = {{{}, text}, {{"--offsets"}, text}, {{"--check"}, text}, {{"-l"}, text}, {{"-a"}, pipe}};
+    for (const auto& m : modes) {
+      std::vector<std::string> args{"-d", disk.path, "-p", data.file("personal")};
+      args.insert(args.end(), m.args.begin(), m.args.end());
+      auto run = [&](std::vector<std::string> a, std::vector<std::string> env) {
+        EXPECT_TRUE(write_file(disk.file("USERDICT.TXT"), user_words));
+        EXPECT_TRUE(write_file(data.file("personal"), personal));  // *WORD adds to it
+        tool_result r = run_tool(ORTHOVA_LIST, a, m.input, env);
+        EXPECT_EQ(r.status, m.args == std::vector<std::string>{"--check"} ? 1 : 0) << r.err;  // 1: words reported
+        return r.out;
+      };
+      std::vector<std::string> engine_args = args;
+      engine_args.push_back("--engine-lookups");
+      const std::string engine = run(engine_args, {});
+      EXPECT_NE(engine.find("zorblaxx"), std::string::npos) << engine;
+      // 0: at the start; 1, 13, 37, 95: within a line, past a miss, around
+      // the adds; then after the input, and the default.
+      for (const char* after : {"0", "1", "13", "37", "95", "100000000", ""}) {
+        SCOPED_TRACE(std::string(m.args.empty() ? "list" : m.args[0]) + ", walk after " + after);
+        EXPECT_TRUE(run(args, {std::string("ORTHOVA_LIST_WALK_AFTER=") + after}) == engine);
+      }
+    }
+  }
+}
+
+// A small file on the Italian disk (whose walked words are too many for
+// the table: the walk holds some 45 MB for nothing) is answered without the
+// walk: under an address-space limit that a walk cannot run in, it is
+// checked as the engine's lookups check it, while the walk made at the
+// start, or the one a larger input comes to, runs out of memory.
+TEST(lazy_walk, ASmallFileMakesNoWalk) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an AddressSanitizer build reserves more address space than the limit";
+#else
+  const std::string italian = std::string(ORTHOVA_DISK_DIR) + "-italian";
+  const std::string small = sample_text(italian);  // 120 words
+  std::string large;
+  while (large.size() < 60'000) large += small;  // some 6,000
+  auto limited = [&](const std::string& input, const char* walk_after) {
+    std::vector<std::string> env;
+    if (walk_after) env.push_back(std::string("ORTHOVA_LIST_WALK_AFTER=") + walk_after);
+    return run_tool("/bin/sh", {"-c", "ulimit -v 25000 && exec \"$0\" \"$@\"", ORTHOVA_LIST, "-d", italian},
+                    input, env);
+  };
+  const tool_result engine = run_tool(ORTHOVA_LIST, {"-d", italian, "--engine-lookups"}, small);
+  ASSERT_EQ(engine.status, 0) << engine.err;
+  const tool_result lazy = limited(small, nullptr);
+  EXPECT_EQ(lazy.status, 0) << lazy.err;
+  EXPECT_TRUE(lazy.out == engine.out);
+  for (const auto& [input, walk_after] : {std::pair{small, "0"}, std::pair{large, static_cast<const char*>(nullptr)}}) {
+    const tool_result walked = limited(input, walk_after);
+    EXPECT_EQ(walked.status, 1);
+    EXPECT_EQ(walked.err, "orthova-list: out of memory\n");
+  }
+#endif
+}
+
 }  // namespace

@@ -450,6 +450,66 @@ bool resident_write(const std::string& dir) {
 
 bool resident_mapped() { return table != nullptr && table->map != nullptr; }
 
+namespace {
+
+// The engine's lookups cost some 30 to 50 us a word on the other
+// languages' disks, the table's a fraction of one; a walk costs 0.09 s
+// (French, German, Dutch, Portuguese) to 0.25 s (Spanish, Swedish): as
+// much as 2,000 to 5,400 words' lookups (bench/README.md). Put off until
+// this many, the walk is never made for a small file (an 8 KB one is some
+// 1,500 words) and costs a large one about one walk more than today.
+constexpr uint64_t default_walk_after = 4'000;
+
+// Words the engine's lookups may still answer before the walk: none
+// pending when a table is held, or after the walk was made or given up.
+bool walk_pending = false;
+uint64_t words_before_walk = 0;
+
+// ORTHOVA_LIST_WALK_AFTER, when set to a count, in place of the default
+// (0: the walk at the start, as the tests and benchmarks compare).
+uint64_t walk_after() {
+  const char* setting = std::getenv("ORTHOVA_LIST_WALK_AFTER");
+  if (!setting || !*setting) return default_walk_after;
+  char* end;
+  errno = 0;
+  const unsigned long long n = std::strtoull(setting, &end, 10);
+  return *end || errno || setting[0] == '-' ? default_walk_after : n;
+}
+
+// No table for now: the engine's lookups answer, and the walk is made once
+// walk_after() words have been checked through them (at once when that is
+// none).
+bool defer_walk() {
+  resident_release();
+  words_before_walk = walk_after();
+  walk_pending = words_before_walk > 0;
+  return walk_pending || resident_walk();
+}
+
+// Where in first..last the walk is due: the start of the word that uses up
+// the words left before it (the walk made, or given up when it fails), or
+// last when the range's words do not.
+char* walk_point(char* first, char* last) {
+  if (!walk_pending || first > last) return last;
+  char word[word_buf_size];
+  const char* start;
+  const char* resume;
+  next_word(first, first, last, word, &start, &resume);
+  for (; start < last; next_word(first, resume, last, word, &start, &resume)) {
+    if (words_before_walk == 0) {
+      walk_pending = false;
+      // A walk that fails leaves the engine's lookups, which report the
+      // failure themselves when they meet it.
+      resident_walk();
+      return const_cast<char*>(start);
+    }
+    --words_before_walk;
+  }
+  return last;
+}
+
+}  // namespace
+
 bool resident_load(const char* disk_dir) {
   resident_release();
   uint64_t dictionaries;
@@ -457,7 +517,7 @@ bool resident_load(const char* disk_dir) {
     table = map_table(disk_dir, dictionaries);
     if (table) return true;
   }
-  return resident_walk();
+  return defer_walk();
 }
 
 bool resident_walk() {
@@ -484,6 +544,7 @@ bool resident_walk() {
 void resident_release() {
   delete table;
   table = nullptr;
+  walk_pending = false;
 }
 
 bool resident_loaded() { return table != nullptr; }
@@ -513,7 +574,9 @@ letter_case case_of(bool first_upper, size_t uppers, size_t lowers) {
                                                   uint32_t hash, letter_case c) {
   const bool held = holds(*table, k, hash, c != letter_case::lower, c != letter_case::capitals);
   if (!table->damaged) return held;
-  resident_walk();  // the answers are the walked table's from here on (or the engine's)
+  // The engine's lookups answer from here on, as on a disk without the
+  // file, until the walk is due.
+  defer_walk();
   return resident_accepts_plain(word, length);
 }
 
@@ -653,26 +716,34 @@ void resident_accepts_letter_words(std::string_view text, const text_range* word
 }
 
 bool find_misses(char* first, char* last, std::vector<const char*>& misses) {
+  // The words before the walk, if it is due in this range, or all of them
+  // without a table: the engine's lookups.
+  char* from = first;
   if (!table) {
-    list_node* list = spell_cmd(SPELL_CHECK, first, last, 0);
-    for (list_node* n = list; n; n = n->link) misses.push_back(n->value);
-    free_list(list);
-    return spell_error == spell_ok;
+    from = walk_point(first, last);
+    if (!table) from = last;  // the walk given up: the engine answers the rest as well
+    if (from != first) {
+      list_node* list = spell_cmd(SPELL_CHECK, first, from, 0);
+      for (list_node* n = list; n; n = n->link) misses.push_back(n->value);
+      free_list(list);
+      if (spell_error != spell_ok || from == last) return spell_error == spell_ok;
+    }
   }
   if (first > last) return true;
   const size_t before = misses.size();
   char word[word_buf_size];
   const char* start;
   const char* resume;
-  next_word(first, first, last, word, &start, &resume);
+  next_word(first, from, last, word, &start, &resume);
   while (start < last) {
     if (!accepts(*table, word)) misses.push_back(start);
     if (table->damaged) {
-      // Given up for the walked table (or, when that walk fails, the
-      // engine's lookups), which answer the whole range again.
+      // Given up for the engine's lookups (the walk put off as on a disk
+      // without the file), which answer the table's words of the range
+      // again.
       misses.resize(before);
-      if (!resident_walk()) return false;
-      return find_misses(first, last, misses);
+      defer_walk();
+      return find_misses(first, last, misses);  // a mapped table: from is first
     }
     next_word(first, resume, last, word, &start, &resume);
   }

@@ -30,10 +30,15 @@
 // Holds the table for the loaded engine (after a successful SPELL_INIT,
 // drive A current): mapped read-only from disk_dir's CHECKTBL.BIN when its
 // header is whole and it was made from the dictionary files disk_dir holds
-// now; else (no file, a damaged header, from other files, or disk_dir null)
-// walked as resident_walk does, saying nothing. The mapped table's blocks
-// are checked as lookups first read them, and a damaged one is given up for
-// the walk then. The answers are the same either way.
+// now. Else (no file, a damaged header, from other files, or disk_dir null)
+// no table for now: the engine's lookups answer, and find_misses walks the
+// dictionaries into the table (resident_walk) once 4,000 words have gone
+// through them (ORTHOVA_LIST_WALK_AFTER, when set, says how many; 0 walks
+// here), the words after the walk answered by the table; a walk that fails
+// leaves the engine's lookups. The mapped table's blocks are checked as
+// lookups first read them, and a damaged one is given up in the same way.
+// The answers are the same either way. False only when the walk made here
+// fails.
 bool resident_load(const char* disk_dir);
 // Walks the engine's dictionaries into the table, feeding the same walk to
 // the extended suggester's index when it deferred to it. False when a
