@@ -303,8 +303,12 @@ TEST_F(PlainKeysSession, CtrlZUnderNeomuttStopsBoth) {
   ASSERT_TRUE(tmux.send_keys({"1"}));
   ASSERT_TRUE(tmux.wait_for_text("NeoMutt: Compose")) << screen();
   ASSERT_TRUE(tmux.send_keys({"y"}));
-  ASSERT_TRUE(tmux.wait_until([&] { return file_exists(home.file("sent")); })) << screen();
-  EXPECT_NE(read_file(home.file("sent")).find("thank you for the letter."), std::string::npos);
+  // sendmail.sh's cat may still be writing when the file appears: wait for
+  // the corrected line itself.
+  EXPECT_TRUE(tmux.wait_until([&] {
+    return file_exists(home.file("sent")) &&
+           read_file(home.file("sent")).find("thank you for the letter.") != std::string::npos;
+  })) << read_file(home.file("sent")) << screen();
 }
 
 TEST_F(PlainKeysSession, MuttCallsItAsItsIspell) {
