@@ -5,13 +5,7 @@
 ;; jusqu', d') are one word for Emacs's French entries and are judged as the
 ;; article and the word; a wrong one is reported whole.
 
-(require 'ert)
-(require 'ispell)
-(require 'cl-lib)
-
-(setq ispell-program-name (getenv "ORTHOVA_LIST")
-      ispell-personal-dictionary nil
-      ispell-silently-savep t)
+(load (expand-file-name "orthova-language-common" (file-name-directory (or load-file-name buffer-file-name))) nil t)
 
 ;; Emacs's shipped entry sends Latin-1, which holds neither œ nor ’.
 (defconst orthova-french-latin1-text
@@ -27,39 +21,15 @@
           "Le c\u0153ur de l\u2019\u00e9colle, un pettit probl\u00e8me pour No\u00ebl.\n"
           "\u0152uvres compl\u00e8tes, le 1er mai, l\u2019h\u00f4pital et l\u2019hopital.\n"))
 
-(defun orthova-french-flagged (text dictionary)
-  "The (WORD . POSITION) pairs `ispell-buffer' stops at in TEXT with DICTIONARY."
-  (let (flagged)
-    (cl-letf (((symbol-function 'ispell-command-loop)
-               (lambda (_miss _guess word start _end)
-                 (push (cons word start) flagged)
-                 nil)))
-      (with-temp-buffer
-        (insert text)
-        (ispell-change-dictionary dictionary)
-        (ispell-buffer)))
-    (ispell-kill-ispell t)
-    (nreverse flagged)))
-
-(defun orthova-french-expected (text words)
-  "Each of WORDS with the position where it stands in TEXT."
-  (with-temp-buffer
-    (insert text)
-    (goto-char (point-min))
-    (mapcar (lambda (w)
-              (search-forward w)
-              (cons w (match-beginning 0)))
-            words)))
-
 (ert-deftest orthova-french-francais ()
-  (should (equal (orthova-french-flagged orthova-french-latin1-text "francais")
-                 (orthova-french-expected orthova-french-latin1-text
+  (should (equal (orthova-language-flagged orthova-french-latin1-text "francais")
+                 (orthova-language-expected orthova-french-latin1-text
                                           '("l'\u00e9colle" "pettit" "l'hopital")))))
 
 (ert-deftest orthova-french-utf8 ()
   (let ((ispell-local-dictionary-alist
          '(("orthova-fr" "[[:alpha:]]" "[^[:alpha:]]" "['\u2019]" t
             ("-B" "-d" "fr" "-i" "utf-8") nil utf-8))))
-    (should (equal (orthova-french-flagged orthova-french-utf8-text "orthova-fr")
-                   (orthova-french-expected orthova-french-utf8-text
+    (should (equal (orthova-language-flagged orthova-french-utf8-text "orthova-fr")
+                   (orthova-language-expected orthova-french-utf8-text
                                             '("l\u2019\u00e9colle" "pettit" "l\u2019hopital"))))))

@@ -3,13 +3,7 @@
 ;; Run by run-emacs-tests.sh without ORTHOVA_DRIVE_A, so that the name Emacs
 ;; sends with -d chooses the built German disk.
 
-(require 'ert)
-(require 'ispell)
-(require 'cl-lib)
-
-(setq ispell-program-name (getenv "ORTHOVA_LIST")
-      ispell-personal-dictionary nil
-      ispell-silently-savep t)
+(load (expand-file-name "orthova-language-common" (file-name-directory (or load-file-name buffer-file-name))) nil t)
 
 (defconst orthova-german-text
   (concat "Die Stra\u00dfe f\u00fchrt \u00fcber die Br\u00fccke, aber der Wgg ist lang.\n"
@@ -17,27 +11,10 @@
           "Am Ende noch ein Fehlr.\n"))
 
 (defun orthova-german-flagged (dictionary)
-  "The (WORD . POSITION) pairs `ispell-buffer' stops at with DICTIONARY."
-  (let (flagged)
-    (cl-letf (((symbol-function 'ispell-command-loop)
-               (lambda (_miss _guess word start _end)
-                 (push (cons word start) flagged)
-                 nil)))
-      (with-temp-buffer
-        (insert orthova-german-text)
-        (ispell-change-dictionary dictionary)
-        (ispell-buffer)))
-    (ispell-kill-ispell t)
-    (nreverse flagged)))
+  (orthova-language-flagged orthova-german-text dictionary))
 
 (defun orthova-german-expected ()
-  (with-temp-buffer
-    (insert orthova-german-text)
-    (mapcar (lambda (w)
-              (goto-char (point-min))
-              (re-search-forward (concat "\\b" w "\\b"))
-              (cons w (match-beginning 0)))
-            '("Wgg" "Hauss" "Fehlr"))))
+  (orthova-language-expected orthova-german-text '("Wgg" "Hauss" "Fehlr")))
 
 ;; Emacs's shipped German entries send Latin-1 and -d deutsch.
 (ert-deftest orthova-german-deutsch8 ()
